@@ -1,0 +1,159 @@
+// The chunked record container: records made of (chunk id, length, data) runs ended by chunk id 0,
+// and id-ordered lists of records. Every data file and the save file are trees of these.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/StreamUtils.h"
+
+class TCatalog;
+class TCatalogBaseItem;
+
+// A raw variable-length block beside an explicit count field of its record.
+class TCatalogBlock {
+public:
+    size_t Size() const { return bytes_.size(); }
+    // Growing zero-fills the new bytes; 0 frees the block.
+    void Resize(size_t n) {
+        if (n == 0) std::vector<uint8_t>().swap(bytes_);
+        else bytes_.resize(n, 0);
+    }
+    uint8_t* Data() { return bytes_.data(); }
+    const uint8_t* Data() const { return bytes_.data(); }
+    bool Empty() const { return bytes_.empty(); }
+
+    // Element i of type T, or def when the block does not hold it.
+    template <class T> T Get(size_t i, T def = T()) const {
+        if (i >= bytes_.size() / sizeof(T)) return def;
+        T v;
+        std::memcpy(&v, bytes_.data() + i * sizeof(T), sizeof(T));
+        return v;
+    }
+    // Sets element i, growing the block when needed.
+    template <class T> void Set(size_t i, T v) {
+        if ((i + 1) * sizeof(T) > bytes_.size()) Resize((i + 1) * sizeof(T));
+        std::memcpy(bytes_.data() + i * sizeof(T), &v, sizeof(T));
+    }
+    template <class T> size_t Length() const { return bytes_.size() / sizeof(T); }
+    bool operator==(const TCatalogBlock&) const = default;
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// Describes the field that lies under one chunk id.
+struct TCatalogVarData {
+    enum Kind : uint8_t {
+        vkInteger = 0,
+        vkFixed = 1,
+        vkGrowable = 2,
+        vkString = 3,
+        vkList = 4,
+        vkRecord = 5,
+        vkBoolean = 6,
+        vkDouble = 7,
+        vkNone = 8,
+    };
+
+    Kind kind = vkNone;
+    void* field = nullptr;
+    int32_t size = 0;
+    int32_t intDefault = 0;
+    uint8_t boolDefault = 0;
+    double doubleDefault = 0;
+    bool skipIfEmpty = false;
+
+    // Integers declared this way get the default 2147483647 and are therefore always written.
+    void SetField(Kind k, void* f, int32_t sz);
+    void SetInt(int32_t* f, int32_t def);
+    void SetBool(bool* f, bool def);
+    void SetDouble(double* f, double def);
+    void SetString(std::string* f, bool skipEmpty);
+
+    // Shorthands for the SetField forms.
+    void SetAlwaysInt(int32_t* f) { SetField(vkInteger, f, 0); }
+    void SetFixed(void* f, int32_t sz) { SetField(vkFixed, f, sz); }
+    void SetByte(uint8_t* f) { SetField(vkFixed, f, 1); }
+    // A growable block whose stored size is elementSize * count.
+    void SetBlock(TCatalogBlock* f, int32_t bytes) { SetField(vkGrowable, f, bytes); }
+    void SetList(TCatalog* f) { SetField(vkList, f, 0); }
+    void SetRecord(TCatalogBaseItem* f) { SetField(vkRecord, f, 0); }
+};
+
+// A record.
+class TCatalogBaseItem {
+public:
+    virtual ~TCatalogBaseItem() = default;
+    virtual void GetVarData(int32_t id, TCatalogVarData& d, bool reading) = 0;
+    virtual void Clear() {}
+    // Copies what the chunk table describes, through the generic encoding.
+    virtual void Assign(TCatalogBaseItem& source);
+    virtual void LoadFromStream(TStream& s);
+    virtual void SaveToStream(TStream& s);
+
+protected:
+    // Hooks for records that keep a decoded form beside a stored block.
+    virtual void AfterLoad() {}
+    virtual void BeforeSave() {}
+    // The generic encoding alone, without what a class adds to its own save.
+    void ReadRecord(TStream& s);
+    void WriteRecord(TStream& s);
+};
+
+// A record with an id.
+class TCatalogItem : public TCatalogBaseItem {
+public:
+    explicit TCatalogItem(int32_t id) : id(id) {}
+    virtual void SetId(int32_t newId) { id = newId; }
+
+    int32_t id;
+    std::string name;
+};
+
+// A list of records kept in ascending id order.
+class TCatalog {
+public:
+    using ItemFactory = std::function<std::unique_ptr<TCatalogItem>(int32_t)>;
+
+    explicit TCatalog(ItemFactory factory) : factory_(std::move(factory)) {}
+    virtual ~TCatalog() = default;
+    TCatalog(const TCatalog&) = delete;
+    TCatalog& operator=(const TCatalog&) = delete;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    TCatalogItem* Items(int pos) const {
+        return pos < 0 || pos >= Count() ? nullptr : items_[static_cast<size_t>(pos)].get();
+    }
+    TCatalogItem* Find(int32_t id) const;
+    TCatalogItem* GetOrCreate(int32_t id);
+    TCatalogItem* Add();
+    void Delete(int32_t id);
+    void Clear() { items_.clear(); }
+    void SetCount(int n);
+
+    virtual void Assign(const TCatalog& source);
+    virtual void LoadFromStream(TStream& s);
+    virtual void SaveToStream(TStream& s);
+
+private:
+    ItemFactory factory_;
+    std::vector<std::unique_ptr<TCatalogItem>> items_;
+};
+
+// A list of one item class with typed access.
+template <class T> class TCatalogOf : public TCatalog {
+public:
+    TCatalogOf() : TCatalog([](int32_t id) { return std::make_unique<T>(id); }) {}
+    T* Items(int pos) const { return static_cast<T*>(TCatalog::Items(pos)); }
+    T* Find(int32_t id) const { return static_cast<T*>(TCatalog::Find(id)); }
+    T* GetOrCreate(int32_t id) { return static_cast<T*>(TCatalog::GetOrCreate(id)); }
+    T* Add() { return static_cast<T*>(TCatalog::Add()); }
+};
+
+// Deepest nesting of records and lists a reader accepts.
+constexpr int kMaxCatalogDepth = 64;

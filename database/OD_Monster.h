@@ -1,0 +1,19 @@
+// Records of this table keep their id and name until their full chunk table is built.
+#pragma once
+
+#include "database/Catalog.h"
+#include "database/StringTable.h"
+
+class TOrvMonsterItem : public TCatalogItem {
+public:
+    explicit TOrvMonsterItem(int32_t id) : TCatalogItem(id) { TOrvMonsterItem::Clear(); }
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
+        if (chunk == 1) d.SetString(&name, true);
+    }
+    void Clear() override { name.clear(); }
+};
+
+class TOrvMonster : public TCatalogOf<TOrvMonsterItem> {
+public:
+    TOrvMonsterItem& ById(int32_t id) const { return CheckedItem(Find(id), msg::MonsterMissing); }
+};

@@ -1,0 +1,19 @@
+// Records of this table keep their id and name until their full chunk table is built.
+#pragma once
+
+#include "database/Catalog.h"
+#include "database/StringTable.h"
+
+class TOrvPlayerItem : public TCatalogItem {
+public:
+    explicit TOrvPlayerItem(int32_t id) : TCatalogItem(id) { TOrvPlayerItem::Clear(); }
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
+        if (chunk == 1) d.SetString(&name, true);
+    }
+    void Clear() override { name.clear(); }
+};
+
+class TOrvPlayer : public TCatalogOf<TOrvPlayerItem> {
+public:
+    TOrvPlayerItem& ById(int32_t id) const { return CheckedItem(Find(id), msg::HeroMissing); }
+};

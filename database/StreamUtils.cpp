@@ -1,0 +1,125 @@
+#include "database/StreamUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void TStream::ReadBuffer(void* buffer, size_t count) {
+    if (count == 0) return;
+    if (Read(buffer, count) != count) throw EReadError();
+}
+
+uint8_t TStream::ReadByte() {
+    uint8_t b;
+    ReadBuffer(&b, 1);
+    return b;
+}
+
+size_t TMemoryStream::Read(void* buffer, size_t count) {
+    if (pos_ >= data_.size()) return 0;
+    size_t n = count;
+    if (n > data_.size() - pos_) n = data_.size() - pos_;
+    std::memcpy(buffer, data_.data() + pos_, n);
+    pos_ += n;
+    return n;
+}
+
+void TMemoryStream::Write(const void* buffer, size_t count) {
+    if (count == 0) return;
+    if (pos_ + count > data_.size()) data_.resize(pos_ + count);
+    std::memcpy(data_.data() + pos_, buffer, count);
+    pos_ += count;
+}
+
+void TMemoryStream::CopyFrom(TStream& source) {
+    uint64_t n = source.Remaining();
+    std::vector<uint8_t> tmp(n);
+    source.ReadBuffer(tmp.data(), n);
+    Write(tmp.data(), n);
+}
+
+void TMemoryStream::LoadFromFile(const std::string& path) {
+    data_ = ReadFileBytes(path);
+    pos_ = 0;
+}
+
+void TMemoryStream::SaveToFile(const std::string& path) const { WriteFileBytes(path, data_.data(), data_.size()); }
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    struct stat st {};
+    if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+        std::fclose(f);
+        f = nullptr;
+        errno = EISDIR;
+    }
+    if (!f) throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) throw EReadError();
+    return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const uint8_t* data, size_t size) {
+    std::string tmp = path + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) throw EFOpenError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+    bool ok = std::fwrite(data, 1, size, f) == size;
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        throw EWriteError("Stream write error");
+    }
+}
+
+int32_t ReadPackedInt(TStream& s) {
+    uint32_t v = 0;
+    for (;;) {
+        uint8_t b = s.ReadByte();
+        v = (v << 7) | (b & 0x7F);
+        if (!(b & 0x80)) break;
+    }
+    return static_cast<int32_t>(v);
+}
+
+std::string ReadPackedString(TStream& s) {
+    uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
+    if (len > s.Remaining()) throw EReadError();
+    std::string str(len, '\0');
+    s.ReadBuffer(str.data(), len);
+    return str;
+}
+
+int PackedIntSize(int32_t value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    int n = 1;
+    while (v >>= 7) ++n;
+    return n;
+}
+
+void WritePackedInt(TStream& s, int32_t value, bool withCount) {
+    uint32_t v = static_cast<uint32_t>(value);
+    int n = PackedIntSize(value);
+    uint8_t buf[6];
+    int k = 0;
+    if (withCount) buf[k++] = static_cast<uint8_t>(n);
+    for (int i = n - 1; i >= 0; --i) {
+        uint8_t b = (v >> (7 * i)) & 0x7F;
+        if (i > 0) b |= 0x80;
+        buf[k++] = b;
+    }
+    s.Write(buf, k);
+}
+
+void WritePackedString(TStream& s, const std::string& str) {
+    WritePackedInt(s, static_cast<int32_t>(str.size()));
+    s.Write(str.data(), str.size());
+}

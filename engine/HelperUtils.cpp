@@ -1,0 +1,3 @@
+#include "engine/HelperUtils.h"
+
+std::string ProgramFolder;

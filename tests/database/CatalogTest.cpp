@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "database/Catalog.h"
+TEST(Catalog, Builds) { SUCCEED(); }
