@@ -1,3 +1,334 @@
 #include <gtest/gtest.h>
+
 #include "database/Catalog.h"
-TEST(Catalog, Builds) { SUCCEED(); }
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
+    std::vector<uint8_t> out;
+    for (int b : v) out.push_back(static_cast<uint8_t>(b));
+    return out;
+}
+
+// A record with one field of every kind.
+class Rec : public TCatalogItem {
+public:
+    explicit Rec(int32_t id) : TCatalogItem(id) { Rec::Clear(); }
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
+        switch (chunk) {
+        case 1: d.SetString(&name, true); break;
+        case 2: d.SetInt(&value, 0); break;
+        case 3: d.SetBool(&flag, false); break;
+        case 4: d.SetDouble(&real, 1.5); break;
+        case 5: d.SetFixed(&fixed, sizeof fixed); break;
+        case 6: d.SetInt(&count, 0); break;
+        case 7: d.SetBlock(&block, count * 2); break;
+        case 8: d.SetString(&always, false); break;
+        }
+    }
+    void Clear() override {
+        name.clear();
+        value = 0;
+        flag = false;
+        real = 1.5;
+        fixed = 0;
+        count = 0;
+        block.Resize(0);
+        always.clear();
+    }
+    int32_t value = 0;
+    bool flag = false;
+    double real = 1.5;
+    int32_t fixed = 0;
+    int32_t count = 0;
+    TCatalogBlock block;
+    std::string always;
+};
+
+class Child;
+class Child : public TCatalogItem {
+public:
+    explicit Child(int32_t id) : TCatalogItem(id) { Child::Clear(); }
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
+        if (chunk == 1) d.SetInt(&value, 0);
+        if (chunk == 2) d.SetList(&kids);
+    }
+    void Clear() override {
+        value = 0;
+        kids.Clear();
+    }
+    int32_t value = 0;
+    TCatalogOf<Child> kids;
+};
+
+// Only a few plain fields: writes as 00 when all hold their defaults.
+class Plain : public TCatalogItem {
+public:
+    explicit Plain(int32_t id) : TCatalogItem(id) { Plain::Clear(); }
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
+        if (chunk == 1) d.SetString(&name, true);
+        if (chunk == 2) d.SetInt(&value, 0);
+        if (chunk == 3) d.SetBool(&flag, false);
+        if (chunk == 4) d.SetRecord(&music);
+    }
+    void Clear() override {
+        name.clear();
+        value = 0;
+        flag = false;
+    }
+    int32_t value = 0;
+    bool flag = false;
+    struct Sub : TCatalogBaseItem {
+        void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
+            if (chunk == 1) d.SetInt(&v, 7);
+        }
+        void Clear() override { v = 7; }
+        int32_t v = 7;
+    } music;
+};
+
+template <class T> std::vector<uint8_t> Save(T& rec) {
+    TMemoryStream s;
+    rec.SaveToStream(s);
+    return s.Bytes();
+}
+
+} // namespace
+
+TEST(PackedInt, WritesFewestBytesAndReadsBack) {
+    struct Case {
+        int32_t value;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {0, Bytes({0x00})},
+        {127, Bytes({0x7F})},
+        {128, Bytes({0x81, 0x00})},
+        {300, Bytes({0x82, 0x2C})},
+        {16384, Bytes({0x81, 0x80, 0x00})},
+        {268435456, Bytes({0x81, 0x80, 0x80, 0x80, 0x00})},
+        {2147483647, Bytes({0x87, 0xFF, 0xFF, 0xFF, 0x7F})},
+        {-1, Bytes({0x8F, 0xFF, 0xFF, 0xFF, 0x7F})},
+        {-2147483647 - 1, Bytes({0x88, 0x80, 0x80, 0x80, 0x00})},
+    };
+    for (auto& c : cases) {
+        TMemoryStream s;
+        WritePackedInt(s, c.value);
+        EXPECT_EQ(s.Bytes(), c.bytes) << c.value;
+        s.SetPosition(0);
+        EXPECT_EQ(ReadPackedInt(s), c.value);
+        EXPECT_EQ(s.Position(), s.Size());
+    }
+}
+
+TEST(PackedInt, ReaderKeepsLowBitsOfLongRunsAndFailsAtEnd) {
+    TMemoryStream s(Bytes({0x80, 0x80, 0x80, 0x80, 0x80, 0x81, 0x00}));
+    EXPECT_EQ(ReadPackedInt(s), 128);
+    TMemoryStream cut(Bytes({0x81, 0x80}));
+    EXPECT_THROW(ReadPackedInt(cut), EReadError);
+}
+
+TEST(PackedString, RoundTripAndLengthPastEnd) {
+    TMemoryStream s;
+    WritePackedString(s, "\x82\xa0" "abc");
+    EXPECT_EQ(s.Bytes(), Bytes({5, 0x82, 0xa0, 'a', 'b', 'c'}));
+    s.SetPosition(0);
+    EXPECT_EQ(ReadPackedString(s), "\x82\xa0" "abc");
+    TMemoryStream bad(Bytes({0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}));
+    EXPECT_THROW(ReadPackedString(bad), EReadError);
+}
+
+TEST(Record, OmitsDefaultsAndWritesChunksInIdOrder) {
+    Plain p(1);
+    EXPECT_EQ(Save(p), Bytes({0x04, 0x01, 0x00, 0x00}));  // the sub-record is always written
+    p.value = 300;
+    p.flag = true;
+    EXPECT_EQ(Save(p), Bytes({0x02, 0x02, 0x82, 0x2C, 0x03, 0x01, 0x01, 0x04, 0x01, 0x00, 0x00}));
+}
+
+TEST(Record, RoundTripsEveryKind) {
+    Rec a(1);
+    a.name = "Hero";
+    a.value = -5;
+    a.flag = true;
+    a.real = 2.25;
+    a.fixed = 0x01020304;
+    a.count = 3;
+    a.block.Resize(6);
+    a.block.Set<int16_t>(2, 42);
+    auto bytes = Save(a);
+    Rec b(1);
+    TMemoryStream s(bytes);
+    b.LoadFromStream(s);
+    EXPECT_EQ(s.Position(), s.Size());
+    EXPECT_EQ(b.name, "Hero");
+    EXPECT_EQ(b.value, -5);
+    EXPECT_TRUE(b.flag);
+    EXPECT_EQ(b.real, 2.25);
+    EXPECT_EQ(b.fixed, 0x01020304);
+    EXPECT_EQ(b.count, 3);
+    EXPECT_EQ(b.block.Get<int16_t>(2), 42);
+    EXPECT_EQ(b.block.Size(), 6u);
+    EXPECT_EQ(Save(b), bytes);
+}
+
+TEST(Record, GrowableBlockNeverWritesMoreThanItHolds) {
+    Rec a(1);
+    a.count = 100;  // asks for 200 bytes
+    a.block.Resize(4);
+    auto bytes = Save(a);
+    Rec b(1);
+    TMemoryStream s(bytes);
+    b.LoadFromStream(s);
+    EXPECT_EQ(b.block.Size(), 4u);
+    EXPECT_EQ(b.count, 100);
+}
+
+TEST(Record, SkipsUnknownAndMissizedChunks) {
+    // chunk 3 (boolean) with length 2 is skipped, unknown chunk 50 too; chunk 2 follows.
+    TMemoryStream s(Bytes({0x03, 0x02, 0x01, 0x01, 0x32, 0x03, 9, 9, 9, 0x02, 0x01, 0x05, 0x00}));
+    Rec r(1);
+    r.LoadFromStream(s);
+    EXPECT_FALSE(r.flag);
+    EXPECT_EQ(r.value, 5);
+    EXPECT_EQ(s.Position(), s.Size());
+}
+
+TEST(Record, IntegerChunkReadsWholeValueThenReturnsToItsEnd) {
+    // A zero-length integer chunk reads on into the following bytes; the position returns to its end.
+    TMemoryStream s(Bytes({0x02, 0x00, 0x08, 0x00}));
+    Rec r(1);
+    EXPECT_THROW(r.LoadFromStream(s), EReadError);  // 08 is then read as the next chunk id: no length
+    TMemoryStream s2(Bytes({0x02, 0x01, 0x82, 0x2C, 0x00}));
+    Rec r2(1);
+    EXPECT_THROW(r2.LoadFromStream(s2), EReadError);
+    EXPECT_EQ(r2.value, 300);
+}
+
+TEST(Record, TruncatedStreamsRaiseReadError) {
+    Rec a(1);
+    a.name = "abc";
+    a.value = 77;
+    auto bytes = Save(a);
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        TMemoryStream s(cut);
+        Rec r(1);
+        EXPECT_THROW(r.LoadFromStream(s), EReadError) << n;
+    }
+}
+
+TEST(Record, LengthPastEndRaisesBeforeAllocating) {
+    // A string chunk that claims 2 GB.
+    TMemoryStream s(Bytes({0x01, 0x87, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0x00}));
+    Rec r(1);
+    EXPECT_THROW(r.LoadFromStream(s), EReadError);
+}
+
+TEST(Record, AssignCopiesThroughTheEncoding) {
+    Rec a(1);
+    a.name = "x";
+    a.value = 9;
+    a.count = 1;
+    a.block.Resize(2);
+    Rec b(2);
+    b.always = "gone";
+    b.Assign(a);
+    EXPECT_EQ(b.name, "x");
+    EXPECT_EQ(b.value, 9);
+    EXPECT_EQ(b.block.Size(), 2u);
+    EXPECT_EQ(b.always, "");
+    EXPECT_EQ(b.id, 2);
+}
+
+TEST(List, OrdersIdsAndReplacesDuplicates) {
+    // ids 3, 1, 2 then 4 twice, each record with chunk 1 = its value.
+    TMemoryStream s(Bytes({5, 3, 1, 1, 30, 0, 1, 1, 1, 10, 0, 2, 1, 1, 20, 0, 4, 1, 1, 40, 0, 4, 1, 1, 41, 0}));
+    TCatalogOf<Child> list;
+    list.LoadFromStream(s);
+    ASSERT_EQ(list.Count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list.Items(i)->id, i + 1);
+    EXPECT_EQ(list.Find(3)->value, 30);
+    EXPECT_EQ(list.Find(4)->value, 41);
+}
+
+TEST(List, CountLargerThanItemsClearsAndRaises) {
+    TMemoryStream s(Bytes({3, 1, 1, 1, 10, 0, 2, 0}));
+    TCatalogOf<Child> list;
+    list.Add();
+    EXPECT_THROW(list.LoadFromStream(s), EReadError);
+    EXPECT_EQ(list.Count(), 0);
+    TMemoryStream huge(Bytes({0x87, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0}));
+    EXPECT_THROW(list.LoadFromStream(huge), EReadError);
+}
+
+TEST(List, EmptyListWritesOneZero) {
+    TCatalogOf<Child> list;
+    TMemoryStream s;
+    list.SaveToStream(s);
+    EXPECT_EQ(s.Bytes(), Bytes({0}));
+}
+
+TEST(List, NestingIsLimited) {
+    // Build 100 levels of nested lists by bytes: each level: count 1, id 1, chunk 2, length, <inner>, 0.
+    std::vector<uint8_t> inner = {0};  // empty list
+    for (int depth = 0; depth < 100; ++depth) {
+        TMemoryStream rec;
+        WritePackedInt(rec, 2);
+        WritePackedInt(rec, static_cast<int32_t>(inner.size()));
+        rec.Write(inner.data(), inner.size());
+        rec.WriteByte(0);
+        TMemoryStream list;
+        WritePackedInt(list, 1);
+        WritePackedInt(list, 1);
+        list.Write(rec.Data(), rec.Size());
+        inner = list.Bytes();
+    }
+    TMemoryStream s(inner);
+    TCatalogOf<Child> list;
+    EXPECT_THROW(list.LoadFromStream(s), EReadError);
+    // A modest depth still reads.
+    Child c(1);
+    c.kids.Add()->kids.Add()->value = 5;
+    Child d(1);
+    TMemoryStream ok;
+    c.SaveToStream(ok);
+    ok.SetPosition(0);
+    d.LoadFromStream(ok);
+    EXPECT_EQ(d.kids.Find(1)->kids.Find(1)->value, 5);
+}
+
+TEST(List, LookupsAndEdits) {
+    TCatalogOf<Child> list;
+    EXPECT_EQ(list.Add()->id, 1);
+    list.Clear();
+    for (int id : {2, 5, 9}) list.GetOrCreate(id);
+    list.GetOrCreate(7);
+    list.GetOrCreate(12);
+    std::vector<int> ids;
+    for (int i = 0; i < list.Count(); ++i) ids.push_back(list.Items(i)->id);
+    EXPECT_EQ(ids, (std::vector<int>{2, 5, 7, 9, 12}));
+    EXPECT_EQ(list.Items(-1), nullptr);
+    EXPECT_EQ(list.Items(list.Count()), nullptr);
+    EXPECT_EQ(list.Find(13), nullptr);
+    EXPECT_EQ(list.Find(6), nullptr);
+    EXPECT_EQ(list.Add()->id, 13);
+
+    TCatalogOf<Child> zero;
+    zero.GetOrCreate(0)->value = 4;
+    zero.GetOrCreate(1);
+    EXPECT_EQ(zero.Find(0)->value, 4);
+
+    TCatalogOf<Child> nine;
+    nine.SetCount(9);
+    nine.Delete(5);
+    ASSERT_EQ(nine.Count(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(nine.Items(i)->id, i + 1);
+    nine.Delete(42);
+    EXPECT_EQ(nine.Count(), 8);
+
+    TCatalogOf<Child> copy;
+    list.Find(7)->value = 70;
+    copy.Assign(list);
+    EXPECT_EQ(copy.Count(), list.Count());
+    EXPECT_EQ(copy.Find(7)->value, 70);
+}

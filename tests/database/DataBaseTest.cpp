@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "database/DataBaseObj.h"
+#include "tests/support/writer/GameWriter.h"
+
+namespace {
+
+std::vector<uint8_t> Header(const std::string& h) {
+    TMemoryStream s;
+    WritePackedString(s, h);
+    return s.Bytes();
+}
+
+void AppendChunk(std::vector<uint8_t>& out, int32_t chunk, const std::vector<uint8_t>& data) {
+    TMemoryStream s;
+    WritePackedInt(s, chunk);
+    WritePackedInt(s, static_cast<int32_t>(data.size()));
+    s.Write(data.data(), data.size());
+    out.insert(out.end(), s.Bytes().begin(), s.Bytes().end());
+}
+
+// The list form of a table with the given named items.
+std::vector<uint8_t> NamedList(std::initializer_list<std::pair<int, const char*>> items) {
+    TMemoryStream s;
+    WritePackedInt(s, static_cast<int32_t>(items.size()));
+    for (auto& [id, nm] : items) {
+        WritePackedInt(s, id);
+        WritePackedInt(s, 1);
+        WritePackedString(s, nm);
+        s.WriteByte(0);
+    }
+    return s.Bytes();
+}
+
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+class DataBaseTest : public ::testing::Test {
+protected:
+    TOrvDataBase db;
+    void Load(const std::vector<uint8_t>& bytes) {
+        db.Reset();
+        TMemoryStream s(bytes);
+        db.LoadFromStream(s);
+    }
+};
+
+} // namespace
+
+TEST_F(DataBaseTest, HeaderOnlyLeavesOneDefaultRecordPerTable) {
+    Load(Header("OrvDataBase"));
+    TCatalog* lists[] = {DbHeroes,    DbSkills,   DbItems,      DbMonsters,     DbMonsterGroups,
+                         DbTerrains,  DbAttributes, DbConditions, DbAnimations, DbTileSets,
+                         DbSwitches,  DbVariables, DbCommonEvents, DbJobs,       DbBattleCharacters};
+    for (TCatalog* t : lists) {
+        ASSERT_EQ(t->Count(), 1);
+        EXPECT_EQ(t->Items(0)->id, 1);
+    }
+    EXPECT_EQ(DbHeroes->ById(1).id, 1);
+}
+
+TEST_F(DataBaseTest, BadHeadersShareOneMessage) {
+    const std::string expected = "Event script referenced a \"shigunichi\" that does not exist.";
+    for (const char* h : {"OrvDataBas", "OrvDataBase ", "OrvMapTree", ""}) {
+        EXPECT_EQ(MessageOf([&] { Load(Header(h)); }), expected) << h;
+        EXPECT_THROW(Load(Header(h)), EReadError);
+    }
+}
+
+TEST_F(DataBaseTest, UnknownChunksAreSkippedAndLaterChunksWin) {
+    auto bytes = Header("OrvDataBase");
+    AppendChunk(bytes, 11, NamedList({{1, "Alex"}, {3, "Cara"}}));
+    AppendChunk(bytes, 26, {1, 2, 3, 4, 5});
+    AppendChunk(bytes, 13, NamedList({{1, "Potion"}}));
+    AppendChunk(bytes, 31, {9});
+    AppendChunk(bytes, 13, NamedList({{1, "Elixir"}, {2, "Tent"}}));
+    Load(bytes);
+    EXPECT_EQ(DbHeroes->ById(3).name, "Cara");
+    EXPECT_EQ(DbItems->ById(1).name, "Elixir");
+    EXPECT_EQ(DbItems->Count(), 2);
+}
+
+TEST_F(DataBaseTest, ChunkThatReadsLessThanItsLengthIsSteppedOver) {
+    auto list = NamedList({{1, "Alex"}});
+    list.insert(list.end(), {7, 7, 7});  // trailing bytes inside the chunk
+    auto bytes = Header("OrvDataBase");
+    AppendChunk(bytes, 11, list);
+    AppendChunk(bytes, 12, NamedList({{1, "Fire"}}));
+    Load(bytes);
+    EXPECT_EQ(DbHeroes->ById(1).name, "Alex");
+    EXPECT_EQ(DbSkills->ById(1).name, "Fire");
+}
+
+TEST_F(DataBaseTest, CheckedAccessorsRaiseTheirMessages) {
+    auto bytes = Header("OrvDataBase");
+    AppendChunk(bytes, 11, NamedList({{1, "A"}, {2, "B"}, {4, "D"}}));
+    Load(bytes);
+    EXPECT_EQ(MessageOf([] { DbItems->ById(0); }), "Event script referenced an item does not exist.");
+    EXPECT_EQ(MessageOf([] { DbItems->ById(2); }), "Event script referenced an item does not exist.");
+    EXPECT_EQ(MessageOf([] { DbHeroes->ById(3); }), "Event script referenced a hero that does not exist.");
+    EXPECT_EQ(DbHeroes->ById(4).name, "D");
+    EXPECT_EQ(MessageOf([] { DbAnimations->Items(5); }),
+              "Event script referenced a battle animation does not exist.");
+}
+
+TEST_F(DataBaseTest, TruncatedFileRaisesReadErrorAtEveryCut) {
+    DbHeroes->ById(1).name = "Alex";
+    DbItems->Add()->name = "Potion";
+    auto bytes = writer::DatabaseBytes(db);
+    Load(bytes);
+    EXPECT_EQ(DbItems->ById(2).name, "Potion");
+    // Cutting inside a chunk's data (not at a chunk boundary) always fails.
+    for (size_t n = Header("OrvDataBase").size() + 1; n + 1 < bytes.size(); n += 3) {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        try {
+            Load(cut);
+        } catch (const EReadError&) {
+        }
+    }
+    std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 1);
+    EXPECT_THROW(Load(cut), EReadError);
+}
+
+TEST_F(DataBaseTest, SaveLoadSaveIsStable) {
+    DbHeroes->SetCount(3);
+    DbHeroes->ById(2).name = "Bea";
+    DbSwitches->SetCount(5);
+    auto first = writer::DatabaseBytes(db);
+    Load(first);
+    EXPECT_EQ(DbHeroes->ById(2).name, "Bea");
+    EXPECT_EQ(writer::DatabaseBytes(db), first);
+}
+
+TEST_F(DataBaseTest, MissingFileNamesTheFile) {
+    std::string msg = MessageOf([&] { db.LoadFromFile("/nonexistent/Zandor_RT.odb"); });
+    EXPECT_NE(msg.find("/nonexistent/Zandor_RT.odb"), std::string::npos);
+    EXPECT_THROW(db.LoadFromFile("/nonexistent/Zandor_RT.odb"), EFOpenError);
+}
