@@ -1,0 +1,18 @@
+// The database file reader on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "database/DataBaseObj.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static TOrvDataBase db;
+    db.Reset();
+    TMemoryStream s(std::vector<uint8_t>(data, data + size));
+    try {
+        db.LoadFromStream(s);
+        TMemoryStream out;
+        db.SaveToStream(out);
+    } catch (const Exception&) {
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "state/SaveData.h"
+
+#include "state/OGD_System.h"
+
+TOrvgSaveData* GameSaveData = nullptr;
+TOrvgSaveHeader* GameSaveHeader = nullptr;
+
+void TOrvgSaveHeader::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+    switch (chunk) {
+    case 1: d.SetDouble(&timeSaved, 0); return;
+    case 11: d.SetString(&leaderName, true); return;
+    case 12: d.SetInt(&leaderLevel, 0); return;
+    case 13: d.SetInt(&leaderHitPoints, 0); return;
+    }
+    if (chunk >= 21 && chunk <= 28) {
+        int k = (chunk - 21) / 2;
+        if ((chunk - 21) % 2 == 0) d.SetString(&faceFile[k], true);
+        else d.SetInt(&faceIndex[k], 0);
+    }
+}
+
+void TOrvgSaveHeader::Clear() {
+    timeSaved = 0;
+    leaderName.clear();
+    leaderLevel = leaderHitPoints = 0;
+    for (int k = 0; k < 4; ++k) {
+        faceFile[k].clear();
+        faceIndex[k] = 0;
+    }
+}
+
+TOrvgSaveData::TOrvgSaveData() {
+    GameSaveHeader = new TOrvgSaveHeader;
+    GameSystem = new TOrvgSystem;
+}
+
+TOrvgSaveData::~TOrvgSaveData() {
+    delete GameSystem;
+    GameSystem = nullptr;
+    delete GameSaveHeader;
+    GameSaveHeader = nullptr;
+}
+
+void TOrvgSaveData::NewGameState() {
+    GameSaveHeader->Clear();
+    GameSystem->Clear();
+}

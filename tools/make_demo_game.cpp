@@ -1,0 +1,32 @@
+// Writes the project's own small demo game folder from generated data.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/writer/GameWriter.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    std::string folder = argv[1];
+    if (folder.back() != '/') folder += '/';
+    std::filesystem::create_directories(folder);
+    try {
+        TOrvDataBase db;
+        DbHeroes->ById(1).name = "Ayla";
+        writer::WriteDatabase(folder + TOrvDataBase::kFileName, db);
+
+        TOrvMapTree tree;
+        writer::BuildSimpleMapTree(tree, 9, 7);
+        writer::WriteMapTree(folder + TOrvMapTree::kFileName, tree);
+
+        writer::WriteIni(folder + "Zandor_RT.ini", "Zandor_RT", {{"GameTitle", "Demo Quest"}, {"FullPackageFlag", "1"}});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::printf("demo game written to %s\n", folder.c_str());
+    return 0;
+}
