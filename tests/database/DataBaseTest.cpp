@@ -134,7 +134,11 @@ TEST_F(DataBaseTest, SaveLoadSaveIsStable) {
     auto first = writer::DatabaseBytes(db);
     Load(first);
     EXPECT_EQ(DbHeroes->ById(2).name, "Bea");
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    // The system record counts its saves, so compare two saves of the same load.
+    auto second = writer::DatabaseBytes(db);
+    Load(first);
+    EXPECT_EQ(writer::DatabaseBytes(db), second);
+    EXPECT_EQ(second.size(), first.size());
 }
 
 TEST_F(DataBaseTest, MissingFileNamesTheFile) {
