@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/DataBaseObj.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes SaveDatabase(TOrvDataBase& db) {
+    TMemoryStream s;
+    db.SaveToStream(s);
+    return s.TakeBytes();
+}
+
+void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
+    db.Reset();
+    TMemoryStream s(bytes);
+    db.LoadFromStream(s);
+}
+
+Bytes HeaderOnly() {
+    TMemoryStream s;
+    WritePackedString(s, "OrvDataBase");
+    return s.TakeBytes();
+}
+
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "no exception";
+}
+
+class SwitchNames : public ::testing::Test {
+  protected:
+    TOrvDataBase db;
+};
+
+TEST_F(SwitchNames, DefaultTablesHoldOneUnnamedRecord) {
+    DbSwitches->GetOrCreate(2)->name = "Old";
+    LoadDatabase(db, HeaderOnly());
+    ASSERT_EQ(DbSwitches->Count(), 1);
+    ASSERT_EQ(DbVariables->Count(), 1);
+    EXPECT_EQ(DbSwitches->ById(1).name, "");
+    EXPECT_EQ(DbVariables->ById(1).name, "");
+    EXPECT_EQ(MessageOf([] { DbSwitches->ById(2); }),
+              "Event script referenced a switch that does not exist.");
+    EXPECT_EQ(MessageOf([] { DbVariables->ById(0); }),
+              "Event script referenced a variable that does not exist.");
+}
+
+TEST_F(SwitchNames, NamesWithGapsAreFoundByIdAndRoundTrip) {
+    // Ids 1, 2 and 5 with the names written out of order: the list keeps id order.
+    for (int id : {5, 1, 2})
+        DbSwitches->GetOrCreate(id)->name = "Switch" + std::to_string(id);
+    DbSwitches->GetOrCreate(3); // unnamed: its record is just the terminator
+    DbVariables->Clear();
+    DbVariables->GetOrCreate(7)->name = "Gold";
+    DbVariables->GetOrCreate(9)->name = "\x83\x5E"; // a Shift-JIS character
+    Bytes first = SaveDatabase(db);
+
+    LoadDatabase(db, first);
+    ASSERT_EQ(DbSwitches->Count(), 4);
+    EXPECT_EQ(DbSwitches->ById(5).name, "Switch5");
+    EXPECT_EQ(DbSwitches->ById(3).name, "");
+    EXPECT_THROW(DbSwitches->ById(4), Exception);
+    EXPECT_EQ(DbSwitches->NameById(5), "Switch5");
+    EXPECT_EQ(DbSwitches->NameById(4), "");
+    EXPECT_EQ(DbSwitches->NameById(99), "");
+    EXPECT_EQ(DbVariables->Count(), 2);
+    EXPECT_EQ(DbVariables->ById(9).name, "\x83\x5E");
+    EXPECT_EQ(DbVariables->NameById(7), "Gold");
+    EXPECT_EQ(DbVariables->NameById(1), "");
+    EXPECT_THROW(DbVariables->ById(8), Exception);
+
+    // The save counter of the system record is raised on every save; undo it to compare the rest.
+    DbSystem->saveCounter -= 1;
+    EXPECT_EQ(SaveDatabase(db), first);
+}
+
+TEST(SwitchRecord, EmptyNameIsNotWritten) {
+    TOrvSwitchItem item(1);
+    TMemoryStream s;
+    item.SaveToStream(s);
+    EXPECT_EQ(s.Bytes(), Bytes{0});
+    item.name = "Door";
+    TMemoryStream named;
+    item.SaveToStream(named);
+    EXPECT_EQ(named.Bytes(), (Bytes{1, 4, 'D', 'o', 'o', 'r', 0}));
+}
+
+} // namespace
