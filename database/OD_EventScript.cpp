@@ -1,0 +1,231 @@
+#include "database/OD_EventScript.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// The bytes of a block that its length field vouches for; never more than the block holds.
+size_t UsableBytes(const TCatalogBlock& block, int32_t length) {
+    if (length <= 0) return 0;
+    return std::min(block.Size(), static_cast<size_t>(length));
+}
+
+void StoreBlock(TCatalogBlock& block, int32_t& length, const TMemoryStream& tmp) {
+    block.Resize(tmp.Size());
+    if (tmp.Size() > 0) std::copy(tmp.Data(), tmp.Data() + tmp.Size(), block.Data());
+    length = static_cast<int32_t>(tmp.Size());
+}
+
+} // namespace
+
+void TOrvEventScriptLine::LoadFromStream(TStream& s) {
+    code = ReadPackedInt(s);
+    indent = ReadPackedInt(s);
+    text = ReadPackedString(s);
+    uint32_t n = static_cast<uint32_t>(ReadPackedInt(s));
+    // Every argument takes at least one byte.
+    if (n > s.Remaining()) throw EReadError();
+    args_.assign(n, 0);
+    for (auto& a : args_)
+        a = ReadPackedInt(s);
+}
+
+void TOrvEventScriptLine::SaveToStream(TStream& s) const {
+    WritePackedInt(s, code);
+    WritePackedInt(s, indent);
+    WritePackedString(s, text);
+    WritePackedInt(s, ArgCount());
+    for (int32_t a : args_)
+        WritePackedInt(s, a);
+}
+
+TOrvEventScriptLine& TOrvEventScriptList::Items(int index) const {
+    if (index < 0 || index >= Count()) throw std::out_of_range("List index out of bounds");
+    return *lines_[static_cast<size_t>(index)];
+}
+
+TOrvEventScriptLine& TOrvEventScriptList::Add(std::unique_ptr<TOrvEventScriptLine> line) {
+    lines_.push_back(std::move(line));
+    return *lines_.back();
+}
+
+TOrvEventScriptLine& TOrvEventScriptList::Add(int32_t code, int32_t indent, std::string text,
+                                              std::vector<int32_t> args) {
+    auto line = std::make_unique<TOrvEventScriptLine>();
+    line->code = code;
+    line->indent = indent;
+    line->text = std::move(text);
+    line->SetArgCount(static_cast<int>(args.size()));
+    for (size_t i = 0; i < args.size(); ++i)
+        line->SetArg(static_cast<int>(i), args[i]);
+    return Add(std::move(line));
+}
+
+void TOrvEventScriptList::LoadFromStream(TStream& s) {
+    Clear();
+    while (s.Position() < s.Size()) {
+        auto line = std::make_unique<TOrvEventScriptLine>();
+        line->LoadFromStream(s);
+        lines_.push_back(std::move(line));
+    }
+}
+
+void TOrvEventScriptList::SaveToStream(TStream& s) const {
+    for (auto& line : lines_)
+        line->SaveToStream(s);
+}
+
+void TOrvEventScriptList::Assign(const TOrvEventScriptList& source) {
+    if (&source == this) return;
+    TMemoryStream tmp;
+    source.SaveToStream(tmp);
+    tmp.SetPosition(0);
+    LoadFromStream(tmp);
+}
+
+void TOrvBaseEventPageItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+    if (chunk == lengthChunk_)
+        d.SetInt(&commandLength, 4);
+    else if (chunk == blockChunk_)
+        d.SetBlock(&commandBlock, commandLength);
+}
+
+void TOrvBaseEventPageItem::Clear() {
+    commandLength = 4;
+    commandBlock.Resize(4);
+    std::fill(commandBlock.Data(), commandBlock.Data() + 4, uint8_t{0});
+    DecodeCommands();
+}
+
+void TOrvBaseEventPageItem::DecodeCommands() {
+    size_t n = UsableBytes(commandBlock, commandLength);
+    TMemoryStream tmp(std::vector<uint8_t>(commandBlock.Data(), commandBlock.Data() + n));
+    commands.LoadFromStream(tmp);
+}
+
+void TOrvBaseEventPageItem::EncodeCommands() {
+    TMemoryStream tmp;
+    commands.SaveToStream(tmp);
+    StoreBlock(commandBlock, commandLength, tmp);
+}
+
+void TOrvMoveRouteItem::Clear() {
+    code = 0;
+    switchId = 0;
+    graphicFile.clear();
+    graphicIndex = 0;
+    soundFile.clear();
+    volume = tempo = balance = 0;
+}
+
+void TOrvMoveRouteItem::LoadFromStream(TStream& s) {
+    Clear();
+    code = ReadPackedInt(s);
+    switch (code) {
+    case mcSwitchOn:
+    case mcSwitchOff:
+        switchId = ReadPackedInt(s);
+        break;
+    case mcChangeGraphic:
+        graphicFile = ReadPackedString(s);
+        graphicIndex = ReadPackedInt(s);
+        break;
+    case mcPlaySound:
+        soundFile = ReadPackedString(s);
+        volume = ReadPackedInt(s);
+        tempo = ReadPackedInt(s);
+        balance = ReadPackedInt(s);
+        break;
+    }
+}
+
+void TOrvMoveRouteItem::SaveToStream(TStream& s) const {
+    WritePackedInt(s, code);
+    switch (code) {
+    case mcSwitchOn:
+    case mcSwitchOff:
+        WritePackedInt(s, switchId);
+        break;
+    case mcChangeGraphic:
+        WritePackedString(s, graphicFile);
+        WritePackedInt(s, graphicIndex);
+        break;
+    case mcPlaySound:
+        WritePackedString(s, soundFile);
+        WritePackedInt(s, volume);
+        WritePackedInt(s, tempo);
+        WritePackedInt(s, balance);
+        break;
+    }
+}
+
+void TOrvMoveRoute::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+    switch (chunk) {
+    case 11:
+        d.SetInt(&blockLength, 0);
+        break;
+    case 12:
+        d.SetBlock(&block, blockLength);
+        break;
+    case 21:
+        d.SetBool(&repeat, true);
+        break;
+    case 22:
+        d.SetBool(&skip, false);
+        break;
+    }
+}
+
+void TOrvMoveRoute::Clear() {
+    blockLength = 0;
+    block.Resize(0);
+    repeat = true;
+    skip = false;
+    commands_.clear();
+}
+
+void TOrvMoveRoute::Decode() {
+    commands_.clear();
+    size_t n = UsableBytes(block, blockLength);
+    TMemoryStream tmp(std::vector<uint8_t>(block.Data(), block.Data() + n));
+    while (tmp.Position() < tmp.Size()) {
+        auto item = std::make_unique<TOrvMoveRouteItem>();
+        item->LoadFromStream(tmp);
+        commands_.push_back(std::move(item));
+    }
+}
+
+void TOrvMoveRoute::Encode() {
+    TMemoryStream tmp;
+    for (auto& c : commands_)
+        c->SaveToStream(tmp);
+    StoreBlock(block, blockLength, tmp);
+}
+
+void TOrvMoveRoute::SetEncoded(const uint8_t* bytes, size_t size) {
+    commands_.clear();
+    block.Resize(size);
+    if (size > 0) std::copy(bytes, bytes + size, block.Data());
+    blockLength = static_cast<int32_t>(size);
+    Decode();
+}
+
+TOrvMoveRouteItem& TOrvMoveRoute::Items(int index) const {
+    if (index < 0 || index >= Count()) throw std::out_of_range("List index out of bounds");
+    return *commands_[static_cast<size_t>(index)];
+}
+
+TOrvMoveRouteItem& TOrvMoveRoute::Add(int32_t code) {
+    auto item = std::make_unique<TOrvMoveRouteItem>();
+    item->code = code;
+    commands_.push_back(std::move(item));
+    return *commands_.back();
+}
+
+bool TOrvMoveRoute::SameCommands(const TOrvMoveRoute& other) const {
+    if (Count() != other.Count()) return false;
+    for (size_t i = 0; i < commands_.size(); ++i)
+        if (commands_[i]->code != other.commands_[i]->code) return false;
+    return true;
+}

@@ -1,0 +1,133 @@
+// The map file "Map%.4d.omu": size, tile set, scrolling, panorama, generator settings, two tile
+// layers and the events.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/Catalog.h"
+#include "database/OD_Event.h"
+
+// Tile kinds: 0..2 water, 3..5 animated, 6..17 terrain autotiles, 18..161 plain lower tiles.
+int TileIdToTileKind(int32_t tileId);
+// The first tile id of a kind.
+int32_t TileKindToTileId(int kind);
+
+class TOrvMap;
+
+// One layer of cells holding 16-bit tile ids, row by row.
+class TOrvMapLayer {
+  public:
+    TOrvMapLayer(TOrvMap* owner, uint16_t fill) : fillValue(fill), map(owner) {}
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    // Wraps on a looping axis; a cell still outside gives -1.
+    int32_t GetTile(int32_t x, int32_t y) const;
+    // Only inside the layer; no wrapping.
+    void SetTile(int32_t x, int32_t y, uint16_t tileId);
+    void Fill();
+    // Keeps the cells that lie inside both sizes; the rest get the fill value.
+    void Resize(int32_t w, int32_t h);
+    void Clear();
+
+    uint16_t* Cells() { return cells_.data(); }
+    const uint16_t* Cells() const { return cells_.data(); }
+    size_t CellBytes() const { return cells_.size() * sizeof(uint16_t); }
+
+    bool loopsHorizontally = false;
+    bool loopsVertically = false;
+    const uint16_t fillValue;
+    // The tile that autotile placement writes.
+    uint16_t drawingTile = 0;
+    TOrvMap* const map;
+
+  private:
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<uint16_t> cells_;
+};
+
+class TOrvBaseMapUnit : public TCatalogItem {
+  public:
+    using TCatalogItem::TCatalogItem;
+
+    virtual void LoadFromFile(const std::string& path);
+    // ProgramFolder + "Map%.4d.omu", then takes the map id.
+    void LoadMap(int32_t mapId);
+    // The file form: the header, then the record.
+    void LoadUnit(TStream& s);
+    void SaveUnit(TStream& s);
+
+    static std::string FileName(int32_t mapId);
+    static constexpr const char* kHeader = "OrvMapUnit";
+};
+
+class TOrvMap : public TOrvBaseMapUnit {
+  public:
+    // Layers stay empty and fields zero until the first load.
+    explicit TOrvMap(int32_t id);
+    TOrvMap(const TOrvMap&) = delete;
+    TOrvMap& operator=(const TOrvMap&) = delete;
+
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
+    void Clear() override;
+    void LoadFromStream(TStream& s) override;
+    void Assign(TCatalogBaseItem& source) override;
+    // Also checks that the tile set exists.
+    void LoadFromFile(const std::string& path) override;
+
+    void SetScrollType(uint8_t type);
+    bool LoopsHorizontally() const { return scrollType == 2 || scrollType == 3; }
+    bool LoopsVertically() const { return scrollType == 1 || scrollType == 3; }
+    // Entry 0..17 of the generator tile table; 0 for any other entry.
+    uint16_t GetGeneratorTile(int n) const;
+    void SetGeneratorTile(int n, uint16_t tileId);
+
+    TOrvMapLayer lowerLayer;
+    TOrvMapLayer upperLayer;
+    TOrvEvent events;
+
+    int32_t tileSetId = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    // 0 no looping, 1 vertical, 2 horizontal, 3 both.
+    uint8_t scrollType = 0;
+    bool panoramaOn = false;
+    // In "Panorama".
+    std::string panoramaFile;
+    bool panoramaFollowH = false;
+    bool panoramaFollowV = false;
+    bool panoramaAutoH = false;
+    int32_t panoramaSpeedH = 0;
+    bool panoramaAutoV = false;
+    int32_t panoramaSpeedV = 0;
+    bool generated = false;
+    // 0 paths, 1 caves, 2 grid, 3 room.
+    int32_t generatorType = 0;
+    bool generatorFlag42 = false;
+    int32_t generatorSettings43[5] = {};
+    int32_t corridorWidening = 0;
+    int32_t blobWidth = 0;
+    int32_t blobHeight = 0;
+    bool solidBorder = false;
+    bool tallWalls = false;
+    bool floorVariant1 = false;
+    bool floorVariant2 = false;
+    bool decorationB = false;
+    bool decorationC = false;
+    // Kept across loads of files that lack them.
+    uint8_t table60[36] = {};
+    uint8_t table61[36] = {};
+    uint8_t generatorTiles[36] = {};
+    int32_t saveCounter = 0;
+
+  protected:
+    void AfterLoad() override;
+
+  private:
+    // Bytes the stream held when the load began: no layer may claim more.
+    uint64_t readLimit_ = UINT64_MAX;
+    void PrepareLayer(TOrvMapLayer& layer);
+};
