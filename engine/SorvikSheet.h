@@ -46,7 +46,7 @@ void ClipScaledSpan(int32_t& start, int32_t& paired, int32_t& length, int32_t li
 
 // One layer of tone and flash settings of a sheet.
 class TSorvikColorControl {
-public:
+  public:
     explicit TSorvikColorControl(TSorvikSheet* owner) : owner_(owner) {}
 
     void Reset(bool rebuild);
@@ -66,7 +66,7 @@ public:
     // 0 no flash, 32 the flash colour alone.
     int32_t FlashStrength() const { return strength_; }
 
-private:
+  private:
     TSorvikSheet* owner_;
     int32_t red_ = 100, green_ = 100, blue_ = 100, saturation_ = 100;
     int32_t flashRed_ = 0, flashGreen_ = 0, flashBlue_ = 0, strength_ = 0;
@@ -74,7 +74,7 @@ private:
 
 // An 8-bit picture of palette indices with its 256-colour palette and the RGB565 colours derived from it.
 class TSorvikSheet {
-public:
+  public:
     TSorvikSheet();
     TSorvikSheet(const TSorvikSheet&) = delete;
     TSorvikSheet& operator=(const TSorvikSheet&) = delete;
@@ -127,7 +127,7 @@ public:
     // Percent: 0 black, 100 unchanged, 200 white; the board's drawing keeps it equal to its own.
     int32_t Brightness = 100;
 
-private:
+  private:
     int32_t width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
     TPaletteEntry palette_[256];
@@ -136,7 +136,7 @@ private:
 
 // A 16-bit RGB565 drawing target (red bits 11-15, green 5-10, blue 0-4).
 class TSorvikBoard {
-public:
+  public:
     TSorvikBoard() = default;
     TSorvikBoard(const TSorvikBoard&) = delete;
     TSorvikBoard& operator=(const TSorvikBoard&) = delete;
@@ -148,9 +148,7 @@ public:
     uint16_t* GetBits() { return bits_.data(); }
     const uint16_t* GetBits() const { return bits_.data(); }
     uint16_t* GetScanLine(int32_t y) { return bits_.data() + static_cast<ptrdiff_t>(y) * width_; }
-    const uint16_t* GetScanLine(int32_t y) const {
-        return bits_.data() + static_cast<ptrdiff_t>(y) * width_;
-    }
+    const uint16_t* GetScanLine(int32_t y) const { return bits_.data() + static_cast<ptrdiff_t>(y) * width_; }
     uint16_t Pixel(int32_t x, int32_t y) const { return GetScanLine(y)[x]; }
 
     // Percent: 0 black, 100 unchanged, 200 white; applied to every sheet drawn and to FillRect.
@@ -163,7 +161,8 @@ public:
     void FillRect(const TRect& r, uint8_t red, uint8_t green, uint8_t blue);
     // Nearest-neighbour copy of the whole board into dest of an RGB565 target of the given size;
     // dstStride is in pixels. A 2:1 destination duplicates every pixel.
-    void PaintTo(uint16_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstStride, const TRect& dest) const;
+    void PaintTo(uint16_t* dst, int32_t dstWidth, int32_t dstHeight, int32_t dstStride,
+                 const TRect& dest) const;
     void CopyFrom(int32_t x, int32_t y, const TRect& source, const TSorvikBoard& board);
 
     void Draw(int32_t x, int32_t y, TSorvikSheet& sheet, const TRect& source);
@@ -175,7 +174,7 @@ public:
     void WaveDraw(int32_t x, int32_t y, TSorvikSheet& sheet, const TRect& source, int32_t halfWidth,
                   int32_t halfHeight, int32_t amplitude, int32_t period, uint8_t phase, double zoom);
 
-private:
+  private:
     // Brings the sheet's palette to the board's brightness.
     void PrepareSheet(TSorvikSheet& sheet) const;
 
