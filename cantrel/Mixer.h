@@ -1,0 +1,74 @@
+// The mixer behind libcantrel.so: one output of interleaved float stereo, fed by a MIDI synthesizer or
+// a looping wave for the music and by a set of sound-effect voices.
+//
+// Every method may be called from any thread and in any order; the audio callback renders under the
+// same lock. Without a device (Create(false)) nothing plays by itself and Render is called by hand,
+// which renders exactly as the callback would.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cantrel {
+
+class TMixer {
+  public:
+    static constexpr int SampleRate = 44100;
+    static constexpr int Channels = 2;
+    static constexpr int MaxVoices = 16;
+
+    TMixer();
+    ~TMixer();
+    TMixer(const TMixer&) = delete;
+    TMixer& operator=(const TMixer&) = delete;
+
+    // Opens the audio device when asked to; false when the device cannot be opened (the mixer then
+    // still answers every call).
+    bool Create(bool openDevice);
+    bool IsCreated() const;
+    // Stops everything and frees the device, the synthesizer, the voices and the cache.
+    void Release();
+
+    bool InitMidi();
+    void TermMidi();
+    bool InitWave();
+    void TermWave();
+
+    bool PlayMusic(const std::string& path);
+    void StopMusic();
+    void FadeInMusic(int32_t milliseconds);
+    void FadeOutMusic(int32_t milliseconds);
+    void SetMusicVolume(int32_t percent);
+    void SetMusicSpeed(int32_t percent);
+    void SetMusicPanpot(int32_t balance);
+    bool MusicPlaying() const;
+    bool MusicLooping() const;
+    int32_t MidiTick() const;
+
+    bool PlaySound(const std::string& path, int32_t volume, int32_t tempo, int32_t balance);
+    void StopSound();
+    int ActiveVoices() const;
+    bool ReserveSound(const std::string& path);
+    void CancelSound(const std::string& path);
+    bool IsReserved(const std::string& path) const;
+
+    // Renders frames of interleaved stereo into out (frames * 2 floats).
+    void Render(float* out, int frames);
+
+    static bool IsValidMidi(const std::string& path);
+    static bool IsValidWave(const std::string& path);
+    // The SoundFont that InitMidi loads: $CANTREL_SOUNDFONT, else the General MIDI font of the system.
+    static std::string FindSoundFont();
+
+    struct TState;
+
+  private:
+    std::unique_ptr<TState> s_;
+};
+
+// Balance 0 (left) to 100 (right) as the gains of the left and right channels.
+void BalanceGains(int32_t balance, float& left, float& right);
+
+} // namespace cantrel
