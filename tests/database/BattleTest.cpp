@@ -4,16 +4,11 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/writer/GameWriter.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes SaveDatabase(TOrvDataBase& db) {
-    TMemoryStream s;
-    db.SaveToStream(s);
-    return s.TakeBytes();
-}
 
 void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
     db.Reset();
@@ -85,7 +80,7 @@ TEST_F(BattleSettings, EveryFieldRoundTripsThroughTheDatabase) {
     b.defeatX = 17;
     b.defeatY = 9;
     b.defeatFacing = 3;
-    Bytes first = SaveDatabase(db);
+    Bytes first = writer::DatabaseBytes(db);
 
     LoadDatabase(db, first);
     const TOrvBattle& r = *DbBattleSettings;
@@ -107,7 +102,7 @@ TEST_F(BattleSettings, EveryFieldRoundTripsThroughTheDatabase) {
     EXPECT_EQ(r.defeatFacing, 3);
 
     DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(SaveDatabase(db), first);
+    EXPECT_EQ(writer::DatabaseBytes(db), first);
 }
 
 TEST_F(BattleSettings, SurvivingDefeatLiesUnderTwoChunks) {

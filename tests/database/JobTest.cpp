@@ -4,16 +4,11 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/writer/GameWriter.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes SaveDatabase(TOrvDataBase& db) {
-    TMemoryStream s;
-    db.SaveToStream(s);
-    return s.TakeBytes();
-}
 
 void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
     db.Reset();
@@ -99,7 +94,7 @@ TEST_F(Jobs, EveryFieldRoundTripsThroughTheDatabase) {
     SetRanks(j.attributeRanks, j.attributeRankCount, {3});
     for (int i = 0; i < 7; ++i)
         j.battleCommands[i] = i + 1;
-    Bytes first = SaveDatabase(db);
+    Bytes first = writer::DatabaseBytes(db);
 
     LoadDatabase(db, first);
     ASSERT_EQ(DbJobs->Count(), 1);
@@ -125,7 +120,7 @@ TEST_F(Jobs, EveryFieldRoundTripsThroughTheDatabase) {
     EXPECT_EQ(r.battleCommands[6], 7);
 
     DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(SaveDatabase(db), first);
+    EXPECT_EQ(writer::DatabaseBytes(db), first);
     EXPECT_THROW(DbJobs->ById(1), Exception);
 }
 

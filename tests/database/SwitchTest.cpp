@@ -5,16 +5,11 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/writer/GameWriter.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes SaveDatabase(TOrvDataBase& db) {
-    TMemoryStream s;
-    db.SaveToStream(s);
-    return s.TakeBytes();
-}
 
 void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
     db.Reset();
@@ -63,7 +58,7 @@ TEST_F(SwitchNames, NamesWithGapsAreFoundByIdAndRoundTrip) {
     DbVariables->Clear();
     DbVariables->GetOrCreate(7)->name = "Gold";
     DbVariables->GetOrCreate(9)->name = "\x83\x5E"; // a Shift-JIS character
-    Bytes first = SaveDatabase(db);
+    Bytes first = writer::DatabaseBytes(db);
 
     LoadDatabase(db, first);
     ASSERT_EQ(DbSwitches->Count(), 4);
@@ -81,7 +76,7 @@ TEST_F(SwitchNames, NamesWithGapsAreFoundByIdAndRoundTrip) {
 
     // The save counter of the system record is raised on every save; undo it to compare the rest.
     DbSystem->saveCounter -= 1;
-    EXPECT_EQ(SaveDatabase(db), first);
+    EXPECT_EQ(writer::DatabaseBytes(db), first);
 }
 
 TEST(SwitchRecord, EmptyNameIsNotWritten) {

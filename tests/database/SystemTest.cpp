@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/writer/GameWriter.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ Bytes DatabaseWithSystem(const Bytes& record) {
     Append(b, Raw({22, static_cast<int>(record.size())}));
     Append(b, record);
     return b;
-}
-
-Bytes SaveDatabase(TOrvDataBase& db) {
-    TMemoryStream s;
-    db.SaveToStream(s);
-    return s.TakeBytes();
 }
 
 void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
@@ -166,7 +161,7 @@ TEST_F(SystemRecord, EveryFieldRoundTripsThroughTheDatabase) {
     s.framePicture = "Frame";
     s.mirrorBattleGraphics = true;
 
-    Bytes first = SaveDatabase(db);
+    Bytes first = writer::DatabaseBytes(db);
     EXPECT_EQ(s.saveCounter, 42);
 
     LoadDatabase(db, first);
@@ -194,7 +189,7 @@ TEST_F(SystemRecord, EveryFieldRoundTripsThroughTheDatabase) {
 
     // The second save raises the counter again; with that undone the bytes must be the same.
     r.saveCounter -= 1;
-    EXPECT_EQ(SaveDatabase(db), first);
+    EXPECT_EQ(writer::DatabaseBytes(db), first);
 }
 
 TEST_F(SystemRecord, AssignCopiesWithoutRaisingTheCounter) {
