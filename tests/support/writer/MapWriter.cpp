@@ -13,6 +13,7 @@ void InitMap(TOrvMap& map, int32_t width, int32_t height, int32_t tileSetId) {
     map.upperLayer.Resize(width, height);
     map.lowerLayer.Fill();
     map.upperLayer.Fill();
+    map.SetScrollType(0);
 }
 
 void FillRect(TOrvMapLayer& layer, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t tileId) {
@@ -22,7 +23,7 @@ void FillRect(TOrvMapLayer& layer, int32_t x, int32_t y, int32_t w, int32_t h, u
 }
 
 TOrvEventItem& AddEvent(TOrvMap& map, const std::string& name, int32_t x, int32_t y) {
-    TOrvEventItem& event = *map.events.TCatalogOf<TOrvEventItem>::Add();
+    TOrvEventItem& event = *map.events.Add();
     event.name = name;
     event.x = x;
     event.y = y;
@@ -30,7 +31,7 @@ TOrvEventItem& AddEvent(TOrvMap& map, const std::string& name, int32_t x, int32_
 }
 
 TOrvEventPageItem& AddPage(TOrvEventItem& event) {
-    return *event.pages.TCatalogOf<TOrvEventPageItem>::Add();
+    return *event.pages.Add();
 }
 
 void SetCommands(TOrvBaseEventPageItem& page, const std::vector<Command>& lines) {
@@ -77,10 +78,10 @@ void BuildDemoTileSet(TOrvChipSetItem& tileSet, const std::string& graphicFile) 
 
 void BuildDemoTerrains(TOrvGround& terrains) {
     terrains.SetCount(2);
-    TOrvGroundItem& grass = *terrains.TCatalogOf<TOrvGroundItem>::Find(1);
+    TOrvGroundItem& grass = terrains.ById(1);
     grass.name = "Grass";
     grass.backdropFile = "Grass";
-    TOrvGroundItem& wall = *terrains.TCatalogOf<TOrvGroundItem>::Find(2);
+    TOrvGroundItem& wall = terrains.ById(2);
     wall.name = "Wall";
     wall.encounterRate = 0;
     wall.flyingLands = false;
