@@ -184,6 +184,12 @@ TEST(Map, EveryChunkRoundTripsByteForByte) {
     EXPECT_EQ(back.saveCounter, 77);
     ASSERT_EQ(back.events.Count(), 2);
     EXPECT_EQ(back.events.ById(2).pages.ById(2).commands.Items(0).text, "Hi");
+
+    // A copy goes through the same encoding; the size limit of an earlier small file does not apply.
+    TOrvMap copy(0);
+    LoadBytes(copy, RawMap({}));
+    copy.Assign(back);
+    EXPECT_EQ(writer::MapBytes(copy), bytes);
 }
 
 TEST(Map, AbsentChunksGiveTheDefaultsAndKeepTheGeneratorTables) {
