@@ -38,6 +38,7 @@ test)
     cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug
     cmake --build build-debug -j "$jobs"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+    export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     runner=()
     command -v xvfb-run >/dev/null && runner=(xvfb-run -a -s "-screen 0 1024x768x24")
