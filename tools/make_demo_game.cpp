@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/MapWriter.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -16,7 +17,10 @@ int main(int argc, char** argv) {
     try {
         TOrvDataBase db;
         DbHeroes->ById(1).name = "Ayla";
+        writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
+        writer::BuildDemoTerrains(*DbTerrains);
         writer::WriteDatabase(folder + TOrvDataBase::kFileName, db);
+        writer::WriteDemoMaps(folder);
 
         TOrvMapTree tree;
         writer::BuildSimpleMapTree(tree, 9, 7);
