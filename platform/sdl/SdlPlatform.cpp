@@ -1,0 +1,49 @@
+#include "platform/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/sdl/SdlClock.h"
+#include "platform/sdl/SdlEvents.h"
+#include "platform/sdl/SdlKeyMirror.h"
+#include "platform/sdl/SdlWindow.h"
+
+SdlPlatform::SdlPlatform() {
+    // The window surface with our own conversion is far cheaper than a renderer here.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The display switches the screen saver off itself and puts the user's setting back.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Closing the window is a close request to the program, not a quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("Video could not be started: ") + SDL_GetError());
+    // Without joystick support the game still runs on keys and mouse.
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    clock_ = std::make_unique<SdlClock>();
+    keys_ = std::make_unique<SdlKeyMirror>();
+    events_ = std::make_unique<SdlEvents>(keys_.get());
+    window_ = std::make_unique<SdlWindow>();
+}
+
+SdlPlatform::~SdlPlatform() {
+    window_.reset();
+    events_.reset();
+    if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Clock* SdlPlatform::GetClock() {
+    return clock_.get();
+}
+Window* SdlPlatform::GetWindow() {
+    return window_.get();
+}
+Events* SdlPlatform::GetEvents() {
+    return events_.get();
+}
+KeyMirror* SdlPlatform::GetKeys() {
+    return keys_.get();
+}
