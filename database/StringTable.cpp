@@ -6,6 +6,17 @@ namespace {
 
 const std::map<int, const char*>& Table() {
     static const std::map<int, const char*> table = {
+        {65264, "Right Hand"},
+        {65265, "Left Hand"},
+        {65266, "Skill"},
+        {65267, "Dead"},
+        {65268, "Damage"},
+        {65269, "Bad Status"},
+        {65270, "Defend"},
+        {65271, "Walking Left"},
+        {65272, "Walking Right"},
+        {65273, "Victory"},
+        {65274, "Item"},
         {65280, "Event script referenced a job class that does not exist."},
         {65281, "Event script referenced a map that does not exist."},
         {65282, "Event script referenced a monster group that does not exist."},
@@ -21,6 +32,7 @@ const std::map<int, const char*>& Table() {
         {65292, "Event script referenced a battle pose that does not exist."},
         {65293, "Event script referenced a battle command that does not exist."},
         {65294, "Event script referenced a battle animation that does not exist."},
+        {65295, "Please wait."},
         {65303, "You must set a starting party position."},
         {65304, "Event script referenced a battle animation does not exist."},
         {65305, "Event script referenced an attribute does not exist."},

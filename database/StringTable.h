@@ -6,6 +6,8 @@
 #include "database/StreamUtils.h"
 
 namespace msg {
+// Default names of battle poses 1 to 11 run from PoseRightHand on; pose 0 has its own.
+constexpr int PoseRightHand = 65264;
 constexpr int JobMissing = 65280;
 constexpr int MapMissing = 65281;
 constexpr int MonsterGroupMissing = 65282;
@@ -21,6 +23,7 @@ constexpr int WeaponAnimationMissing = 65291;
 constexpr int BattlePoseMissing = 65292;
 constexpr int BattleCommandMissing = 65293;
 constexpr int BattleMotionMissing = 65294;
+constexpr int PoseIdle = 65295;
 constexpr int NoStartPosition = 65303;
 constexpr int AnimationMissing = 65304;
 constexpr int AttributeMissing = 65305;
