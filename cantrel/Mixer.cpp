@@ -64,13 +64,81 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& 
     return true;
 }
 
-bool HasMidiHeader(const std::vector<uint8_t>& b) {
-    // "MThd", header length 6, at least one track, a non-zero division.
-    if (b.size() < 14 || std::memcmp(b.data(), "MThd", 4) != 0) return false;
-    uint32_t len = (uint32_t{b[4]} << 24) | (uint32_t{b[5]} << 16) | (uint32_t{b[6]} << 8) | b[7];
-    unsigned tracks = (unsigned{b[10]} << 8) | b[11];
-    unsigned division = (unsigned{b[12]} << 8) | b[13];
-    return len >= 6 && tracks > 0 && division != 0;
+// Walks every track of a standard MIDI file, checking each length against the bytes left, and gives
+// the piece's length in ticks (the latest track end); -1 when the file is malformed.
+int64_t MidiLengthInTicks(const std::vector<uint8_t>& b) {
+    const size_t size = b.size();
+    auto be = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | b[at + static_cast<size_t>(i)];
+        return v;
+    };
+    if (size < 14 || std::memcmp(b.data(), "MThd", 4) != 0) return -1;
+    const uint32_t headerLen = be(4, 4);
+    const uint32_t tracks = be(10, 2);
+    if (headerLen < 6 || headerLen > size - 8 || tracks == 0 || be(12, 2) == 0) return -1;
+    size_t pos = 8 + headerLen;
+    int64_t longest = 0;
+    for (uint32_t t = 0; t < tracks; ++t) {
+        // Chunks other than tracks are skipped, as the format asks.
+        for (;;) {
+            if (8 > size - pos) return -1;
+            uint32_t len = be(pos + 4, 4);
+            if (len > size - pos - 8) return -1;
+            if (std::memcmp(b.data() + pos, "MTrk", 4) == 0) break;
+            pos += 8 + len;
+        }
+        size_t p = pos + 8;
+        const size_t end = p + be(pos + 4, 4);
+        pos = end;
+        auto varLen = [&](uint32_t& v) {
+            v = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (p >= end) return false;
+                uint8_t c = b[p++];
+                v = (v << 7) | (c & 0x7F);
+                if (!(c & 0x80)) return true;
+            }
+            return false;
+        };
+        int64_t tick = 0;
+        uint8_t running = 0;
+        while (p < end) {
+            uint32_t delta;
+            if (!varLen(delta)) return -1;
+            tick += delta;
+            if (p >= end) return -1;
+            uint8_t status = b[p];
+            if (status & 0x80)
+                ++p;
+            else if (running)
+                status = running;
+            else
+                return -1;
+            if (status == 0xFF) {
+                if (p >= end) return -1;
+                uint8_t type = b[p++];
+                uint32_t len;
+                if (!varLen(len) || len > end - p) return -1;
+                p += len;
+                if (type == 0x2F) break;
+            } else if (status == 0xF0 || status == 0xF7) {
+                uint32_t len;
+                if (!varLen(len) || len > end - p) return -1;
+                p += len;
+            } else if (status >= 0x80 && status < 0xF0) {
+                running = status;
+                size_t data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+                if (data > end - p) return -1;
+                p += data;
+            } else {
+                return -1;
+            }
+        }
+        longest = std::max(longest, tick);
+    }
+    return longest;
 }
 
 bool HasRiffHeader(const std::vector<uint8_t>& b) {
@@ -217,7 +285,10 @@ struct TMixer::TState {
     float fade = 1, fadeStep = 0;
     bool fadingOut = false;
     bool looping = false;
+    std::vector<uint8_t> midiBytes;
+    int64_t midiFrames = 0;
     int lastTick = 0;
+    bool midiMoved = false;
 
     std::vector<TVoice> voices;
     struct TReserved {
@@ -228,12 +299,31 @@ struct TMixer::TState {
 
     std::vector<float> scratch = std::vector<float>(BlockFrames * Channels);
 
-    void StopMusicLocked() {
+    // The player loops by itself, at once at the piece's end. It must never be given a piece that
+    // lasts no time: its loop would then never return.
+    bool StartPlayer() {
+        DeletePlayer();
+        midiFrames = 0;
+        lastTick = 0;
+        midiMoved = false;
+        player = new_fluid_player(synth->synth);
+        return player && fluid_player_set_loop(player, -1) == FLUID_OK &&
+               fluid_player_add_mem(player, midiBytes.data(), midiBytes.size()) == FLUID_OK &&
+               fluid_player_set_tempo(player, FLUID_PLAYER_TEMPO_INTERNAL, tempo / 100.0) == FLUID_OK &&
+               fluid_player_play(player) == FLUID_OK;
+    }
+
+    void DeletePlayer() {
         if (player) {
             fluid_player_stop(player);
             delete_fluid_player(player);
             player = nullptr;
         }
+    }
+
+    void StopMusicLocked() {
+        DeletePlayer();
+        midiBytes.clear();
         if (synth && music == EMusic::Midi) fluid_synth_all_sounds_off(synth->synth, -1);
         waveMusic = TVoice{};
         music = EMusic::None;
@@ -371,21 +461,17 @@ bool TMixer::PlayMusic(const std::string& path) {
     std::vector<uint8_t> file;
     bool read = ReadWholeFile(path, MaxWaveFileBytes, file);
     TWavePtr wave;
-    bool midi = read && HasMidiHeader(file) && file.size() <= MaxMidiFileBytes;
+    // A piece that lasts no time cannot loop and is not played.
+    bool midi = read && file.size() <= MaxMidiFileBytes && MidiLengthInTicks(file) > 0;
     if (read && !midi) wave = DecodeWave(file);
 
     std::lock_guard g(s_->lock);
     auto& s = *s_;
     s.StopMusicLocked();
     s.looping = false;
-    s.lastTick = 0;
     if (midi && s.synth) {
-        s.player = new_fluid_player(s.synth->synth);
-        if (!s.player) return false;
-        fluid_player_set_loop(s.player, -1);
-        if (fluid_player_add_mem(s.player, file.data(), file.size()) != FLUID_OK ||
-            fluid_player_set_tempo(s.player, FLUID_PLAYER_TEMPO_INTERNAL, s.tempo / 100.0) != FLUID_OK ||
-            fluid_player_play(s.player) != FLUID_OK) {
+        s.midiBytes = std::move(file);
+        if (!s.StartPlayer()) {
             s.StopMusicLocked();
             return false;
         }
@@ -555,12 +641,17 @@ void TMixer::TState::RenderBlock(float* out, int frames) {
         bool have = false;
         if (music == EMusic::Midi && player && synth) {
             fluid_synth_write_float(synth->synth, frames, tmp, 0, 2, tmp, 1, 2);
-            int tick = fluid_player_get_current_tick(player);
-            // The player starts the file over at its end; the tick falling back shows it did.
+            have = true;
+            midiFrames += frames;
+            const int tick = fluid_player_get_current_tick(player);
+            // The tick falls back when the player has started the piece over.
             if (tick < lastTick) looping = true;
             lastTick = tick;
-            have = true;
-            if (fluid_player_get_status(player) == FLUID_PLAYER_DONE) StopMusicLocked();
+            if (tick > 0) midiMoved = true;
+            // A file the player could not read either ends or never moves on.
+            if (fluid_player_get_status(player) == FLUID_PLAYER_DONE ||
+                (!midiMoved && midiFrames > 2 * SampleRate))
+                StopMusicLocked();
         } else if (music == EMusic::Wave) {
             waveMusic.Pull(tmp, frames);
             if (waveMusic.wrapped) looping = true;
@@ -600,7 +691,7 @@ void TMixer::TState::RenderBlock(float* out, int frames) {
 
 bool TMixer::IsValidMidi(const std::string& path) {
     std::vector<uint8_t> file;
-    return ReadWholeFile(path, MaxMidiFileBytes, file) && HasMidiHeader(file);
+    return ReadWholeFile(path, MaxMidiFileBytes, file) && MidiLengthInTicks(file) > 0;
 }
 
 bool TMixer::IsValidWave(const std::string& path) {

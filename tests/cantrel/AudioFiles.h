@@ -27,7 +27,8 @@ inline void PutBE32(Bytes& b, uint32_t v) {
         b.push_back(static_cast<uint8_t>(v >> s));
 }
 inline void PutTag(Bytes& b, const char* tag) {
-    b.insert(b.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 // 16-bit PCM; samples interleaved when channels is 2.

@@ -220,8 +220,14 @@ TEST_F(MixerTest, MissingOrBadFilesFailSilently) {
     mkfifo(fifo.c_str(), 0644);
     Bytes truncatedWav = ConstantWav(0.1, Rate, 0.5);
     truncatedWav.resize(30);
-    Bytes badMidi = MakeMidi(96);
-    badMidi[11] = 0; // no tracks
+    Bytes noTracks = MakeMidi(96);
+    noTracks[11] = 0;
+    Bytes cutTrack = MakeMidi(96);
+    cutTrack.resize(cutTrack.size() - 5);
+    Bytes longTrack = MakeMidi(96);
+    longTrack[21] = 0xFF;
+    Bytes endless = MakeMidi(96);
+    std::fill(endless.begin() + 22, endless.end(), 0xF7);
     const std::string paths[] = {
         "",
         files->Path() + "/missing.mid",
@@ -230,7 +236,12 @@ TEST_F(MixerTest, MissingOrBadFilesFailSilently) {
         fifo,
         files->Write("empty.wav", {}),
         files->Write("truncated.wav", truncatedWav),
-        files->Write("bad.mid", badMidi),
+        files->Write("notracks.mid", noTracks),
+        files->Write("cut.mid", cutTrack),
+        files->Write("longtrack.mid", longTrack),
+        files->Write("endless.mid", endless),
+        // Lasts no time, so it could never loop.
+        files->Write("instant.mid", MakeMidi(0)),
         files->Write("noise.wav", Bytes(64, 0x5A)),
     };
     auto cwd = std::filesystem::current_path();
