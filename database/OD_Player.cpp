@@ -1,0 +1,227 @@
+#include "database/OD_Player.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "database/DataBaseObj.h"
+#include "database/OD_Item.h"
+
+static_assert(std::endian::native == std::endian::little, "fixed blocks are stored little-endian");
+
+int32_t ExperienceForLevel(int32_t base, int32_t increase, int32_t correction, int64_t level) {
+    if (level < 2) return 0;
+    // The requirement after step k of L - 1 is (L - 1) * (correction + base) + increase * k(k+1)/2,
+    // monotonic in k, so it passes the cap on the way up exactly when it does at the first or the
+    // last step; that spares a loop as long as the level.
+    double n = static_cast<double>(level - 1);
+    auto requirement = [&](double k) {
+        return n * correction + n * base + static_cast<double>(increase) * (k * (k + 1) / 2);
+    };
+    double first = std::trunc(requirement(1));
+    double last = std::trunc(requirement(n));
+    if (first > TOrvPlayerItem::kMaxExperience || last > TOrvPlayerItem::kMaxExperience)
+        return TOrvPlayerItem::kMaxExperience;
+    return static_cast<int32_t>(std::max(last, static_cast<double>(std::numeric_limits<int32_t>::min())));
+}
+
+void TOrvPlayerLearningItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+    if (chunk == 1)
+        d.SetInt(&level, 1);
+    else if (chunk == 2)
+        d.SetInt(&skillId, 1);
+}
+
+void TOrvPlayerLearningItem::Clear() {
+    level = 1;
+    skillId = 1;
+}
+
+void TOrvPlayerItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+    switch (chunk) {
+    case 1:
+        d.SetString(&name, true);
+        break;
+    case 2:
+        d.SetString(&title, true);
+        break;
+    case 3:
+        d.SetString(&charsetName, true);
+        break;
+    case 4:
+        d.SetInt(&charsetIndex, 0);
+        break;
+    case 5:
+        d.SetBool(&charsetTranslucent, false);
+        break;
+    case 7:
+        d.SetInt(&initialLevel, 1);
+        break;
+    case 8:
+        d.SetInt(&maxLevel, 99);
+        break;
+    case 9:
+        d.SetBool(&criticalHits, true);
+        break;
+    case 10:
+        d.SetInt(&criticalRate, 30);
+        break;
+    case 15:
+        d.SetString(&faceName, true);
+        break;
+    case 16:
+        d.SetInt(&faceIndex, 0);
+        break;
+    case 21:
+        d.SetBool(&twoWeapons, false);
+        break;
+    case 22:
+        d.SetBool(&equipmentFixed, false);
+        break;
+    case 23:
+        d.SetBool(&autoBattle, false);
+        break;
+    case 24:
+        d.SetBool(&strongDefence, false);
+        break;
+    case 31:
+        d.SetFixed(parameters, sizeof(parameters));
+        break;
+    case 41:
+        d.SetInt(&expBase, 300);
+        break;
+    case 42:
+        d.SetInt(&expIncrease, 300);
+        break;
+    case 43:
+        d.SetInt(&expCorrection, 0);
+        break;
+    case 51:
+        d.SetFixed(initialEquipment, sizeof(initialEquipment));
+        break;
+    case 56:
+        d.SetInt(&unarmedAnimation, 1);
+        break;
+    case 57:
+        d.SetInt(&initialJob, 0);
+        break;
+    case 58:
+        d.SetInt(&unread58, 0);
+        break;
+    case 59:
+        d.SetInt(&battleX, 220);
+        break;
+    case 60:
+        d.SetInt(&battleY, 120);
+        break;
+    case 62:
+        d.SetInt(&battleCharacterSet, 1);
+        break;
+    case 63:
+        d.SetList(&skills);
+        break;
+    case 66:
+        d.SetBool(&unread66, false);
+        break;
+    case 67:
+        d.SetString(&unread67, true);
+        break;
+    case 71:
+        d.SetInt(&conditionRankCount, 0);
+        break;
+    case 72:
+        d.SetBlock(&conditionRanks, std::max(conditionRankCount, 0));
+        break;
+    case 73:
+        d.SetInt(&attributeRankCount, 0);
+        break;
+    case 74:
+        d.SetBlock(&attributeRanks, std::max(attributeRankCount, 0));
+        break;
+    case 80:
+        d.SetFixed(battleCommands, sizeof(battleCommands));
+        break;
+    }
+}
+
+void TOrvPlayerItem::Clear() {
+    name.clear();
+    title.clear();
+    charsetName.clear();
+    charsetIndex = 0;
+    charsetTranslucent = false;
+    initialLevel = 1;
+    maxLevel = 99;
+    criticalHits = true;
+    criticalRate = 30;
+    faceName.clear();
+    faceIndex = 0;
+    twoWeapons = equipmentFixed = autoBattle = strongDefence = false;
+    for (int p = 0; p < kParameters; ++p)
+        for (int level = 1; level <= kLevels; ++level)
+            SetParameter(p, level, p == 1 ? 0 : 1);
+    expBase = 300;
+    expIncrease = 300;
+    expCorrection = 0;
+    for (uint16_t& e : initialEquipment)
+        e = 0;
+    unarmedAnimation = 1;
+    initialJob = 0;
+    unread58 = 0;
+    battleX = 220;
+    battleY = 120;
+    battleCharacterSet = 1;
+    skills.Clear();
+    unread66 = false;
+    unread67.clear();
+    ResizeCountedList(conditionRanks, conditionRankCount, 0, kDefaultRank);
+    ResizeCountedList(attributeRanks, attributeRankCount, 0, kDefaultRank);
+    for (int32_t& c : battleCommands)
+        c = -1;
+}
+
+void TOrvPlayerItem::SaveToStream(TStream& s) {
+    ShortenCountedList(conditionRanks, conditionRankCount, DbConditions, kDefaultRank);
+    ShortenCountedList(attributeRanks, attributeRankCount, DbAttributes, kDefaultRank);
+    TCatalogItem::SaveToStream(s);
+}
+
+int32_t TOrvPlayerItem::GetParameter(int p, int level) const {
+    if (p < 0 || p >= kParameters || level < 1 || level > kLevels) return 0;
+    return parameters[p * kLevels + level - 1];
+}
+
+void TOrvPlayerItem::SetParameter(int p, int level, int32_t value) {
+    if (p < 0 || p >= kParameters || level < 1 || level > kLevels) return;
+    parameters[p * kLevels + level - 1] = static_cast<uint16_t>(value);
+}
+
+int32_t TOrvPlayerItem::GetInitialEquipment(int slot) const {
+    return slot >= 0 && slot < kSlots ? initialEquipment[slot] : 0;
+}
+
+int32_t TOrvPlayerItem::GetBattleCommand(int i) const {
+    return i >= 0 && i < kReadBattleCommands ? battleCommands[i] : -1;
+}
+
+int32_t TOrvPlayerItem::GetConditionRank(int n) const {
+    return CountedListEntry(conditionRanks, conditionRankCount, n, kDefaultRank);
+}
+
+int32_t TOrvPlayerItem::GetAttributeRank(int n) const {
+    return CountedListEntry(attributeRanks, attributeRankCount, n, kDefaultRank);
+}
+
+void TOrvPlayerItem::SetConditionRankCount(int n) {
+    ResizeCountedList(conditionRanks, conditionRankCount, n, kDefaultRank);
+}
+
+void TOrvPlayerItem::SetAttributeRankCount(int n) {
+    ResizeCountedList(attributeRanks, attributeRankCount, n, kDefaultRank);
+}
+
+double TOrvPlayerItem::GetCriticalChance() const {
+    // A rate of 0 would divide by zero; such a hero lands no critical hits.
+    return criticalHits && criticalRate != 0 ? 100.0 / criticalRate : 0.0;
+}
