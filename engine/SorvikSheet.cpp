@@ -766,10 +766,18 @@ void TSorvikBoard::WaveDraw(int32_t x, int32_t y, TSorvikSheet& sheet, const TRe
     if (lastI <= firstI) return;
 
     const int64_t span = R - L;
-    std::vector<int32_t> columns(static_cast<size_t>(lastI - firstI));
-    for (int64_t i = firstI; i < lastI; ++i) {
+    auto column = [&](int64_t i) -> int32_t {
         const int64_t c = source.Left + std::min<int64_t>(source.Width() - 1, source.Width() * i / span);
-        columns[static_cast<size_t>(i - firstI)] = c >= 0 && c < sheet.Width() ? static_cast<int32_t>(c) : -1;
+        return c >= 0 && c < sheet.Width() ? static_cast<int32_t>(c) : -1;
+    };
+    // Rows shifted far apart (a huge amplitude) would make one table over all of them huge; their
+    // columns are then worked out one by one.
+    const bool tabulate = lastI - firstI <= 4 * int64_t{width_} + 64;
+    std::vector<int32_t> columns;
+    if (tabulate) {
+        columns.resize(static_cast<size_t>(lastI - firstI));
+        for (int64_t i = firstI; i < lastI; ++i)
+            columns[static_cast<size_t>(i - firstI)] = column(i);
     }
 
     PrepareSheet(sheet);
@@ -786,7 +794,7 @@ void TSorvikBoard::WaveDraw(int32_t x, int32_t y, TSorvikSheet& sheet, const TRe
         const uint8_t* s = sheet.GetScanLine(static_cast<int32_t>(srcRow));
         uint16_t* d = GetScanLine(top + j);
         for (int64_t i = i0; i < i1; ++i) {
-            const int32_t c = columns[static_cast<size_t>(i - firstI)];
+            const int32_t c = tabulate ? columns[static_cast<size_t>(i - firstI)] : column(i);
             if (c >= 0) DrawOne(mode, writer, d + (L + shift + i), s[c]);
         }
     }

@@ -58,6 +58,7 @@ void ReadXyz(TBitmap& bitmap, TStream& stream) {
     bitmap.ColorTable.assign(256, TColorEntry{});
     for (size_t i = 0; i < 256; ++i)
         bitmap.ColorTable[i] = TColorEntry{output[i * 3], output[i * 3 + 1], output[i * 3 + 2], 0};
+    if (width == 0) return;
     for (int32_t y = 0; y < height; ++y)
         std::memcpy(bitmap.ScanLine(y), output.data() + PaletteBytes + static_cast<size_t>(y) * width,
                     static_cast<size_t>(width));

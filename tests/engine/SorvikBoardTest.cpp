@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/SorvikSheet.h"
+
+namespace {
+
+// A sheet whose RGB565 colour of index i is i itself, so a board pixel names its source index.
+void IdentityPalette(TSorvikSheet& s) {
+    for (int i = 0; i < 256; ++i)
+        s.SetPaletteEntry(i, 0, static_cast<uint8_t>((i >> 5) * 4), static_cast<uint8_t>((i & 31) * 8));
+    s.UpdatePalette();
+}
+
+// Pixel (x, y) is index 1 + (x + 7 y) mod 250; index 0 never occurs unless set.
+void Numbered(TSorvikSheet& s, int w, int h) {
+    s.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            s.GetScanLine(y)[x] = static_cast<uint8_t>(1 + (x + 7 * y) % 250);
+    IdentityPalette(s);
+}
+
+int Index(int x, int y) {
+    return 1 + (x + 7 * y) % 250;
+}
+
+bool SameBoards(const TSorvikBoard& a, const TSorvikBoard& b) {
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y)) {
+                ADD_FAILURE() << "differ at " << x << "," << y << ": " << a.Pixel(x, y) << " vs "
+                              << b.Pixel(x, y);
+                return false;
+            }
+    return true;
+}
+
+int Count(const TSorvikBoard& b) {
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            n += b.Pixel(x, y) != 0;
+    return n;
+}
+
+struct BoardTest : ::testing::Test {
+    TSorvikBoard board;
+    TSorvikSheet sheet;
+    void SetUp() override { board.SetSize(320, 240); }
+};
+
+TEST_F(BoardTest, DrawClipsAgainstBoardAndSheet) {
+    Numbered(sheet, 32, 32);
+    board.Draw(-10, -5, sheet, Rect(0, 0, 32, 32));
+    EXPECT_EQ(board.Pixel(0, 0), Index(10, 5));
+    EXPECT_EQ(board.Pixel(21, 26), Index(31, 31));
+    EXPECT_EQ(board.Pixel(22, 0), 0);
+    EXPECT_EQ(board.Pixel(0, 27), 0);
+    EXPECT_EQ(Count(board), 22 * 27);
+
+    board.Clear();
+    board.Draw(310, 230, sheet, Rect(0, 0, 32, 32));
+    EXPECT_EQ(board.Pixel(310, 230), Index(0, 0));
+    EXPECT_EQ(board.Pixel(319, 239), Index(9, 9));
+    EXPECT_EQ(Count(board), 100);
+
+    // A source rectangle reaching past the sheet is cut to it; empty or inverted ones draw nothing.
+    board.Clear();
+    board.Draw(0, 0, sheet, Rect(28, -2, 40, 3));
+    EXPECT_EQ(board.Pixel(0, 2), Index(28, 0));
+    EXPECT_EQ(Count(board), 4 * 3);
+    board.Clear();
+    board.Draw(5, 5, sheet, Rect(4, 4, 2, 9));
+    board.Draw(5, 5, sheet, Rect(4, 4, 4, 4));
+    board.Draw(2000000000, -2000000000, sheet, Rect(0, 0, 32, 32));
+    EXPECT_EQ(Count(board), 0);
+}
+
+TEST_F(BoardTest, TransparentIndexZeroIsNeverWritten) {
+    Numbered(sheet, 8, 8);
+    sheet.FillRect(Rect(2, 2, 6, 6), 0);
+    sheet.Transparent = true;
+    for (int opacity : {255, 128}) {
+        board.FillRect(Rect(0, 0, 320, 240), 255, 255, 255);
+        sheet.Opacity = opacity;
+        board.Draw(0, 0, sheet, sheet.GetBounds());
+        for (int y = 2; y < 6; ++y)
+            for (int x = 2; x < 6; ++x)
+                EXPECT_EQ(board.Pixel(x, y), 0xFFFF) << opacity;
+        EXPECT_NE(board.Pixel(0, 0), 0xFFFF);
+    }
+}
+
+TEST_F(BoardTest, OpacityBlendsWith257Weights) {
+    sheet.SetSize(1, 1);
+    sheet.GetScanLine(0)[0] = 1;
+    const uint16_t sources[] = {0xFFFF, 0x0000, 0x1234, 0xF800, 0x07E0, 0xA5A5};
+    const uint16_t dests[] = {0x0000, 0xFFFF, 0x8410, 0x5AF3};
+    for (int opacity : {-40, 0, 1, 77, 128, 200, 254, 255, 999}) {
+        for (uint16_t s : sources) {
+            for (uint16_t d : dests) {
+                // The colour s through a palette entry that reduces to it exactly.
+                sheet.SetPaletteEntry(1, static_cast<uint8_t>((s >> 11) << 3),
+                                      static_cast<uint8_t>(((s >> 5) & 63) << 2),
+                                      static_cast<uint8_t>((s & 31) << 3));
+                sheet.UpdatePalette();
+                sheet.Opacity = opacity;
+                board.GetScanLine(0)[0] = d;
+                board.Draw(0, 0, sheet, Rect(0, 0, 1, 1));
+                uint16_t expected = s;
+                if (opacity < 255) {
+                    const int a = std::max(opacity, 0) + 1;
+                    auto mix = [&](int sc, int dc) { return (sc * a + dc * (257 - a)) / 256; };
+                    expected =
+                        static_cast<uint16_t>(mix(s >> 11, d >> 11) << 11 |
+                                              mix((s >> 5) & 63, (d >> 5) & 63) << 5 | mix(s & 31, d & 31));
+                }
+                ASSERT_EQ(board.Pixel(0, 0), expected) << opacity << " " << s << " " << d;
+            }
+        }
+    }
+    // White at 128 on black: 31 x 129 div 256 = 15, 63 x 129 div 256 = 31.
+    sheet.SetPaletteEntry(1, 255, 255, 255);
+    sheet.UpdatePalette();
+    sheet.Opacity = 128;
+    board.GetScanLine(0)[0] = 0;
+    board.Draw(0, 0, sheet, Rect(0, 0, 1, 1));
+    EXPECT_EQ(board.Pixel(0, 0), 15 << 11 | 31 << 5 | 15);
+}
+
+TEST_F(BoardTest, StretchDrawSamplesNearestAgainstTheUnclippedRectangles) {
+    Numbered(sheet, 32, 32);
+    board.StretchDraw(Rect(0, 0, 32, 32), sheet, Rect(0, 0, 16, 16));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(board.Pixel(x, y), Index(x / 2, y / 2));
+    EXPECT_EQ(Count(board), 32 * 32);
+
+    board.Clear();
+    board.StretchDraw(Rect(0, 0, 16, 16), sheet, Rect(0, 0, 32, 32));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(board.Pixel(x, y), Index(2 * x, 2 * y));
+
+    board.Clear();
+    board.StretchDraw(Rect(-8, -6, 24, 26), sheet, Rect(4, 4, 20, 20));
+    EXPECT_EQ(board.Pixel(0, 0), Index(4 + 8 * 16 / 32, 4 + 6 * 16 / 32));
+    EXPECT_EQ(board.Pixel(23, 25), Index(4 + 31 * 16 / 32, 4 + 31 * 16 / 32));
+    EXPECT_EQ(Count(board), 24 * 26);
+
+    board.Clear();
+    board.StretchDraw(Rect(300, 230, 340, 250), sheet, Rect(0, 0, 16, 16));
+    EXPECT_EQ(board.Pixel(319, 239), Index(19 * 16 / 40, 9 * 16 / 20));
+    EXPECT_EQ(Count(board), 20 * 10);
+
+    // Same size: a plain draw; empty or inverted rectangles: nothing.
+    board.Clear();
+    board.StretchDraw(Rect(5, 5, 9, 9), sheet, Rect(1, 1, 5, 5));
+    EXPECT_EQ(board.Pixel(5, 5), Index(1, 1));
+    board.Clear();
+    board.StretchDraw(Rect(5, 5, 5, 20), sheet, Rect(0, 0, 4, 4));
+    board.StretchDraw(Rect(5, 5, 20, 20), sheet, Rect(0, 0, 0, 4));
+    board.StretchDraw(Rect(20, 20, 5, 5), sheet, Rect(0, 0, 4, 4));
+    EXPECT_EQ(Count(board), 0);
+    // A source reaching outside the sheet draws only what lies inside it.
+    board.StretchDraw(Rect(0, 0, 20, 20), sheet, Rect(28, 0, 38, 10));
+    EXPECT_EQ(board.Pixel(0, 0), Index(28, 0));
+    EXPECT_EQ(board.Pixel(7, 0), Index(31, 0));
+    EXPECT_EQ(board.Pixel(8, 0), 0);
+}
+
+TEST_F(BoardTest, ZoomDraw) {
+    Numbered(sheet, 20, 20);
+    TSorvikBoard expected;
+    expected.SetSize(320, 240);
+    board.ZoomDraw(160, 120, sheet, Rect(0, 0, 20, 20), 10, 10, 2.0);
+    expected.StretchDraw(Rect(140, 100, 180, 140), sheet, Rect(0, 0, 20, 20));
+    EXPECT_TRUE(SameBoards(board, expected));
+
+    board.Clear();
+    expected.Clear();
+    board.ZoomDraw(100.5, 50.5, sheet, Rect(0, 0, 20, 20), 10, 10, 1.0);
+    expected.Draw(90, 40, sheet, Rect(0, 0, 20, 20)); // 90.5 and 40.5 round to even
+    EXPECT_TRUE(SameBoards(board, expected));
+}
+
+TEST_F(BoardTest, RotateDrawAtAngleZeroIsAPlainDraw) {
+    Numbered(sheet, 24, 16);
+    TSorvikBoard expected;
+    expected.SetSize(320, 240);
+    board.RotateDraw(100, 80, sheet, Rect(4, 2, 20, 14), 5, 3, 0, 1.0);
+    expected.Draw(95, 77, sheet, Rect(4, 2, 20, 14));
+    EXPECT_TRUE(SameBoards(board, expected));
+
+    board.Clear();
+    board.RotateDraw(100, 80, sheet, Rect(0, 0, 24, 16), 0, 0, 0, 0.0);
+    board.RotateDraw(100, 80, sheet, Rect(0, 0, 24, 16), 0, 0, 0, -1.0);
+    EXPECT_EQ(Count(board), 0);
+    // Off the board, or with absurd zooms, it draws nothing and stays in bounds.
+    board.RotateDraw(-5000, 80, sheet, Rect(0, 0, 24, 16), 0, 0, 30, 1.0);
+    board.RotateDraw(100, 80, sheet, Rect(0, 0, 24, 16), 0, 0, 30, 1e-300);
+    board.RotateDraw(100, 80, sheet, Rect(0, 0, 24, 16), 0, 0, 30, 1e300);
+    board.RotateDraw(100, 80, sheet, Rect(-50, -50, 100, 100), 0, 0, 99, 3.0);
+}
+
+TEST_F(BoardTest, RotateDrawQuarterTurnIsClockwise) {
+    Numbered(sheet, 9, 9);
+    // Positions off the half-pixel keep the sampling clear of rounding at the exact quarter turn.
+    board.RotateDraw(50.25, 50.75, sheet, Rect(0, 0, 9, 9), 4.25, 4.25, 64, 1.0);
+    // Clockwise: source (u, v) lands on board (54 - v, 47 + u).
+    for (int v = 1; v < 8; ++v)
+        for (int u = 1; u < 8; ++u)
+            EXPECT_EQ(board.Pixel(54 - v, 47 + u), Index(u, v)) << u << "," << v;
+    // The pixel right of the pivot lands below it.
+    EXPECT_EQ(board.Pixel(50, 54), Index(7, 4));
+}
+
+TEST_F(BoardTest, WaveDraw) {
+    Numbered(sheet, 20, 4);
+    TSorvikBoard expected;
+    expected.SetSize(320, 240);
+    // No amplitude: a plain draw of the scaled rectangle.
+    board.WaveDraw(100, 50, sheet, Rect(0, 0, 20, 4), 10, 2, 0, 3, 0, 1.0);
+    expected.Draw(90, 48, sheet, Rect(0, 0, 20, 4));
+    EXPECT_TRUE(SameBoards(board, expected));
+
+    // Phase 64 with period 1 puts every row at the sine's top: all rows shift by the amplitude.
+    board.Clear();
+    expected.Clear();
+    board.WaveDraw(100, 50, sheet, Rect(0, 0, 20, 4), 10, 2, 5, 1, 64, 1.0);
+    expected.Draw(95, 48, sheet, Rect(0, 0, 20, 4));
+    EXPECT_TRUE(SameBoards(board, expected));
+
+    // Rows pushed off the board are cut at its edges, never wrapped.
+    board.Clear();
+    board.WaveDraw(5, 50, sheet, Rect(0, 0, 20, 4), 10, 2, 8, 1, 192, 1.0);
+    EXPECT_EQ(board.Pixel(0, 48), Index(13, 0));
+    EXPECT_EQ(Count(board), 7 * 4);
+    board.Clear();
+    board.WaveDraw(315, 50, sheet, Rect(0, 0, 20, 4), 10, 2, 8, 1, 64, 1.0);
+    EXPECT_EQ(board.Pixel(319, 48), Index(6, 0));
+    EXPECT_EQ(Count(board), 7 * 4);
+
+    board.Clear();
+    board.WaveDraw(100, 50, sheet, Rect(0, 0, 20, 4), 10, 2, 5, 0, 0, 1.0);
+    board.WaveDraw(100, 50, sheet, Rect(0, 0, 20, 4), 10, 2, 5, -3, 0, 1.0);
+    board.WaveDraw(100, 50, sheet, Rect(0, 0, 20, 4), 0, 2, 5, 3, 0, 1.0);
+    EXPECT_EQ(Count(board), 0);
+    board.WaveDraw(100, 50, sheet, Rect(0, 0, 20, 4), 10, 2, 2000000000, 1, 7, 1e6);
+}
+
+TEST_F(BoardTest, BrightnessRecoloursSheetsAndFills) {
+    Numbered(sheet, 4, 4);
+    board.SetBrightness(0);
+    board.FillRect(Rect(0, 0, 10, 10), 255, 255, 255);
+    EXPECT_EQ(board.Pixel(0, 0), 0);
+    board.Draw(0, 0, sheet, sheet.GetBounds());
+    EXPECT_EQ(sheet.Brightness, 0);
+    EXPECT_EQ(Count(board), 0);
+    board.SetBrightness(200);
+    board.Draw(0, 0, sheet, sheet.GetBounds());
+    EXPECT_EQ(board.Pixel(3, 3), 0xFFFF);
+    board.FillRect(Rect(5, 5, 6, 6), 0, 0, 0);
+    EXPECT_EQ(board.Pixel(5, 5), 0xFFFF);
+    board.SetBrightness(50);
+    board.FillRect(Rect(-5, -5, 1, 1), 200, 100, 50);
+    EXPECT_EQ(board.Pixel(0, 0), (100 >> 3) << 11 | (50 >> 2) << 5 | (25 >> 3));
+    EXPECT_EQ(board.Pixel(1, 1), 0xFFFF);
+}
+
+TEST_F(BoardTest, CopySizeAndPaint) {
+    Numbered(sheet, 8, 8);
+    TSorvikBoard small;
+    small.SetSize(8, 8);
+    small.Draw(0, 0, sheet, sheet.GetBounds());
+    board.CopyFrom(-2, 317, Rect(0, 0, 8, 8), small);
+    EXPECT_EQ(Count(board), 0);
+    board.CopyFrom(316, -3, Rect(0, 0, 8, 8), small);
+    EXPECT_EQ(board.Pixel(316, 0), Index(0, 3));
+    EXPECT_EQ(board.Pixel(319, 4), Index(3, 7));
+    EXPECT_EQ(Count(board), 4 * 5);
+
+    // Doubled presentation repeats every pixel twice each way.
+    std::vector<uint16_t> screen(16 * 16, 0xAAAA);
+    small.PaintTo(screen.data(), 16, 16, 16, Rect(0, 0, 16, 16));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(screen[y * 16 + x], Index(x / 2, y / 2));
+
+    small.SetSize(8, 8);
+    EXPECT_EQ(Count(small), 0);
+    EXPECT_EQ(small.Stride(), 8);
+    small.SetSize(5, 1);
+    EXPECT_EQ(small.Stride(), 0);
+    EXPECT_EQ(small.Width(), 5);
+}
+
+TEST(BoardClipping, Helpers) {
+    struct {
+        int start, paired, length, limit, pairedLength;
+        int eStart, ePaired, eLength, ePairedLength;
+    } scaled[] = {
+        {0, 0, 10, 100, 20, 0, 0, 10, 20},     // inside
+        {-4, 100, 10, 100, 20, 0, 108, 6, 12}, // cut at the start, the pair moves forward
+        {95, 0, 10, 100, 20, 95, 0, 5, 10},    // cut at the end
+        {99, 0, 10, 100, 3, 99, 0, 1, 1},      // the paired length stays at least 1
+        {-12, 7, 10, 100, 20, -12, 7, -2, 20}, // nothing left: the start stays
+    };
+    for (const auto& c : scaled) {
+        int s = c.start, p = c.paired, n = c.length, pn = c.pairedLength;
+        ClipScaledSpan(s, p, n, c.limit, pn);
+        EXPECT_EQ(s, c.eStart);
+        EXPECT_EQ(p, c.ePaired);
+        EXPECT_EQ(n, c.eLength);
+        EXPECT_EQ(pn, c.ePairedLength);
+    }
+    int dx = -3, dy = 5, sx = 2, sy = -1, w = 10, h = 10;
+    ClipCopy(dx, dy, sx, sy, w, h, 6, 12, 8, 8);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(sx, 5);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(sy, 0);
+    EXPECT_EQ(dy, 6);
+    EXPECT_EQ(h, 6);
+    int x = -5, y = 3, cw = 20, ch = 20;
+    ClipRect(x, y, cw, ch, 10, 10);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(cw, 10);
+    EXPECT_EQ(ch, 7);
+}
+
+TEST(BoardClipping, SineTables) {
+    EXPECT_DOUBLE_EQ(Sin256(64), 1.0);
+    EXPECT_DOUBLE_EQ(Sin256(-64), -1.0);
+    EXPECT_DOUBLE_EQ(Cos256(128), -1.0);
+    EXPECT_DOUBLE_EQ(Cos256(256 + 0), 1.0);
+    EXPECT_DOUBLE_EQ(Sin256(32), std::sin(M_PI / 4));
+}
+
+} // namespace
