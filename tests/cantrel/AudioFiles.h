@@ -92,6 +92,33 @@ inline Bytes MakeMidi(uint32_t noteTicks, uint8_t program = 19) {
     return b;
 }
 
+// Format 1, two tracks: the first ends at tick 10, the second (with running status) at tick 300.
+inline Bytes TwoTrackMidi() {
+    Bytes b;
+    PutTag(b, "MThd");
+    PutBE32(b, 6);
+    b.insert(b.end(), {0, 1, 0, 2, 0, 96});
+    const Bytes t1 = {0x0A, 0xFF, 0x2F, 0x00};
+    const Bytes t2 = {0x00, 0x90, 60, 100, 0x81, 0x00, 62, 100, 0x81, 0x2C, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+    for (const Bytes* t : {&t1, &t2}) {
+        PutTag(b, "MTrk");
+        PutBE32(b, static_cast<uint32_t>(t->size()));
+        b.insert(b.end(), t->begin(), t->end());
+    }
+    return b;
+}
+
+// A one-beat note piece with an unknown chunk between the header and the track.
+inline Bytes MidiWithForeignChunk() {
+    Bytes note = MakeMidi(96);
+    Bytes b(note.begin(), note.begin() + 14);
+    PutTag(b, "XFIH");
+    PutBE32(b, 3);
+    b.insert(b.end(), {1, 2, 3});
+    b.insert(b.end(), note.begin() + 14, note.end());
+    return b;
+}
+
 class TScratchFolder {
   public:
     TScratchFolder() {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "cantrel/MidiScan.h"
 #include "cantrel/Mixer.h"
 #include "tests/cantrel/AudioFiles.h"
 
@@ -336,3 +337,27 @@ TEST(BalanceGains, CentreKeepsBothSidesFull) {
 }
 
 } // namespace
+
+TEST(MidiLengthInTicks, MeasuresTheLongestTrackAndRejectsMalformedFiles) {
+    Bytes noEnd = MakeMidi(96);
+    noEnd.resize(noEnd.size() - 4);
+    noEnd[21] = static_cast<uint8_t>(noEnd[21] - 4); // track stops after the note-off
+    Bytes runningFirst = TwoTrackMidi();
+    runningFirst[35] = 60; // the second track's first status byte is missing
+    struct {
+        const char* what;
+        Bytes file;
+        int64_t ticks;
+    } cases[] = {
+        {"one note", MakeMidi(96), 96},
+        {"long delta", MakeMidi(0x1FFFFF), 0x1FFFFF},
+        {"two tracks, running status", TwoTrackMidi(), 300},
+        {"foreign chunk skipped", MidiWithForeignChunk(), 96},
+        {"track without its end event", noEnd, 96},
+        {"running status with nothing to run", runningFirst, -1},
+        {"empty", {}, -1},
+        {"header only", Bytes(noEnd.begin(), noEnd.begin() + 14), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cantrel::MidiLengthInTicks(c.file), c.ticks) << c.what;
+}
