@@ -190,6 +190,13 @@ struct TSynth {
     }
 };
 
+struct TPlayerDeleter {
+    void operator()(fluid_player_t* p) const {
+        fluid_player_stop(p);
+        delete_fluid_player(p);
+    }
+};
+
 enum class EMusic { None, Midi, Wave };
 
 } // namespace
@@ -204,7 +211,7 @@ struct TMixer::TState {
     bool waveOn = false;
 
     EMusic music = EMusic::None;
-    fluid_player_t* player = nullptr;
+    std::unique_ptr<fluid_player_t, TPlayerDeleter> player;
     TVoice waveMusic;
     int volume = 100, tempo = 100, balance = 50;
     float fade = 1, fadeStep = 0;
@@ -227,27 +234,20 @@ struct TMixer::TState {
     // The player loops by itself, at once at the piece's end. It must never be given a piece that
     // lasts no time: its loop would then never return.
     bool StartPlayer() {
-        DeletePlayer();
+        player.reset();
         midiFrames = 0;
         lastTick = 0;
         midiMoved = false;
-        player = new_fluid_player(synth->synth);
-        return player && fluid_player_set_loop(player, -1) == FLUID_OK &&
-               fluid_player_add_mem(player, midiBytes.data(), midiBytes.size()) == FLUID_OK &&
-               fluid_player_set_tempo(player, FLUID_PLAYER_TEMPO_INTERNAL, tempo / 100.0) == FLUID_OK &&
-               fluid_player_play(player) == FLUID_OK;
-    }
-
-    void DeletePlayer() {
-        if (player) {
-            fluid_player_stop(player);
-            delete_fluid_player(player);
-            player = nullptr;
-        }
+        player.reset(new_fluid_player(synth->synth));
+        fluid_player_t* p = player.get();
+        return p && fluid_player_set_loop(p, -1) == FLUID_OK &&
+               fluid_player_add_mem(p, midiBytes.data(), midiBytes.size()) == FLUID_OK &&
+               fluid_player_set_tempo(p, FLUID_PLAYER_TEMPO_INTERNAL, tempo / 100.0) == FLUID_OK &&
+               fluid_player_play(p) == FLUID_OK;
     }
 
     void StopMusicLocked() {
-        DeletePlayer();
+        player.reset();
         midiBytes.clear();
         if (synth && music == EMusic::Midi) fluid_synth_all_sounds_off(synth->synth, -1);
         waveMusic = TVoice{};
@@ -458,7 +458,7 @@ void TMixer::SetMusicSpeed(int32_t percent) {
     int tempo = Clamp(percent, 10, 1000);
     if (tempo == s.tempo) return;
     s.tempo = tempo;
-    if (s.player) fluid_player_set_tempo(s.player, FLUID_PLAYER_TEMPO_INTERNAL, tempo / 100.0);
+    if (s.player) fluid_player_set_tempo(s.player.get(), FLUID_PLAYER_TEMPO_INTERNAL, tempo / 100.0);
     // A resampler has a fixed rate; the wave goes on from where it was fed to.
     if (s.music == EMusic::Wave && !s.waveMusic.Start(tempo)) s.StopMusicLocked();
 }
@@ -480,7 +480,7 @@ bool TMixer::MusicLooping() const {
 
 int32_t TMixer::MidiTick() const {
     std::lock_guard g(s_->lock);
-    return s_->player ? fluid_player_get_current_tick(s_->player) : 0;
+    return s_->player ? fluid_player_get_current_tick(s_->player.get()) : 0;
 }
 
 bool TMixer::PlaySound(const std::string& path, int32_t volume, int32_t tempo, int32_t balance) {
@@ -568,13 +568,13 @@ void TMixer::TState::RenderBlock(float* out, int frames) {
             fluid_synth_write_float(synth->synth, frames, tmp, 0, 2, tmp, 1, 2);
             have = true;
             midiFrames += frames;
-            const int tick = fluid_player_get_current_tick(player);
+            const int tick = fluid_player_get_current_tick(player.get());
             // The tick falls back when the player has started the piece over.
             if (tick < lastTick) looping = true;
             lastTick = tick;
             if (tick > 0) midiMoved = true;
             // A file the player could not read either ends or never moves on.
-            if (fluid_player_get_status(player) == FLUID_PLAYER_DONE ||
+            if (fluid_player_get_status(player.get()) == FLUID_PLAYER_DONE ||
                 (!midiMoved && midiFrames > 2 * SampleRate))
                 StopMusicLocked();
         } else if (music == EMusic::Wave) {

@@ -36,6 +36,7 @@ class TMixer {
     bool InitWave();
     void TermWave();
 
+    // Replaces the current music; a file that cannot be played leaves silence. Music loops until stopped.
     bool PlayMusic(const std::string& path);
     void StopMusic();
     void FadeInMusic(int32_t milliseconds);
@@ -44,12 +45,16 @@ class TMixer {
     void SetMusicSpeed(int32_t percent);
     void SetMusicPanpot(int32_t balance);
     bool MusicPlaying() const;
+    // Set once the music has reached its end and started over; cleared by the next PlayMusic.
     bool MusicLooping() const;
     int32_t MidiTick() const;
 
+    // Needs the wave output; with MaxVoices sounding, the oldest voice gives way.
     bool PlaySound(const std::string& path, int32_t volume, int32_t tempo, int32_t balance);
     void StopSound();
     int ActiveVoices() const;
+    // Reserves are counted per path; the sound stays loaded until each is cancelled or the wave output
+    // is released.
     bool ReserveSound(const std::string& path);
     void CancelSound(const std::string& path);
     bool IsReserved(const std::string& path) const;
@@ -57,7 +62,9 @@ class TMixer {
     // Renders frames of interleaved stereo into out (frames * 2 floats).
     void Render(float* out, int frames);
 
+    // A well-formed standard MIDI file that lasts at least one tick (what PlayMusic accepts as MIDI).
     static bool IsValidMidi(const std::string& path);
+    // A wave file that SDL decodes to at least one frame.
     static bool IsValidWave(const std::string& path);
     // The SoundFont that InitMidi loads: $CANTREL_SOUNDFONT, else the General MIDI font of the system.
     static std::string FindSoundFont();
