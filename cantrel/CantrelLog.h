@@ -1,6 +1,11 @@
 // The call log of the recording libcantrel.so, for tests: one line a call, the function's name and
 // its arguments separated by tabs, integers in decimal; "\\", "\t" and "\n" inside a path are
 // written as backslash, "t" and "n" escapes.
+//
+// A test binary linked with zcantrel_testing sets $CANTREL_RECORD_LOG, calls
+// LoadCantrel(CANTREL_RECORDING_FOLDER) and reads the calls back with ReadCantrelLog. The recording
+// build answers 1 to the set-up and command functions, its version to CantrelGetVersion and 0 to
+// every other query.
 #pragma once
 
 #include <fstream>
