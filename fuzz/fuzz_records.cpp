@@ -1,0 +1,87 @@
+// The monster group, battle animation, common event and battle character tables on arbitrary database
+// bytes: whatever loads is queried, written, and must read back to the same tables.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "database/DataBaseObj.h"
+
+namespace {
+
+// The data of each of these tables' chunks in a database file written by the program.
+std::map<int32_t, std::vector<uint8_t>> TableChunks(const std::vector<uint8_t>& file) {
+    std::map<int32_t, std::vector<uint8_t>> out;
+    TMemoryStream s(file);
+    ReadPackedString(s);
+    while (s.Position() < s.Size()) {
+        int32_t chunk = ReadPackedInt(s);
+        uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
+        std::vector<uint8_t> data(len);
+        s.ReadBuffer(data.data(), len);
+        if (chunk == 15 || chunk == 19 || chunk == 25 || chunk == 32) out[chunk] = std::move(data);
+    }
+    return out;
+}
+
+std::vector<uint8_t> Save(TOrvDataBase& db) {
+    TMemoryStream out;
+    db.SaveToStream(out);
+    return out.TakeBytes();
+}
+
+// Touches what the battle, the renderer and the runtime read of each record.
+int64_t Query() {
+    int64_t sum = 0;
+    for (int i = 0; i < DbMonsterGroups->Count(); ++i) {
+        const TOrvMonGroupItem& g = *DbMonsterGroups->Items(i);
+        for (int n = -1; n <= g.terrainCount + 1 && n < 4096; ++n)
+            sum += g.GetTerrainFlag(n);
+        for (int p = 0; p < g.pages.Count(); ++p) {
+            const TOrvBattleEventPageItem& page = *g.pages.Items(p);
+            for (int l = 0; l < page.commands.Count(); ++l)
+                sum += page.commands.Items(l).GetArg(0) + page.trigger.flags;
+        }
+    }
+    for (int i = 0; i < DbAnimations->Count(); ++i)
+        sum +=
+            DbAnimations->Items(i).FrameCount() + static_cast<int64_t>(DbAnimations->Items(i).Cache().size());
+    for (int i = 0; i < DbCommonEvents->Count(); ++i)
+        sum += DbCommonEvents->Items(i).commands.Count();
+    for (int i = 0; i < DbBattleCharacters->Count(); ++i) {
+        const TOrvAnimation2Item& set = DbBattleCharacters->Items(i);
+        for (int p = 0; p < set.poses.Count(); ++p)
+            sum += set.poses.Items(p).animationId;
+        for (int w = 0; w < set.weapons.Count(); ++w)
+            sum += set.weapons.Items(w).row;
+    }
+    return sum;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static TOrvDataBase db;
+    db.Reset();
+    TMemoryStream s(std::vector<uint8_t>(data, data + size));
+    try {
+        db.LoadFromStream(s);
+    } catch (const Exception&) {
+        return 0;
+    }
+    volatile int64_t sink = Query();
+    (void)sink;
+
+    // What the program writes it must read again, and unchanged tables write the same bytes.
+    std::vector<uint8_t> first = Save(db);
+    db.Reset();
+    TMemoryStream again(first);
+    try {
+        db.LoadFromStream(again);
+    } catch (const Exception&) {
+        std::abort();
+    }
+    if (TableChunks(Save(db)) != TableChunks(first)) std::abort();
+    return 0;
+}
