@@ -1,8 +1,11 @@
 // The binding against the recording build of the library, and the playing build through its exports.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "cantrel/CantrelLog.h"
 #include "engine/Cantrel.h"
@@ -125,9 +128,13 @@ TEST_F(BindingTest, ALibraryLackingTheNamesLeavesTheStandIns) {
     EXPECT_EQ(CantrelGetMidiTick(), 0);
 }
 
-// The playing build, through its C exports, on SDL's dummy audio driver.
+// The playing build, through its C exports, on SDL's disk audio driver, which writes what the
+// device's callback renders into a file.
 TEST(PlayingLibrary, ExportsAreSafeInAnyOrderAndOnMissingFiles) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TScratchFolder files;
+    const std::string output = files.Path() + "/device.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
     platform::Library lib;
     ASSERT_TRUE(lib.Open(CANTREL_PLAYING_LIBRARY)) << lib.LastError();
     using Proc = int32_t (*)();
@@ -148,8 +155,7 @@ TEST(PlayingLibrary, ExportsAreSafeInAnyOrderAndOnMissingFiles) {
     auto version = reinterpret_cast<Proc>(fn("CantrelGetVersion"));
     ASSERT_FALSE(HasFailure());
 
-    TScratchFolder files;
-    std::string wav = files.Write("level.wav", ConstantWav(0.5, 44100, 0.1));
+    std::string wav = files.Write("level.wav", ConstantWav(0.5, 44100, 0.125));
     EXPECT_EQ(version(), 100);
     EXPECT_EQ(release(), 1);
     EXPECT_EQ(playMusic(wav.c_str()), 0); // no wave output yet
@@ -162,8 +168,17 @@ TEST(PlayingLibrary, ExportsAreSafeInAnyOrderAndOnMissingFiles) {
     EXPECT_EQ(playMusic(wav.c_str()), 1);
     EXPECT_EQ(playing(), 1);
     EXPECT_EQ(playSoundEx(wav.c_str(), 100, 100, 50), 1);
+    // Long enough for the device to take a few buffers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(release(), 1);
     EXPECT_EQ(release(), 1);
+    std::ifstream in(output, std::ios::binary);
+    std::vector<float> rendered(4096);
+    in.read(reinterpret_cast<char*>(rendered.data()), static_cast<std::streamsize>(rendered.size() * 4));
+    ASSERT_TRUE(in) << "the device wrote too little";
+    // Music and sound together, on both sides.
+    EXPECT_NEAR(rendered[1000], 0.25f, 0.002f);
+    EXPECT_NEAR(rendered[1001], 0.25f, 0.002f);
     EXPECT_EQ(playing(), 0);
     EXPECT_EQ(create(), 1);
     EXPECT_EQ(release(), 1);
