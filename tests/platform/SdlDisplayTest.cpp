@@ -1,0 +1,192 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/SorvikDraw.h"
+#include "platform/sdl/SdlEvents.h"
+#include "platform/sdl/SdlKeyMirror.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace {
+
+uint32_t Expected(uint16_t c) {
+    const uint32_t r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+    return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+}
+
+// A frame in which neighbouring pixels differ in every channel.
+std::vector<uint16_t> Pattern() {
+    std::vector<uint16_t> px(320 * 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            px[y * 320 + x] =
+                static_cast<uint16_t>(((x * 7 + y) & 31) << 11 | ((x + y * 3) & 63) << 5 | ((x ^ y) & 31));
+    return px;
+}
+
+class SdlDisplay : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+    SdlPlatform platform;
+    SdlWindow& window = *platform.GetSdlWindow();
+    std::vector<uint16_t> frame = Pattern();
+
+    uint16_t Src(int x, int y) const { return frame[y * 320 + x]; }
+    void ExpectBoardAt(int left, int top, int scale) {
+        for (int y : {0, 1, 117, 239})
+            for (int x : {0, 1, 158, 319})
+                for (int d : {0, scale - 1})
+                    ASSERT_EQ(window.ReadPixel(left + x * scale + d, top + y * scale + d),
+                              Expected(Src(x, y)))
+                        << "board " << x << "," << y << " scale " << scale;
+    }
+};
+
+TEST_F(SdlDisplay, WindowShowsTheFrameAtOneAndTwoTimes) {
+    ASSERT_TRUE(window.SetMode(false, 320, 240));
+    window.Present(frame.data(), 320, 240, 320, {0, 0, 320, 240});
+    int32_t w = 0, h = 0;
+    window.SurfaceSize(w, h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    ExpectBoardAt(0, 0, 1);
+
+    ASSERT_TRUE(window.SetMode(false, 640, 480));
+    window.Present(frame.data(), 320, 240, 320, {0, 0, 640, 480});
+    window.SurfaceSize(w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    ExpectBoardAt(0, 0, 2);
+}
+
+TEST_F(SdlDisplay, FullScreenScalesTheVirtualScreenWithBlackAround) {
+    SDL_DisplayMode desktop;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    ASSERT_TRUE(window.SetMode(true, 320, 240));
+    window.Present(frame.data(), 320, 240, 320, {0, 0, 320, 240});
+    int32_t w = 0, h = 0;
+    window.SurfaceSize(w, h);
+    ASSERT_EQ(w, desktop.w);
+    ASSERT_EQ(h, desktop.h);
+    const int k = std::min(w / 320, h / 240);
+    const int ox = (w - 320 * k) / 2, oy = (h - 240 * k) / 2;
+    ExpectBoardAt(ox, oy, k);
+    EXPECT_EQ(window.ReadPixel(0, 0), 0u);
+    EXPECT_EQ(window.ReadPixel(w - 1, h - 1), 0u);
+
+    // 640x480 centred, not doubled: black inside the virtual screen around the board too.
+    ASSERT_TRUE(window.SetMode(true, 640, 480));
+    window.Present(frame.data(), 320, 240, 320, {160, 120, 480, 360});
+    const int k2 = std::min(w / 640, h / 480);
+    const int ox2 = (w - 640 * k2) / 2, oy2 = (h - 480 * k2) / 2;
+    ExpectBoardAt(ox2 + 160 * k2, oy2 + 120 * k2, k2);
+    EXPECT_EQ(window.ReadPixel(ox2 + 159 * k2, oy2 + 200 * k2), 0u);
+    EXPECT_EQ(window.ReadPixel(ox, oy), 0u); // what the 320x240 frame left there is gone
+
+    EXPECT_FALSE(window.SetMode(true, desktop.w + 1, 240));
+}
+
+TEST_F(SdlDisplay, DisplayComponentPresentsThroughTheWindowSurface) {
+    TSorvikDraw draw(TDisplayPlatform{platform.GetClock(), platform.GetWindow(), platform.GetEvents(),
+                                      platform.GetKeys()});
+    draw.SetScreenMode(smWindow);
+    draw.SetScreenZoom(true);
+    draw.Initialize();
+    EXPECT_FALSE(window.ScreenSaverEnabled());
+    std::copy(frame.begin(), frame.end(), draw.Board()->GetBits());
+    draw.Present();
+    ExpectBoardAt(0, 0, 2);
+    // F5 is handled only inside the game; outside it the window keeps its size.
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_F5;
+    SDL_PushEvent(&key);
+    draw.ProcessMessages();
+    int32_t w = 0, h = 0;
+    window.SurfaceSize(w, h);
+    EXPECT_EQ(w, 640);
+    draw.Close();
+    EXPECT_TRUE(window.ScreenSaverEnabled());
+    EXPECT_EQ(window.Handle(), nullptr);
+}
+
+// The next key, button or focus-lost event; SDL ends each poll cycle once, so a false answer is retried.
+bool NextInput(Events& events, TPlatformEvent& out) {
+    for (int i = 0; i < 20; ++i)
+        if (events.Poll(out) && out.Kind != TEventKind::Expose && out.Kind != TEventKind::FocusGained &&
+            out.Kind != TEventKind::MouseMove)
+            return true;
+    return false;
+}
+
+TEST_F(SdlDisplay, EventsAreTranslatedAndMirrored) {
+    ASSERT_TRUE(window.SetMode(false, 320, 240));
+    SdlKeyMirror& keys = *platform.GetSdlKeys();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_KP_0;
+    e.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&e);
+    TPlatformEvent out;
+    ASSERT_TRUE(NextInput(*platform.GetEvents(), out));
+    EXPECT_EQ(out.Kind, TEventKind::KeyDown);
+    EXPECT_EQ(out.Key, vk::Numpad0);
+    EXPECT_TRUE(out.Alt);
+    EXPECT_TRUE(keys.KeyDown(vk::Numpad0));
+
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    SDL_PushEvent(&e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    ASSERT_TRUE(NextInput(*platform.GetEvents(), out));
+    EXPECT_EQ(out.Kind, TEventKind::MouseDown);
+    EXPECT_TRUE(keys.KeyDown(vk::RButton));
+    ASSERT_TRUE(NextInput(*platform.GetEvents(), out));
+    EXPECT_EQ(out.Kind, TEventKind::FocusLost);
+    EXPECT_FALSE(keys.ApplicationActive());
+    EXPECT_FALSE(keys.KeyDown(vk::Numpad0));
+    EXPECT_FALSE(keys.KeyDown(vk::RButton));
+
+    const struct {
+        int scancode, key;
+    } table[] = {{SDL_SCANCODE_A, 'A'},
+                 {SDL_SCANCODE_Z, 'Z'},
+                 {SDL_SCANCODE_1, '1'},
+                 {SDL_SCANCODE_0, '0'},
+                 {SDL_SCANCODE_F1, vk::F1},
+                 {SDL_SCANCODE_F12, vk::F12},
+                 {SDL_SCANCODE_KP_1, 0x61},
+                 {SDL_SCANCODE_KP_9, 0x69},
+                 {SDL_SCANCODE_KP_ENTER, vk::Return},
+                 {SDL_SCANCODE_KP_PLUS, vk::Add},
+                 {SDL_SCANCODE_KP_PERIOD, vk::Decimal},
+                 {SDL_SCANCODE_INSERT, vk::Insert},
+                 {SDL_SCANCODE_LEFT, vk::Left},
+                 {SDL_SCANCODE_RSHIFT, vk::RShift},
+                 {SDL_SCANCODE_LALT, vk::LMenu},
+                 {SDL_SCANCODE_MUTE, 0}};
+    for (const auto& t : table)
+        EXPECT_EQ(SdlEvents::VirtualKey(t.scancode), t.key) << t.scancode;
+}
+
+TEST(SdlMessage, WithoutADisplayTheMessageGoesToStandardError) {
+    const char* saved = std::getenv("DISPLAY");
+    std::string keep = saved ? saved : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    testing::internal::CaptureStderr();
+    SdlMessageBox("Velmora", "DirectDraw Error\r(DDERR_GENERIC)");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Velmora: DirectDraw Error\n(DDERR_GENERIC)\n");
+    if (saved) setenv("DISPLAY", keep.c_str(), 1);
+    // Shift-JIS captions and messages become UTF-8.
+    EXPECT_EQ(SdlShiftJisToUtf8("\x83\x65\x83\x58\x83\x67"), "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88");
+    EXPECT_EQ(SdlShiftJisToUtf8("plain"), "plain");
+}
+
+} // namespace
