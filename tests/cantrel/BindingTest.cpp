@@ -1,6 +1,7 @@
 // The binding against the recording build of the library, and the playing build through its exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -173,12 +174,18 @@ TEST(PlayingLibrary, ExportsAreSafeInAnyOrderAndOnMissingFiles) {
     EXPECT_EQ(release(), 1);
     EXPECT_EQ(release(), 1);
     std::ifstream in(output, std::ios::binary);
-    std::vector<float> rendered(4096);
-    in.read(reinterpret_cast<char*>(rendered.data()), static_cast<std::streamsize>(rendered.size() * 4));
-    ASSERT_TRUE(in) << "the device wrote too little";
-    // Music and sound together, on both sides.
-    EXPECT_NEAR(rendered[1000], 0.25f, 0.002f);
-    EXPECT_NEAR(rendered[1001], 0.25f, 0.002f);
+    std::vector<float> rendered;
+    float sample;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+        rendered.push_back(sample);
+    // Music and sound together, on both sides (the first buffers may precede them).
+    float left = 0, right = 0;
+    for (size_t i = 0; i + 1 < rendered.size(); i += 2) {
+        left = std::max(left, rendered[i]);
+        right = std::max(right, rendered[i + 1]);
+    }
+    EXPECT_NEAR(left, 0.25f, 0.002f);
+    EXPECT_NEAR(right, 0.25f, 0.002f);
     EXPECT_EQ(playing(), 0);
     EXPECT_EQ(create(), 1);
     EXPECT_EQ(release(), 1);
