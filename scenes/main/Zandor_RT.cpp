@@ -1,1 +1,22 @@
-int main() { return 0; }
+// The player on the SDL platform.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/SdlPlatform.h"
+#include "scenes/GameMain.h"
+
+int main(int argc, char** argv) {
+    std::unique_ptr<SdlPlatform> platform;
+    try {
+        platform = std::make_unique<SdlPlatform>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Zandor_RT: %s\n", e.what());
+        return 1;
+    }
+    TGamePlatform game;
+    game.display = {platform->GetClock(), platform->GetWindow(), platform->GetEvents(), platform->GetKeys()};
+    return ProgramMain(game, std::vector<std::string>(argv, argv + argc));
+}

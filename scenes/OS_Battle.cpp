@@ -1,0 +1,5 @@
+#include "scenes/OS_Battle.h"
+
+void TOrvBattleScene::Update() {}
+
+void TOrvBattleScene::Draw() {}

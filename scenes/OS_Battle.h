@@ -1,0 +1,21 @@
+// The battle scene.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scenes/OS_Base.h"
+
+class TOrvBattleScene : public TOrvScene {
+public:
+    void Update();
+    void Draw() override;
+
+    // Filled by the caller before the scene is entered.
+    int32_t troopId = 0;
+    std::string backdropName;
+    bool escapeAllowed = false;
+    int32_t formation = 0;
+    int32_t battleCondition = 0;
+    int32_t terrainId = 0;
+};

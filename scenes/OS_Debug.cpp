@@ -1,0 +1,5 @@
+#include "scenes/OS_Debug.h"
+
+void TOrvDebugScene::Update() {}
+
+void TOrvDebugScene::Draw() {}

@@ -1,0 +1,5 @@
+#include "scenes/OS_Field.h"
+
+void TOrvFieldScene::Update() {}
+
+void TOrvFieldScene::Draw() {}

@@ -1,0 +1,5 @@
+#include "scenes/OS_GameOver.h"
+
+void TOrvGameOverScene::Update() {}
+
+void TOrvGameOverScene::Draw() {}

@@ -1,0 +1,5 @@
+#include "scenes/OS_Menu.h"
+
+void TOrvMenuScene::Update() {}
+
+void TOrvMenuScene::Draw() {}

@@ -1,0 +1,5 @@
+#include "scenes/OS_Name.h"
+
+void TOrvNameScene::Update() {}
+
+void TOrvNameScene::Draw() {}

@@ -1,0 +1,5 @@
+#include "scenes/OS_SaveFile.h"
+
+void TOrvSaveFileScene::Update() {}
+
+void TOrvSaveFileScene::Draw() {}

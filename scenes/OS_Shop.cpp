@@ -1,0 +1,5 @@
+#include "scenes/OS_Shop.h"
+
+void TOrvShopScene::Update() {}
+
+void TOrvShopScene::Draw() {}

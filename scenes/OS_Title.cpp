@@ -1,0 +1,5 @@
+#include "scenes/OS_Title.h"
+
+void TOrvTitleScene::Update() {}
+
+void TOrvTitleScene::Draw() {}

@@ -1,0 +1,10 @@
+// The title scene.
+#pragma once
+
+#include "scenes/OS_Base.h"
+
+class TOrvTitleScene : public TOrvScene {
+public:
+    void Update();
+    void Draw() override;
+};

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "database/DataBaseObj.h"
+#include "scenes/GameDataUnit.h"
+#include "scenes/GameMain.h"
+#include "scenes/GameScenes.h"
+#include "state/OGD_System.h"
+#include "tests/support/GameRunner.h"
+#include "tests/support/writer/GameWriter.h"
+
+namespace {
+
+struct Sample {
+    uint64_t ms;
+    int scene;
+    int32_t frame;
+};
+
+using MessageList = std::vector<std::pair<std::string, std::string>>;
+
+} // namespace
+
+TEST(GameMain, StartsInAWindowEntersTheTitleAndClosesCleanly) {
+    TGameRunner run;
+    std::vector<Sample> samples;
+    run.events.probe = [&] {
+        if (GameSystem)
+            samples.push_back({run.platform.clock.Milliseconds(), GameSystem->sceneNumber, GameSystem->frameCounter});
+    };
+    EXPECT_EQ(run.Run({"", "", "Window"}, 2000), 0);
+    EXPECT_EQ(run.platform.window.Caption, "Test Game");
+    EXPECT_FALSE(run.platform.window.FullScreen);
+    EXPECT_EQ(run.platform.window.ModeWidth, 640);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    ASSERT_FALSE(samples.empty());
+    EXPECT_EQ(samples.back().scene, 6);
+    // About 60 frames a second of virtual time, less the 20 frames of the reset.
+    EXPECT_NEAR(samples.back().frame, 60 * 2 - 20, 3);
+
+    auto names = run.MusicCallNames();
+    std::vector<std::string> start(names.begin(), names.begin() + std::min<size_t>(5, names.size()));
+    EXPECT_EQ(start, (std::vector<std::string>{"CantrelCreate", "CantrelInitMidi", "CantrelInitWave",
+                                                "CantrelStopMusic", "CantrelStopSound"}));
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], "CantrelRelease");
+    EXPECT_EQ(names.back(), "CantrelRelease");
+    // Everything the form created is freed again.
+    EXPECT_EQ(DataBase, nullptr);
+    EXPECT_EQ(MapTree, nullptr);
+    EXPECT_EQ(GameSystem, nullptr);
+    EXPECT_EQ(TitleScene, nullptr);
+}
+
+TEST(GameMain, CommandLineFlags) {
+    struct Case {
+        std::vector<std::string> args;
+        bool battleTest, testPlay, showTitle, fullScreen;
+    } cases[] = {
+        {{}, false, false, true, true},
+        {{"TestPlay", "HideTitle", "Window"}, false, true, false, false},
+        {{"testplay", "hidetitle", "window"}, false, false, true, true},
+        {{"BattleTest", "", "Window", "1", "0", "0", "0"}, true, true, true, false},
+    };
+    for (auto& c : cases) {
+        TGameRunner run;
+        bool seen = false, battleTest = false, testPlay = false, showTitle = false, showLogo = false;
+        run.events.probe = [&] {
+            if (!GameSystem) return;
+            seen = true;
+            battleTest = BattleTestMode;
+            testPlay = TestPlayMode;
+            showTitle = ShowTitle;
+            showLogo = ShowLogo;
+        };
+        run.Run(c.args, 1000);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(battleTest, c.battleTest);
+        EXPECT_EQ(testPlay, c.testPlay);
+        EXPECT_EQ(showTitle, c.showTitle);
+        EXPECT_EQ(showLogo, !c.testPlay);
+        EXPECT_EQ(run.platform.window.FullScreen, c.fullScreen);
+    }
+}
+
+TEST(GameMain, ResetWaitsWhileF12IsHeldAnd20FramesMore) {
+    TGameRunner run;
+    run.platform.keys.SetKey(vk::F12, true);
+    uint64_t titleAt = 0;
+    run.events.probe = [&] {
+        if (run.platform.clock.Milliseconds() >= 500) run.platform.keys.SetKey(vk::F12, false);
+        if (GameSystem && GameSystem->sceneNumber == 6 && titleAt == 0) titleAt = run.platform.clock.Milliseconds();
+    };
+    run.Run({"", "", "Window"}, 1500);
+    EXPECT_GE(titleAt, 500 + FramesToMs(19));
+    EXPECT_LE(titleAt, 500 + FramesToMs(23));
+}
+
+TEST(GameMain, BattleTestSetsUpTheBattleFromItsArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int32_t placement;
+        const char* backdrop;
+    } cases[] = {
+        {{"BattleTest", "", "Window", "3", "1", "2", "1"}, 1, "Plains"},  // formation 1
+        {{"BattleTest", "", "Window", "3", "0", "2", "1"}, 1, "Cave"},    // automatic placement
+        {{"BattleTest", "", "Window", "3", "0", "2", "1"}, 0, "Plains"},
+        {{"BattleTest", "", "Window", "3", "0", "2", "0"}, 1, "Plains"},  // no terrain
+    };
+    for (auto& c : cases) {
+        TGameRunner run;
+        {
+            TOrvDataBase db;
+            DbBattleSettings->placement = c.placement;
+            DbSystem->battleTestBackdrop = "Plains";
+            DbTerrains->ById(1).backdropFile = "Cave";
+            writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
+        }
+        int32_t troop = -1, formation = -1, condition = -1, terrain = -1;
+        std::string backdrop;
+        bool escape = false;
+        run.events.probe = [&] {
+            if (!BattleScene || !GameSystem || GameSystem->sceneNumber != 2) return;
+            troop = BattleScene->troopId;
+            formation = BattleScene->formation;
+            condition = BattleScene->battleCondition;
+            terrain = BattleScene->terrainId;
+            backdrop = BattleScene->backdropName;
+            escape = BattleScene->escapeAllowed;
+        };
+        EXPECT_EQ(run.Run(c.args, 1000), 0);
+        EXPECT_EQ(troop, 3);
+        EXPECT_EQ(formation, std::stoi(c.args[4]));
+        EXPECT_EQ(condition, 2);
+        EXPECT_EQ(terrain, std::stoi(c.args[6]));
+        EXPECT_EQ(backdrop, c.backdrop);
+        EXPECT_TRUE(escape);
+        EXPECT_TRUE(run.platform.window.Messages.empty());
+    }
+}
+
+TEST(GameMain, BattleTestWithBadArgumentsEndsWithTheMonsterGroupMessage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"BattleTest", "", "Window", "1", "0", "x", "0"},
+        {"BattleTest", "", "Window", "1", "0"},
+        {"BattleTest", "", "Window", "1", "0", "0", "7"},  // a terrain that has no record
+    };
+    for (auto& args : cases) {
+        TGameRunner run;
+        {
+            // Automatic placement makes formation 0 take the terrain's backdrop.
+            TOrvDataBase db;
+            DbBattleSettings->placement = 1;
+            writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
+        }
+        run.Run(args, 5000);
+        ASSERT_EQ(run.platform.window.Messages.size(), 1u);
+        EXPECT_EQ(run.platform.window.Messages[0],
+                  (MessageList::value_type{"Test Game", "Event script referenced a monster group that does not exist."}));
+    }
+}
+
+TEST(GameMain, StartUpFailuresShowTheirMessages) {
+    {
+        TGameRunner run;
+        writer::WriteIni(run.folder + "Zandor_RT.ini", "Zandor_RT", {{"GameTitle", "T"}});
+        EXPECT_EQ(run.Run({}, 1000), 1);
+        EXPECT_EQ(run.platform.window.Messages,
+                  (MessageList{{"Velmora", "Velmora Error: Install English Kelvopack"}}));
+    }
+    {
+        TGameRunner run;
+        std::remove((run.folder + TOrvMapTree::kFileName).c_str());
+        EXPECT_EQ(run.Run({}, 1000), 1);
+        ASSERT_EQ(run.platform.window.Messages.size(), 1u);
+        EXPECT_EQ(run.platform.window.Messages[0].first, "Test Game");
+        EXPECT_NE(run.platform.window.Messages[0].second.find("Zandor_RT.omt"), std::string::npos);
+    }
+    {
+        TGameRunner run;
+        writer::WriteBytes(run.folder + TOrvDataBase::kFileName, {5, 'O', 'r', 'v', 'D', 'b'});
+        EXPECT_EQ(run.Run({}, 1000), 1);
+        EXPECT_EQ(run.platform.window.Messages,
+                  (MessageList{{"Test Game", "Event script referenced a \"shigunichi\" that does not exist."}}));
+    }
+    {
+        TGameRunner run;
+        // The header and a chunk that runs past the end.
+        writer::WriteBytes(run.folder + TOrvDataBase::kFileName,
+                           {11, 'O', 'r', 'v', 'D', 'a', 't', 'a', 'B', 'a', 's', 'e', 11, 40, 1, 1});
+        EXPECT_EQ(run.Run({}, 1000), 1);
+        EXPECT_EQ(run.platform.window.Messages, (MessageList{{"Test Game", "Stream read error"}}));
+    }
+}
+
+TEST(GameMain, ProgramFolderAndReadOnlyRules) {
+    std::string game = writer::MakeTempFolder("zandor-folder");
+    EXPECT_NE(FindProgramFolder(game + "Zandor_RT"), game);
+    writer::WriteBytes(game + TOrvDataBase::kFileName, {0});
+    EXPECT_EQ(FindProgramFolder(game + "Zandor_RT"), game);
+    EXPECT_FALSE(IsReadOnlyGame(game, "/usr/bin/Zandor_RT"));
+    writer::WriteBytes(game + "Zandor_RT", {0});
+    chmod((game + "Zandor_RT").c_str(), 0444);
+    // root may write anything, so the mode bits only count for other users.
+    if (geteuid() != 0) {
+        EXPECT_TRUE(IsReadOnlyGame(game, game + "Zandor_RT"));
+    }
+    writer::RemoveFolder(game);
+}
