@@ -3,6 +3,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "database/DataBaseObj.h"
