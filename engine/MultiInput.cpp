@@ -2,13 +2,19 @@
 
 #include <bit>
 #include <chrono>
+#include <system_error>
 
 TMultiInput* GameInput = nullptr;
 
 TMultiInput::TMultiInput(KeyMirror* keys, Clock* clock, bool runSampler) : keys_(keys), clock_(clock) {
     SetDefaultKeys();
     CalibrateJoystick();
-    if (runSampler) sampler_ = std::thread([this] { SamplerLoop(); });
+    if (!runSampler) return;
+    try {
+        sampler_ = std::thread([this] { SamplerLoop(); });
+    } catch (const std::system_error&) {
+        throw EOutOfResources("Timer could not be found.");
+    }
 }
 
 TMultiInput::~TMultiInput() {

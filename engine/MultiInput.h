@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "database/StreamUtils.h"
 #include "platform/Clock.h"
 #include "platform/KeyMirror.h"
 
@@ -33,6 +34,12 @@ enum TMultiButton : int {
     mbDecimal = 24,
 };
 
+// The class library's out-of-resources error.
+class EOutOfResources : public Exception {
+public:
+    using Exception::Exception;
+};
+
 constexpr uint32_t ButtonBit(int button) {
     return 1u << button;
 }
@@ -43,7 +50,8 @@ class TMultiInput {
     static constexpr int KeySlots = 8;
     static constexpr uint32_t SamplePeriodMs = 10;
 
-    // With runSampler false no thread is started and Sample is called by hand (tests).
+    // With runSampler false no thread is started and Sample is called by hand (tests). Without a thread
+    // for the sampler: EOutOfResources "Timer could not be found.".
     TMultiInput(KeyMirror* keys, Clock* clock, bool runSampler = true);
     ~TMultiInput();
     TMultiInput(const TMultiInput&) = delete;
