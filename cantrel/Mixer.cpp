@@ -214,7 +214,7 @@ struct TMixer::TState {
     std::unique_ptr<fluid_player_t, TPlayerDeleter> player;
     TVoice waveMusic;
     int volume = 100, tempo = 100, balance = 50;
-    float fade = 1, fadeStep = 0;
+    double fade = 1, fadeStep = 0;
     bool fadingOut = false;
     bool looping = false;
     std::vector<uint8_t> midiBytes;
@@ -431,7 +431,7 @@ void TMixer::FadeInMusic(int32_t milliseconds) {
         return;
     }
     s.fade = 0;
-    s.fadeStep = 1000.0f / (static_cast<float>(milliseconds) * SampleRate);
+    s.fadeStep = 1000.0 / (static_cast<double>(milliseconds) * SampleRate);
 }
 
 void TMixer::FadeOutMusic(int32_t milliseconds) {
@@ -443,7 +443,7 @@ void TMixer::FadeOutMusic(int32_t milliseconds) {
         return;
     }
     s.fadingOut = true;
-    s.fadeStep = -s.fade * 1000.0f / (static_cast<float>(milliseconds) * SampleRate);
+    s.fadeStep = -s.fade * 1000.0 / (static_cast<double>(milliseconds) * SampleRate);
     if (s.fadeStep == 0) s.StopMusicLocked();
 }
 
@@ -589,14 +589,14 @@ void TMixer::TState::RenderBlock(float* out, int frames) {
             const float vol = static_cast<float>(volume) / 100.0f;
             for (int i = 0; i < frames; ++i) {
                 if (fadeStep != 0) {
-                    fade = std::clamp(fade + fadeStep, 0.0f, 1.0f);
-                    if (fade == 0.0f || fade == 1.0f) fadeStep = 0;
+                    fade = std::clamp(fade + fadeStep, 0.0, 1.0);
+                    if (fade == 0.0 || fade == 1.0) fadeStep = 0;
                 }
-                const float gv = vol * fade;
+                const float gv = vol * static_cast<float>(fade);
                 out[2 * i] += tmp[2 * i] * gv * l;
                 out[2 * i + 1] += tmp[2 * i + 1] * gv * r;
             }
-            if (fadingOut && fade <= 0.0f) StopMusicLocked();
+            if (fadingOut && fade <= 0.0) StopMusicLocked();
         }
     }
 
