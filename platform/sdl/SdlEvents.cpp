@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
-SdlEvents::SdlEvents(SdlKeyMirror* keys) : keys_(keys) {
+#include "platform/sdl/SdlWindow.h"
+
+SdlEvents::SdlEvents(SdlKeyMirror* keys, SdlWindow* window) : keys_(keys), window_(window) {
     if (SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0) OpenJoystick(0);
 }
 

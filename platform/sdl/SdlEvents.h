@@ -6,10 +6,12 @@
 #include "platform/sdl/SdlKeyMirror.h"
 
 struct _SDL_Joystick;
+class SdlWindow;
 
 class SdlEvents : public Events {
   public:
-    explicit SdlEvents(SdlKeyMirror* keys);
+    // An exposed window is redrawn whole on its next frame.
+    SdlEvents(SdlKeyMirror* keys, SdlWindow* window);
     ~SdlEvents() override;
     SdlEvents(const SdlEvents&) = delete;
     SdlEvents& operator=(const SdlEvents&) = delete;
@@ -24,6 +26,7 @@ class SdlEvents : public Events {
     void CloseJoystick();
 
     SdlKeyMirror* keys_;
+    SdlWindow* window_;
     _SDL_Joystick* joystick_ = nullptr;
     int joystickId_ = -1;
 };

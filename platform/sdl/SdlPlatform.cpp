@@ -24,13 +24,13 @@ SdlPlatform::SdlPlatform() {
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     clock_ = std::make_unique<SdlClock>();
     keys_ = std::make_unique<SdlKeyMirror>();
-    events_ = std::make_unique<SdlEvents>(keys_.get());
     window_ = std::make_unique<SdlWindow>();
+    events_ = std::make_unique<SdlEvents>(keys_.get(), window_.get());
 }
 
 SdlPlatform::~SdlPlatform() {
-    window_.reset();
     events_.reset();
+    window_.reset();
     if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -37,6 +37,8 @@ class SdlWindow : public Window {
     void Close() override;
 
     SDL_Window* Handle() const { return window_; }
+    // The window system lost what was shown: the next frame redraws the whole window, black around.
+    void Invalidate() { lastSurface_ = nullptr; }
     // The window surface's pixel at (x, y) as 0xRRGGBB, for tests.
     uint32_t ReadPixel(int32_t x, int32_t y);
     void SurfaceSize(int32_t& width, int32_t& height);
