@@ -14,7 +14,7 @@ class TOrvSystemGraphic {
 
     // glyphs renders the font characters of texts; without it only the sheet glyphs ("$A") show.
     // Raises when the program's "EXFONT" glyph sheet is missing.
-    explicit TOrvSystemGraphic(Glyphs* glyphs);
+    explicit TOrvSystemGraphic(Glyphs* glyphs = ProgramGlyphs());
     TOrvSystemGraphic(const TOrvSystemGraphic&) = delete;
     TOrvSystemGraphic& operator=(const TOrvSystemGraphic&) = delete;
 

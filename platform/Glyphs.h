@@ -32,3 +32,8 @@ class Glyphs {
     // the cell's top-left corner; a character the fonts lack comes back blank.
     virtual TGlyph Render(uint16_t code, TGlyphFace face) = 0;
 };
+
+// The glyph service the program draws its texts with: set by the main program once its platform is
+// up, null until then.
+Glyphs* ProgramGlyphs();
+void SetProgramGlyphs(Glyphs* glyphs);

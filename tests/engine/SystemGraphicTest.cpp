@@ -480,6 +480,17 @@ TEST_F(SystemGraphic, LoadingAndBackColor) {
     EXPECT_EQ(At(0, 2), 0);
 }
 
+TEST(SystemGraphicGlyphs, TheProgramsServiceIsTheDefault) {
+    NullGlyphs glyphs;
+    SetProgramGlyphs(&glyphs);
+    TOrvSystemGraphic graphic;
+    SetProgramGlyphs(nullptr);
+    TSorvikSheet sheet;
+    sheet.SetSize(64, 16);
+    graphic.DrawText(sheet, 0, 0, "AB", 0);
+    EXPECT_EQ(glyphs.Calls(), 2);
+}
+
 TEST(SystemGraphicGlyphs, WithoutAGlyphServiceOnlySheetGlyphsShow) {
     TOrvSystemGraphic graphic(nullptr);
     TSorvikSheet sheet;
