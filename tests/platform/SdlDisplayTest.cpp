@@ -86,6 +86,14 @@ TEST_F(SdlDisplay, FullScreenScalesTheVirtualScreenWithBlackAround) {
     EXPECT_EQ(window.ReadPixel(ox, oy), 0u); // what the 320x240 frame left there is gone
 
     EXPECT_FALSE(window.SetMode(true, desktop.w + 1, 240));
+
+    // Back to a window of its own size.
+    ASSERT_TRUE(window.SetMode(false, 320, 240));
+    window.Present(frame.data(), 320, 240, 320, {0, 0, 320, 240});
+    window.SurfaceSize(w, h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    ExpectBoardAt(0, 0, 1);
 }
 
 TEST_F(SdlDisplay, DisplayComponentPresentsThroughTheWindowSurface) {
