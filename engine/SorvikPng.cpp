@@ -144,10 +144,12 @@ void ReadPng(TBitmap& bitmap, TStream& stream) {
             if (interlace != 0) Unsupported();
             bpp = static_cast<size_t>(bits / 8);
             // A header may promise far more than the rest of the file could inflate to.
+            // The row buffers count too: a picture of height 0 still has them.
             const uint64_t pixels = static_cast<uint64_t>(w) * ht;
-            const uint64_t raw = (static_cast<uint64_t>(w) * bpp + 1) * ht;
-            if (w > 0x7FFFFFFF || ht > 0x7FFFFFFF || pixels > MaxImagePixels ||
-                raw > (stream.Remaining() + 1) * MaxInflateRatio)
+            const uint64_t row = static_cast<uint64_t>(w) * bpp + 1;
+            const uint64_t limit = (stream.Remaining() + 1) * MaxInflateRatio;
+            if (w > MaxImagePixels || ht > MaxImagePixels || pixels > MaxImagePixels || row > limit ||
+                row * ht > limit)
                 Invalid();
             width = static_cast<int32_t>(w);
             height = static_cast<int32_t>(ht);
@@ -186,7 +188,7 @@ void ReadPng(TBitmap& bitmap, TStream& stream) {
                 }
                 UnfilterPngRow(current, previous, rowBytes, bpp);
                 uint8_t* dst = bitmap.ScanLine(nextRow);
-                std::memcpy(dst, current + 1, rowBytes);
+                if (rowBytes > 0) std::memcpy(dst, current + 1, rowBytes);
                 if (bpp == 3) {
                     for (size_t i = 0; i + 2 < rowBytes; i += 3)
                         std::swap(dst[i], dst[i + 2]);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace writer {
@@ -194,11 +195,16 @@ std::vector<uint8_t> XyzBytes(const TIndexedImage& image) {
 }
 
 std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> c;
-    Put32Be(c, static_cast<uint32_t>(data.size()));
-    c.insert(c.end(), type, type + 4);
-    c.insert(c.end(), data.begin(), data.end());
-    Put32Be(c, static_cast<uint32_t>(crc32(0, c.data() + 4, static_cast<uInt>(c.size() - 4))));
+    const size_t n = data.size();
+    std::vector<uint8_t> c(12 + n);
+    auto put = [&](size_t at, uint32_t x) {
+        for (int k = 0; k < 4; ++k)
+            c[at + static_cast<size_t>(k)] = static_cast<uint8_t>(x >> (24 - 8 * k));
+    };
+    put(0, static_cast<uint32_t>(n));
+    std::memcpy(c.data() + 4, type, 4);
+    if (n) std::memcpy(c.data() + 8, data.data(), n);
+    put(8 + n, static_cast<uint32_t>(crc32(0, c.data() + 4, static_cast<uInt>(n + 4))));
     return c;
 }
 
