@@ -6,10 +6,11 @@
 
 TMultiInput* GameInput = nullptr;
 
-TMultiInput::TMultiInput(KeyMirror* keys, Clock* clock, bool runSampler) : keys_(keys), clock_(clock) {
+TMultiInput::TMultiInput(KeyMirror* keys, Clock* clock, TSampling sampling)
+    : keys_(keys), clock_(clock), sampling_(sampling) {
     SetDefaultKeys();
     CalibrateJoystick();
-    if (!runSampler) return;
+    if (sampling_ != smThread) return;
     try {
         sampler_ = std::thread([this] { SamplerLoop(); });
     } catch (const std::system_error&) {
@@ -128,6 +129,7 @@ void TMultiInput::Sample() {
 }
 
 void TMultiInput::Update() {
+    if (sampling_ == smEachUpdate) Sample();
     uint32_t held = state_.load();
     uint32_t pressed = presses_.exchange(0);
     held_.store(held);

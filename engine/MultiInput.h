@@ -36,7 +36,7 @@ enum TMultiButton : int {
 
 // The class library's out-of-resources error.
 class EOutOfResources : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -50,9 +50,19 @@ class TMultiInput {
     static constexpr int KeySlots = 8;
     static constexpr uint32_t SamplePeriodMs = 10;
 
-    // With runSampler false no thread is started and Sample is called by hand (tests). Without a thread
-    // for the sampler: EOutOfResources "Timer could not be found.".
-    TMultiInput(KeyMirror* keys, Clock* clock, bool runSampler = true);
+    enum TSampling {
+        // A thread samples every 10 ms.
+        smThread,
+        // One sample at the start of every Update: deterministic under a virtual clock.
+        smEachUpdate,
+        // Only Sample called by hand.
+        smManual,
+    };
+    // What the constructor uses when not told; whole-program tests on the null platform set smEachUpdate.
+    static inline TSampling DefaultSampling = smThread;
+
+    // Without a thread for the sampler: EOutOfResources "Timer could not be found.".
+    TMultiInput(KeyMirror* keys, Clock* clock, TSampling sampling = DefaultSampling);
     ~TMultiInput();
     TMultiInput(const TMultiInput&) = delete;
     TMultiInput& operator=(const TMultiInput&) = delete;
@@ -96,6 +106,7 @@ class TMultiInput {
 
     KeyMirror* keys_;
     Clock* clock_;
+    TSampling sampling_;
 
     std::atomic<uint32_t> state_{0}, presses_{0}, held_{0}, pressed_{0}, repeat_{0};
     int32_t repeatButton_ = 0;

@@ -18,7 +18,7 @@ constexpr uint32_t B(int button) {
 struct Input {
     NullClock clock;
     NullKeyMirror keys{&clock};
-    TMultiInput input{&keys, &clock, false};
+    TMultiInput input{&keys, &clock, TMultiInput::smManual};
     // One frame: a sample with the keys as they are, then the frame's update.
     void Frame() {
         input.Sample();
@@ -190,7 +190,7 @@ TEST(MultiInput, JoystickAxesAndButtons) {
     NullClock clock;
     NullKeyMirror keys{&clock};
     keys.AttachJoystick(TJoystickCaps{0, 65535, 0, 65535});
-    TMultiInput input{&keys, &clock, false};
+    TMultiInput input{&keys, &clock, TMultiInput::smManual};
     EXPECT_EQ(input.JoyXLow(), 24576u);
     EXPECT_EQ(input.JoyXHigh(), 40958u);
     EXPECT_FALSE(input.SlowJoystick());
@@ -227,13 +227,30 @@ TEST(MultiInput, ASlowJoystickIsNeverRead) {
     keys.AttachJoystick(TJoystickCaps{0, 65535, 0, 65535});
     keys.SetJoystick(TJoystickState{0, 0, 1});
     keys.SetJoystickReadCost(9); // 60 polls take 540 ms
-    TMultiInput input{&keys, &clock, false};
+    TMultiInput input{&keys, &clock, TMultiInput::smManual};
     EXPECT_TRUE(input.SlowJoystick());
     const int reads = keys.JoystickReads();
     input.Sample();
     input.Update();
     EXPECT_EQ(keys.JoystickReads(), reads);
     EXPECT_EQ(input.Held(), 0u);
+}
+
+TEST(MultiInput, SamplingOnEachUpdateFollowsKeysScriptedPerFrame) {
+    NullClock clock;
+    NullKeyMirror keys{&clock};
+    keys.ScriptFrames('Z', 3, 2);
+    TMultiInput input{&keys, &clock, TMultiInput::smEachUpdate};
+    std::vector<int> held, pressed;
+    for (int frame = 0; frame < 8; ++frame) {
+        input.Update();
+        if (input.IsHeld(mbDecision)) held.push_back(frame);
+        if (input.IsPressed(mbDecision)) pressed.push_back(frame);
+        // To a millisecond into the next frame.
+        clock.Advance((frame + 1) * 1000 / 60 + 1 - clock.Milliseconds());
+    }
+    EXPECT_EQ(held, (std::vector<int>{3, 4}));
+    EXPECT_EQ(pressed, (std::vector<int>{3}));
 }
 
 TEST(MultiInput, TheSamplerThreadGathersPresses) {

@@ -36,7 +36,7 @@ class SceneBase : public testing::Test {
   protected:
     NullPlatform p;
     TSorvikDraw display{TDisplayPlatform{&p.clock, &p.window, &p.events, &p.keys}};
-    TMultiInput input{&p.keys, &p.clock, false};
+    TMultiInput input{&p.keys, &p.clock, TMultiInput::smManual};
     TestScene scene;
 
     void SetUp() override {
