@@ -335,7 +335,7 @@ void TSorvikDraw::WaitFrame() {
 
 void TSorvikDraw::ProcessMessages() {
     TPlatformEvent e;
-    while (platform_.events->Poll(e)) {
+    while (!terminated_ && platform_.events->Poll(e)) {
         // Each message is handled as the class library does: its exception goes to the application.
         try {
             HandleEvent(e);

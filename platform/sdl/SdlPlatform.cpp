@@ -22,6 +22,8 @@ SdlPlatform::SdlPlatform() {
         throw std::runtime_error(std::string("Video could not be started: ") + SDL_GetError());
     // Without joystick support the game still runs on keys and mouse.
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    // Keys are read as keys; no text input or input method is wanted.
+    SDL_StopTextInput();
     clock_ = std::make_unique<SdlClock>();
     keys_ = std::make_unique<SdlKeyMirror>();
     window_ = std::make_unique<SdlWindow>();

@@ -297,6 +297,18 @@ TEST(ApplicationRun, CloseAsksTheFormRestoresTheScreenSaverAndEnds) {
     r.draw.Present(); // nothing once the board is gone
 }
 
+TEST(ApplicationRun, AnExceptionInAMessageEndsTheRunWithOneMessage) {
+    Running r;
+    r.draw.SetTitle("Quest");
+    r.draw.OnCloseQuery = []() -> bool { throw Exception("Save folder missing."); };
+    r.p.events.PushClose(100);
+    r.p.events.PushClose(100);
+    r.draw.Run();
+    ASSERT_EQ(r.p.window.Messages.size(), 1u);
+    EXPECT_EQ(r.p.window.Messages[0], (std::pair<std::string, std::string>{"Quest", "Save folder missing."}));
+    EXPECT_EQ(r.mains, 1);
+}
+
 TEST(ApplicationRun, ProcessMessagesAbortsOnceTerminating) {
     Display d;
     d.draw.Initialize();
