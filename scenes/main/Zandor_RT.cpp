@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Glyphs.h"
+#include "platform/sdl/FreeTypeGlyphs.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "scenes/GameMain.h"
 
@@ -16,7 +18,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Zandor_RT: %s\n", e.what());
         return 1;
     }
+    FreeTypeGlyphs glyphs;
+    SetProgramGlyphs(&glyphs);
     TGamePlatform game;
     game.display = {platform->GetClock(), platform->GetWindow(), platform->GetEvents(), platform->GetKeys()};
-    return ProgramMain(game, std::vector<std::string>(argv, argv + argc));
+    int code = ProgramMain(game, std::vector<std::string>(argv, argv + argc));
+    SetProgramGlyphs(nullptr);
+    return code;
 }
