@@ -183,7 +183,7 @@ void TOrvScene::DrawWave(const TSorvikBoard& board, int32_t amplitude) {
     }
 }
 
-void TOrvScene::Blocks(bool /*show*/, uint8_t type) {
+void TOrvScene::Blocks(uint8_t type) {
     constexpr int32_t kBlocks = 80 * 60;
     std::vector<int32_t> order(kBlocks);
     for (int32_t k = 0; k < kBlocks; ++k)
@@ -313,7 +313,7 @@ void TOrvScene::RunTransition(bool show, uint8_t type) {
         return;
     }
     if (type <= 3) {
-        Blocks(show, type);
+        Blocks(type);
         return;
     }
     int32_t cx = 160, cy = 120;

@@ -50,7 +50,7 @@ class TOrvScene {
     void WaitFrame();
     TSorvikBoard& Display();
     void Flush();
-    void Blocks(bool show, uint8_t type);
+    void Blocks(uint8_t type);
     void Zoom(bool show, int32_t i, int32_t cx, int32_t cy);
     void ComposeStep(bool show, uint8_t type, int32_t i, int32_t cx, int32_t cy);
 
