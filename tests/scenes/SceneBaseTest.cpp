@@ -398,6 +398,26 @@ TEST_F(SceneBase, PressesDuringATransitionAreDropped) {
     }
 }
 
+TEST_F(SceneBase, F12InTheMiddleOfATransitionReturnsToTheGame) {
+    int mains = 0;
+    size_t framesBeforeReset = 0;
+    display.OnMain = [&] {
+        if (++mains == 2) {
+            framesBeforeReset = p.window.Frames.size();
+            display.Close();
+            return;
+        }
+        Show(5);
+        ADD_FAILURE() << "the transition ran to its end";
+    };
+    p.events.PushKeyPress(vk::F12, p.clock.Milliseconds() + 300);
+    display.Run();
+    EXPECT_EQ(mains, 2);
+    EXPECT_GT(framesBeforeReset, 10u);
+    EXPECT_LT(framesBeforeReset, 41u);
+    EXPECT_TRUE(p.window.Messages.empty());
+}
+
 TEST_F(SceneBase, ResetBlacksTheSnapshots) {
     Show(19);
     scene.Reset();
