@@ -54,3 +54,13 @@ class TIniFile {
 std::string RegistryIniPath();
 // Its section holding the key's values.
 constexpr const char* RegistryIniSection = "Tirnel";
+
+// The system's own profile (win.ini on Windows), whose movie-display value the movie player guards.
+// Linux has no such profile: nothing is stored, every read gives its default.
+namespace SystemProfile {
+inline int32_t ReadInteger(const std::string& /*section*/, const std::string& /*key*/, int32_t def) {
+    return def;
+}
+inline void WriteString(const std::string& /*section*/, const std::string& /*key*/,
+                        const std::string& /*value*/) {}
+} // namespace SystemProfile
