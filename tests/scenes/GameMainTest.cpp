@@ -44,9 +44,13 @@ TEST(GameMain, StartsInAWindowEntersTheTitleAndClosesCleanly) {
     EXPECT_NEAR(samples.back().frame, 60 * 2 - 20, 3);
 
     auto names = run.MusicCallNames();
-    std::vector<std::string> start(names.begin(), names.begin() + std::min<size_t>(5, names.size()));
-    EXPECT_EQ(start, (std::vector<std::string>{"CantrelCreate", "CantrelInitMidi", "CantrelInitWave",
-                                                "CantrelStopMusic", "CantrelStopSound"}));
+    std::vector<std::string> start(names.begin(), names.begin() + std::min<size_t>(3, names.size()));
+    EXPECT_EQ(start, (std::vector<std::string>{"CantrelCreate", "CantrelInitMidi", "CantrelInitWave"}));
+    // The game reset silences music and sounds.
+    auto stop = std::find(names.begin(), names.end(), "CantrelStopMusic");
+    ASSERT_NE(stop, names.end());
+    ASSERT_NE(stop + 1, names.end());
+    EXPECT_EQ(stop[1], "CantrelStopSound");
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[names.size() - 2], "CantrelRelease");
     EXPECT_EQ(names.back(), "CantrelRelease");

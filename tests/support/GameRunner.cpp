@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/Cantrel.h"
+#include "engine/MultiInput.h"
 #include "scenes/GameMain.h"
 #include "tests/support/writer/GameWriter.h"
 
@@ -28,6 +29,8 @@ int TGameRunner::Run(const std::vector<std::string>& args, uint64_t closeAtMs) {
     setenv(cantrel::RecordLogVariable, logPath.c_str(), 1);
     FreeCantrel();
     LoadCantrel(CANTREL_RECORDING_FOLDER);
+    // Input sampled at each frame's update, so that runs on the virtual clock repeat exactly.
+    TMultiInput::DefaultSampling = TMultiInput::smEachUpdate;
     if (closeAtMs > 0) platform.events.PushClose(closeAtMs);
     TGamePlatform game;
     game.display = {&platform.clock, &platform.window, &events, &platform.keys};
