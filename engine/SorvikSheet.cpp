@@ -31,10 +31,12 @@ const TSineTables& SineTables() {
 }
 
 // Saturating conversions: positions and steps come from game data and may be absurd.
+// The bound leaves room to add and subtract board positions without overflow.
 int64_t TruncTo64(double v) {
+    constexpr double limit = 9007199254740992.0; // 2^53
     if (std::isnan(v)) return 0;
-    if (v >= 9.2e18) return std::numeric_limits<int64_t>::max();
-    if (v <= -9.2e18) return std::numeric_limits<int64_t>::min();
+    if (v >= limit) return static_cast<int64_t>(limit);
+    if (v <= -limit) return -static_cast<int64_t>(limit);
     return static_cast<int64_t>(v);
 }
 

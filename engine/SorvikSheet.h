@@ -2,6 +2,7 @@
 // 16-bit board they are drawn onto.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,16 +14,24 @@ class TSorvikSheet;
 // A rectangle with exclusive right and bottom edges.
 struct TRect {
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-    int32_t Width() const { return Right - Left; }
-    int32_t Height() const { return Bottom - Top; }
+    // Saturated, so that rectangles built from wild positions cannot overflow.
+    int32_t Width() const { return Span(Left, Right); }
+    int32_t Height() const { return Span(Top, Bottom); }
     bool operator==(const TRect&) const = default;
+
+  private:
+    static int32_t Span(int32_t from, int32_t to) {
+        const int64_t d = int64_t{to} - from;
+        return d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : static_cast<int32_t>(d);
+    }
 };
 
 inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return TRect{left, top, right, bottom};
 }
 inline TRect Bounds(int32_t left, int32_t top, int32_t width, int32_t height) {
-    return TRect{left, top, left + width, top + height};
+    return TRect{left, top, static_cast<int32_t>(int64_t{left} + width),
+                 static_cast<int32_t>(int64_t{top} + height)};
 }
 
 // The system's palette entry; the flags byte plays no part in the colours.

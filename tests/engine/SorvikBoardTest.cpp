@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -250,6 +251,21 @@ TEST_F(BoardTest, WaveDraw) {
     board.WaveDraw(100, 50, sheet, Rect(0, 0, 20, 4), 0, 2, 5, 3, 0, 1.0);
     EXPECT_EQ(Count(board), 0);
     board.WaveDraw(100, 50, sheet, Rect(0, 0, 20, 4), 10, 2, 2000000000, 1, 7, 1e6);
+}
+
+TEST_F(BoardTest, WildPositionsFromDataDrawSafely) {
+    Numbered(sheet, 16, 16);
+    const int32_t lo = INT32_MIN, hi = INT32_MAX;
+    board.StretchDraw(Rect(lo, lo, hi, hi), sheet, Rect(0, 0, 16, 16));
+    board.StretchDraw(Rect(0, 0, 40, 40), sheet, Rect(lo, lo, hi, hi));
+    board.ZoomDraw(1e300, -1e300, sheet, Rect(0, 0, 16, 16), 8, 8, 3.0);
+    board.ZoomDraw(160, 120, sheet, Rect(0, 0, 16, 16), 8, 8, 1e12);
+    board.ZoomDraw(160, 120, sheet, Rect(0, 0, 16, 16), 8, 8, std::nan(""));
+    board.RotateDraw(1e300, 1e300, sheet, Rect(0, 0, 16, 16), 8, 8, 17, 2.0);
+    board.WaveDraw(hi, lo, sheet, Rect(0, 0, 16, 16), hi, hi, hi, 1, 0, 1e9);
+    board.Draw(hi, hi, sheet, Rect(lo, lo, hi, hi));
+    board.FillRect(Rect(lo, lo, hi, hi), 1, 2, 3);
+    EXPECT_EQ(board.Pixel(319, 239), (1 >> 3) << 11 | (2 >> 2) << 5 | (3 >> 3));
 }
 
 TEST_F(BoardTest, BrightnessRecoloursSheetsAndFills) {
