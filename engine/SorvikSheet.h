@@ -193,7 +193,7 @@ class TSorvikBoard {
 };
 
 // Resources compiled into the program, found by type ("BITMAP", "XYZ") and name; "LOGO1" of type
-// "XYZ" is built in. Registered data must outlive every lookup.
+// "XYZ" is built in. A "BITMAP" resource is a whole BMP file. Registered data must outlive every lookup.
 void RegisterProgramResource(const std::string& type, const std::string& name, const uint8_t* data,
                              size_t size);
 // Empty when the resource is unknown.
