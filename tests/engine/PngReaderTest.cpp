@@ -21,6 +21,13 @@ struct TLibpngPicture {
     int filters = PNG_ALL_FILTERS;
 };
 
+std::string PictureName(const ::testing::TestParamInfo<TLibpngPicture>& info) {
+    const TLibpngPicture& p = info.param;
+    return "type" + std::to_string(p.colourType) + "_depth" + std::to_string(p.bitDepth) + "_" +
+           std::to_string(p.width) + "x" + std::to_string(p.height) + (p.interlaced ? "_interlaced" : "") +
+           "_" + std::to_string(info.index);
+}
+
 std::vector<uint8_t> LibpngWrite(const TLibpngPicture& p, std::vector<uint8_t>& samples) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -184,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TLibpngPicture{PNG_COLOR_TYPE_RGB, 8, 13, 7},
                       TLibpngPicture{PNG_COLOR_TYPE_RGB, 8, 31, 29, false, 57},
                       TLibpngPicture{PNG_COLOR_TYPE_RGB, 8, 64, 20, false, 0, 256, PNG_FILTER_SUB},
-                      TLibpngPicture{PNG_COLOR_TYPE_RGB, 8, 64, 20, false, 0, 256, PNG_FILTER_UP}));
+                      TLibpngPicture{PNG_COLOR_TYPE_RGB, 8, 64, 20, false, 0, 256, PNG_FILTER_UP}),
+    PictureName);
 
 class PngRefused : public ::testing::TestWithParam<TLibpngPicture> {};
 
@@ -203,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PngRefused,
                                            TLibpngPicture{PNG_COLOR_TYPE_RGB_ALPHA, 8, 9, 5},
                                            TLibpngPicture{PNG_COLOR_TYPE_RGB, 16, 9, 5},
                                            TLibpngPicture{PNG_COLOR_TYPE_PALETTE, 8, 9, 5, true, 0, 16},
-                                           TLibpngPicture{PNG_COLOR_TYPE_RGB, 8, 9, 5, true}));
+                                           TLibpngPicture{PNG_COLOR_TYPE_RGB, 8, 9, 5, true}),
+                         PictureName);
 
 std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> out;
