@@ -4,36 +4,17 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+
+using namespace dbtest;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-class BattleCharacters : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using BattleCharacters = DatabaseTest;
 
 TEST_F(BattleCharacters, DefaultSetHasNamedPosesAndWeapons) {
-    TMemoryStream head;
-    WritePackedString(head, "OrvDataBase");
-    LoadDatabase(db, head.TakeBytes());
+    LoadDatabase(db, DatabaseHeader());
     ASSERT_EQ(DbBattleCharacters->Count(), 1);
     const TOrvAnimation2Item& set = DbBattleCharacters->ById(1);
     ASSERT_EQ(set.poses.Count(), 32);
@@ -98,27 +79,16 @@ TEST_F(BattleCharacters, EveryFieldRoundTripsThroughTheDatabase) {
     EXPECT_EQ(r.weapons.Items(0).row, 2);
     EXPECT_EQ(r.weapons.Items(1).row, 0);
 
-    DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
 }
 
 TEST_F(BattleCharacters, StoredListsReplaceTheDefaults) {
     TOrvAnimation2Item set(1);
     // Poses 1 to 20 without names, and a single weapon graphic with id 4.
-    TMemoryStream s;
-    WritePackedInt(s, 10);
-    TMemoryStream poses;
-    WritePackedInt(poses, 20);
-    for (int id = 1; id <= 20; ++id) {
-        WritePackedInt(poses, id);
-        poses.WriteByte(0);
-    }
-    WritePackedInt(s, static_cast<int32_t>(poses.Size()));
-    s.Write(poses.Data(), poses.Size());
-    Bytes rest = {11, 6, 1, 4, 3, 1, 2, 0, 0};
-    s.Write(rest.data(), rest.size());
-    s.SetPosition(0);
-    set.LoadFromStream(s);
+    std::vector<std::pair<int32_t, Bytes>> poses;
+    for (int id = 1; id <= 20; ++id)
+        poses.push_back({id, {0}});
+    LoadRecord(set, Concat({Chunk(10, ListOf(poses)), {11, 6, 1, 4, 3, 1, 2, 0, 0}}));
     ASSERT_EQ(set.poses.Count(), 20);
     EXPECT_TRUE(set.poses.Items(4).name.empty());
     EXPECT_EQ(MessageOf([&] { set.poses.Items(25); }),

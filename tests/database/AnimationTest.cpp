@@ -5,54 +5,14 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+
+using namespace dbtest;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-Bytes SaveRecord(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void LoadRecord(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
-
-Bytes Header() {
-    TMemoryStream s;
-    WritePackedString(s, "OrvDataBase");
-    return s.TakeBytes();
-}
-
-void AppendChunk(Bytes& out, int32_t chunk, const Bytes& data) {
-    TMemoryStream s;
-    WritePackedInt(s, chunk);
-    WritePackedInt(s, static_cast<int32_t>(data.size()));
-    s.Write(data.data(), data.size());
-    out.insert(out.end(), s.Bytes().begin(), s.Bytes().end());
-}
-
-// An animation table of one item holding the given record.
-Bytes OneItemTable(int32_t id, const Bytes& record) {
-    Bytes t = {1, static_cast<uint8_t>(id)};
-    t.insert(t.end(), record.begin(), record.end());
-    return t;
-}
-
-class Animations : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using Animations = DatabaseTest;
 
 TEST_F(Animations, DefaultsWhenChunksAreAbsent) {
     TOrvAnimationItem anim(1);
@@ -168,8 +128,7 @@ TEST_F(Animations, EveryFieldRoundTripsThroughTheDatabase) {
     EXPECT_EQ(r.timings.Items(1)->frame, 2);
     EXPECT_EQ(r.timings.Items(1)->flash, 0);
 
-    DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
 }
 
 TEST_F(Animations, CacheKeepsStoredBytesUntilTheRecordChanges) {
@@ -178,8 +137,8 @@ TEST_F(Animations, CacheKeepsStoredBytesUntilTheRecordChanges) {
     Bytes record = {2, 3, 'F', 'o', 'g', 6, static_cast<uint8_t>(timing.size() + 2), 1, 1};
     record.insert(record.end(), timing.begin(), timing.end());
     record.insert(record.end(), {9, 1, 0, 50, 2, 7, 7, 0});
-    Bytes file = Header();
-    AppendChunk(file, 19, OneItemTable(1, record));
+    Bytes file = DatabaseHeader();
+    AppendChunk(file, 19, ListOf({{1, record}}));
     LoadDatabase(db, file);
 
     TOrvAnimationItem& a = DbAnimations->ById(1);
@@ -188,8 +147,7 @@ TEST_F(Animations, CacheKeepsStoredBytesUntilTheRecordChanges) {
     EXPECT_EQ(a.fileName, "Fog");
     EXPECT_EQ(a.timings.Items(0)->shake, 2);
     EXPECT_EQ(SaveRecord(a), record);
-    DbSystem->saveCounter -= 1;
-    Bytes resaved = writer::DatabaseBytes(db);
+    Bytes resaved = ResavedDatabaseBytes(db);
     EXPECT_NE(std::search(resaved.begin(), resaved.end(), record.begin(), record.end()), resaved.end());
 
     // A change made after loading is written, and the cache follows it.
@@ -210,15 +168,9 @@ TEST_F(Animations, CacheKeepsStoredBytesUntilTheRecordChanges) {
 }
 
 TEST_F(Animations, LaterTableChunkReplacesTheEarlierOne) {
-    Bytes file = Header();
-    TMemoryStream three;
-    WritePackedInt(three, 3);
-    for (int id = 1; id <= 3; ++id) {
-        WritePackedInt(three, id);
-        three.Write("\x02\x01X\x00", 4);
-    }
-    AppendChunk(file, 19, three.Bytes());
-    AppendChunk(file, 19, OneItemTable(5, {2, 1, 'Y', 0}));
+    Bytes file = DatabaseHeader();
+    AppendChunk(file, 19, ListOf({{1, {2, 1, 'X', 0}}, {2, {2, 1, 'X', 0}}, {3, {2, 1, 'X', 0}}}));
+    AppendChunk(file, 19, ListOf({{5, {2, 1, 'Y', 0}}}));
     LoadDatabase(db, file);
     ASSERT_EQ(DbAnimations->Count(), 1);
     EXPECT_EQ(DbAnimations->Items(0).id, 5);
@@ -226,9 +178,9 @@ TEST_F(Animations, LaterTableChunkReplacesTheEarlierOne) {
 }
 
 TEST_F(Animations, MalformedTablesRaiseTheReadError) {
-    Bytes file = Header();
+    Bytes file = DatabaseHeader();
     // The frame list promises two frames and holds one.
-    AppendChunk(file, 19, OneItemTable(1, {12, 3, 2, 1, 0, 0}));
+    AppendChunk(file, 19, ListOf({{1, {12, 3, 2, 1, 0, 0}}}));
     EXPECT_THROW(LoadDatabase(db, file), EReadError);
     EXPECT_EQ(DbAnimations->Count(), 0);
 
@@ -243,12 +195,7 @@ TEST_F(Animations, LookupsAndPerItemCopies) {
     const char* message = "Event script referenced a battle animation does not exist.";
     for (auto lookup : {+[] { DbAnimations->ById(2); }, +[] { DbAnimations->Items(1); },
                         +[] { DbAnimations->Items(-1); }}) {
-        try {
-            lookup();
-            ADD_FAILURE();
-        } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), message);
-        }
+        EXPECT_EQ(MessageOf(lookup), message);
     }
 
     DbAnimations->SetCount(2);

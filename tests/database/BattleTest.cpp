@@ -4,43 +4,22 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+
+using namespace dbtest;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+// The database chunk of the battle settings.
+constexpr int32_t kBattleChunk = 29;
 
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-// A database file holding only chunk 29 with the given record bytes.
-Bytes DatabaseWithBattle(const Bytes& record) {
-    TMemoryStream s;
-    WritePackedString(s, "OrvDataBase");
-    WritePackedInt(s, 29);
-    WritePackedInt(s, static_cast<int32_t>(record.size()));
-    s.Write(record.data(), record.size());
-    return s.TakeBytes();
-}
-
-Bytes SaveRecord(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-class BattleSettings : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using BattleSettings = DatabaseTest;
 
 TEST_F(BattleSettings, DefaultsWhenChunksAreAbsent) {
     DbBattleSettings->layout = 2;
     DbBattleSettings->commands.GetOrCreate(4);
-    LoadDatabase(db, DatabaseWithBattle({0}));
+    LoadDatabase(db, DatabaseWith(kBattleChunk, {0}));
     const TOrvBattle& b = *DbBattleSettings;
     ASSERT_EQ(b.commands.Count(), 1);
     EXPECT_EQ(b.commands.ById(1).name, "");
@@ -101,18 +80,17 @@ TEST_F(BattleSettings, EveryFieldRoundTripsThroughTheDatabase) {
     EXPECT_EQ(r.defeatY, 9);
     EXPECT_EQ(r.defeatFacing, 3);
 
-    DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
 }
 
 TEST_F(BattleSettings, SurvivingDefeatLiesUnderTwoChunks) {
     for (int chunk : {4, 15}) {
-        LoadDatabase(db, DatabaseWithBattle({static_cast<uint8_t>(chunk), 1, 1, 0}));
+        LoadDatabase(db, DatabaseWith(kBattleChunk, {static_cast<uint8_t>(chunk), 1, 1, 0}));
         EXPECT_EQ(DbBattleSettings->surviveDefeat, 1) << chunk;
     }
     // Both chunks are written; the later one wins on reading.
     EXPECT_EQ(SaveRecord(*DbBattleSettings), (Bytes{4, 1, 1, 10, 5, 1, 1, 1, 0, 0, 15, 1, 1, 0}));
-    LoadDatabase(db, DatabaseWithBattle({4, 1, 1, 15, 1, 0, 0}));
+    LoadDatabase(db, DatabaseWith(kBattleChunk, {4, 1, 1, 15, 1, 0, 0}));
     EXPECT_EQ(DbBattleSettings->surviveDefeat, 0);
 }
 
@@ -121,12 +99,8 @@ TEST_F(BattleSettings, MissingCommandsRaiseTheCommandMessage) {
     for (auto lookup :
          {+[](const TOrvBattleCMD& c) { c.ById(2); }, +[](const TOrvBattleCMD& c) { c.ById(0); },
           +[](const TOrvBattleCMD& c) { c.Items(1); }, +[](const TOrvBattleCMD& c) { c.Items(-1); }}) {
-        try {
-            lookup(commands);
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), "Event script referenced a battle command that does not exist.");
-        }
+        EXPECT_EQ(MessageOf([&] { lookup(commands); }),
+                  "Event script referenced a battle command that does not exist.");
     }
 }
 

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "database/Catalog.h"
+#include "tests/support/DatabaseTestUtil.h"
+
+using namespace dbtest;
 
 namespace {
-
-std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
-    std::vector<uint8_t> out;
-    for (int b : v) out.push_back(static_cast<uint8_t>(b));
-    return out;
-}
 
 // A record with one field of every kind.
 class Rec : public TCatalogItem {
@@ -87,12 +84,6 @@ public:
     } music;
 };
 
-template <class T> std::vector<uint8_t> Save(T& rec) {
-    TMemoryStream s;
-    rec.SaveToStream(s);
-    return s.Bytes();
-}
-
 } // namespace
 
 TEST(PackedInt, WritesFewestBytesAndReadsBack) {
@@ -100,15 +91,15 @@ TEST(PackedInt, WritesFewestBytesAndReadsBack) {
         int32_t value;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {0, Bytes({0x00})},
-        {127, Bytes({0x7F})},
-        {128, Bytes({0x81, 0x00})},
-        {300, Bytes({0x82, 0x2C})},
-        {16384, Bytes({0x81, 0x80, 0x00})},
-        {268435456, Bytes({0x81, 0x80, 0x80, 0x80, 0x00})},
-        {2147483647, Bytes({0x87, 0xFF, 0xFF, 0xFF, 0x7F})},
-        {-1, Bytes({0x8F, 0xFF, 0xFF, 0xFF, 0x7F})},
-        {-2147483647 - 1, Bytes({0x88, 0x80, 0x80, 0x80, 0x00})},
+        {0, Raw({0x00})},
+        {127, Raw({0x7F})},
+        {128, Raw({0x81, 0x00})},
+        {300, Raw({0x82, 0x2C})},
+        {16384, Raw({0x81, 0x80, 0x00})},
+        {268435456, Raw({0x81, 0x80, 0x80, 0x80, 0x00})},
+        {2147483647, Raw({0x87, 0xFF, 0xFF, 0xFF, 0x7F})},
+        {-1, Raw({0x8F, 0xFF, 0xFF, 0xFF, 0x7F})},
+        {-2147483647 - 1, Raw({0x88, 0x80, 0x80, 0x80, 0x00})},
     };
     for (auto& c : cases) {
         TMemoryStream s;
@@ -121,28 +112,28 @@ TEST(PackedInt, WritesFewestBytesAndReadsBack) {
 }
 
 TEST(PackedInt, ReaderKeepsLowBitsOfLongRunsAndFailsAtEnd) {
-    TMemoryStream s(Bytes({0x80, 0x80, 0x80, 0x80, 0x80, 0x81, 0x00}));
+    TMemoryStream s(Raw({0x80, 0x80, 0x80, 0x80, 0x80, 0x81, 0x00}));
     EXPECT_EQ(ReadPackedInt(s), 128);
-    TMemoryStream cut(Bytes({0x81, 0x80}));
+    TMemoryStream cut(Raw({0x81, 0x80}));
     EXPECT_THROW(ReadPackedInt(cut), EReadError);
 }
 
 TEST(PackedString, RoundTripAndLengthPastEnd) {
     TMemoryStream s;
     WritePackedString(s, "\x82\xa0" "abc");
-    EXPECT_EQ(s.Bytes(), Bytes({5, 0x82, 0xa0, 'a', 'b', 'c'}));
+    EXPECT_EQ(s.Bytes(), Raw({5, 0x82, 0xa0, 'a', 'b', 'c'}));
     s.SetPosition(0);
     EXPECT_EQ(ReadPackedString(s), "\x82\xa0" "abc");
-    TMemoryStream bad(Bytes({0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}));
+    TMemoryStream bad(Raw({0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}));
     EXPECT_THROW(ReadPackedString(bad), EReadError);
 }
 
 TEST(Record, OmitsDefaultsAndWritesChunksInIdOrder) {
     Plain p(1);
-    EXPECT_EQ(Save(p), Bytes({0x04, 0x01, 0x00, 0x00}));  // the sub-record is always written
+    EXPECT_EQ(SaveRecord(p), Raw({0x04, 0x01, 0x00, 0x00}));  // the sub-record is always written
     p.value = 300;
     p.flag = true;
-    EXPECT_EQ(Save(p), Bytes({0x02, 0x02, 0x82, 0x2C, 0x03, 0x01, 0x01, 0x04, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(SaveRecord(p), Raw({0x02, 0x02, 0x82, 0x2C, 0x03, 0x01, 0x01, 0x04, 0x01, 0x00, 0x00}));
 }
 
 TEST(Record, RoundTripsEveryKind) {
@@ -155,7 +146,7 @@ TEST(Record, RoundTripsEveryKind) {
     a.count = 3;
     a.block.Resize(6);
     a.block.Set<int16_t>(2, 42);
-    auto bytes = Save(a);
+    auto bytes = SaveRecord(a);
     Rec b(1);
     TMemoryStream s(bytes);
     b.LoadFromStream(s);
@@ -168,14 +159,14 @@ TEST(Record, RoundTripsEveryKind) {
     EXPECT_EQ(b.count, 3);
     EXPECT_EQ(b.block.Get<int16_t>(2), 42);
     EXPECT_EQ(b.block.Size(), 6u);
-    EXPECT_EQ(Save(b), bytes);
+    EXPECT_EQ(SaveRecord(b), bytes);
 }
 
 TEST(Record, GrowableBlockNeverWritesMoreThanItHolds) {
     Rec a(1);
     a.count = 100;  // asks for 200 bytes
     a.block.Resize(4);
-    auto bytes = Save(a);
+    auto bytes = SaveRecord(a);
     Rec b(1);
     TMemoryStream s(bytes);
     b.LoadFromStream(s);
@@ -185,7 +176,7 @@ TEST(Record, GrowableBlockNeverWritesMoreThanItHolds) {
 
 TEST(Record, SkipsUnknownAndMissizedChunks) {
     // chunk 3 (boolean) with length 2 is skipped, unknown chunk 50 too; chunk 2 follows.
-    TMemoryStream s(Bytes({0x03, 0x02, 0x01, 0x01, 0x32, 0x03, 9, 9, 9, 0x02, 0x01, 0x05, 0x00}));
+    TMemoryStream s(Raw({0x03, 0x02, 0x01, 0x01, 0x32, 0x03, 9, 9, 9, 0x02, 0x01, 0x05, 0x00}));
     Rec r(1);
     r.LoadFromStream(s);
     EXPECT_FALSE(r.flag);
@@ -195,10 +186,10 @@ TEST(Record, SkipsUnknownAndMissizedChunks) {
 
 TEST(Record, IntegerChunkReadsWholeValueThenReturnsToItsEnd) {
     // A zero-length integer chunk reads on into the following bytes; the position returns to its end.
-    TMemoryStream s(Bytes({0x02, 0x00, 0x08, 0x00}));
+    TMemoryStream s(Raw({0x02, 0x00, 0x08, 0x00}));
     Rec r(1);
     EXPECT_THROW(r.LoadFromStream(s), EReadError);  // 08 is then read as the next chunk id: no length
-    TMemoryStream s2(Bytes({0x02, 0x01, 0x82, 0x2C, 0x00}));
+    TMemoryStream s2(Raw({0x02, 0x01, 0x82, 0x2C, 0x00}));
     Rec r2(1);
     EXPECT_THROW(r2.LoadFromStream(s2), EReadError);
     EXPECT_EQ(r2.value, 300);
@@ -208,7 +199,7 @@ TEST(Record, TruncatedStreamsRaiseReadError) {
     Rec a(1);
     a.name = "abc";
     a.value = 77;
-    auto bytes = Save(a);
+    auto bytes = SaveRecord(a);
     for (size_t n = 0; n < bytes.size(); ++n) {
         std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
         TMemoryStream s(cut);
@@ -219,7 +210,7 @@ TEST(Record, TruncatedStreamsRaiseReadError) {
 
 TEST(Record, LengthPastEndRaisesBeforeAllocating) {
     // A string chunk that claims 2 GB.
-    TMemoryStream s(Bytes({0x01, 0x87, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0x00}));
+    TMemoryStream s(Raw({0x01, 0x87, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0x00}));
     Rec r(1);
     EXPECT_THROW(r.LoadFromStream(s), EReadError);
 }
@@ -242,7 +233,7 @@ TEST(Record, AssignCopiesThroughTheEncoding) {
 
 TEST(List, OrdersIdsAndReplacesDuplicates) {
     // ids 3, 1, 2 then 4 twice, each record with chunk 1 = its value.
-    TMemoryStream s(Bytes({5, 3, 1, 1, 30, 0, 1, 1, 1, 10, 0, 2, 1, 1, 20, 0, 4, 1, 1, 40, 0, 4, 1, 1, 41, 0}));
+    TMemoryStream s(Raw({5, 3, 1, 1, 30, 0, 1, 1, 1, 10, 0, 2, 1, 1, 20, 0, 4, 1, 1, 40, 0, 4, 1, 1, 41, 0}));
     TCatalogOf<Child> list;
     list.LoadFromStream(s);
     ASSERT_EQ(list.Count(), 4);
@@ -252,12 +243,12 @@ TEST(List, OrdersIdsAndReplacesDuplicates) {
 }
 
 TEST(List, CountLargerThanItemsClearsAndRaises) {
-    TMemoryStream s(Bytes({3, 1, 1, 1, 10, 0, 2, 0}));
+    TMemoryStream s(Raw({3, 1, 1, 1, 10, 0, 2, 0}));
     TCatalogOf<Child> list;
     list.Add();
     EXPECT_THROW(list.LoadFromStream(s), EReadError);
     EXPECT_EQ(list.Count(), 0);
-    TMemoryStream huge(Bytes({0x87, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0}));
+    TMemoryStream huge(Raw({0x87, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0}));
     EXPECT_THROW(list.LoadFromStream(huge), EReadError);
 }
 
@@ -265,7 +256,7 @@ TEST(List, EmptyListWritesOneZero) {
     TCatalogOf<Child> list;
     TMemoryStream s;
     list.SaveToStream(s);
-    EXPECT_EQ(s.Bytes(), Bytes({0}));
+    EXPECT_EQ(s.Bytes(), Raw({0}));
 }
 
 TEST(List, NestingIsLimited) {

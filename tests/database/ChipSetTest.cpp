@@ -3,31 +3,11 @@
 #include <functional>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/MapWriter.h"
 
-namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Save(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-Bytes ListBytes(TCatalog& list) {
-    TMemoryStream s;
-    list.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void Load(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
-
-} // namespace
+using namespace dbtest;
 
 TEST(ChipSet, TileIdToChipIndexByRange) {
     const std::pair<int32_t, int> cases[] = {
@@ -57,17 +37,17 @@ TEST(ChipSet, ClearedTablesAndGettersOutsideTheTables) {
 
 TEST(ChipSet, DefaultTablesAreLeftOutOfTheSave) {
     TOrvChipSetItem set(1);
-    EXPECT_EQ(Save(set), Bytes{0});
+    EXPECT_EQ(SaveRecord(set), Bytes{0});
     // Entry 0 of the upper table is not compared.
     set.upperPass[0] = 0;
-    EXPECT_EQ(Save(set), Bytes{0});
+    EXPECT_EQ(SaveRecord(set), Bytes{0});
     set.upperPass[1] = 0;
-    Bytes bytes = Save(set);
+    Bytes bytes = SaveRecord(set);
     ASSERT_EQ(bytes.size(), 3u + 144u + 1u);
     EXPECT_EQ(bytes[0], 5);
     set.Clear();
     set.terrain[161] = 3;
-    EXPECT_EQ(Save(set)[0], 3);
+    EXPECT_EQ(SaveRecord(set)[0], 3);
 }
 
 TEST(ChipSet, TableChunksOfTheWrongLengthKeepTheDefaults) {
@@ -78,7 +58,7 @@ TEST(ChipSet, TableChunksOfTheWrongLengthKeepTheDefaults) {
     raw.push_back(1);
     raw.push_back(1);
     raw.push_back(0);
-    Load(set, raw);
+    LoadRecord(set, raw);
     EXPECT_EQ(set.GetLowerPassOfChip(0), 15);
     EXPECT_EQ(set.GetLowerPassOfChip(160), 15);
     EXPECT_EQ(set.waterOrder, 1);

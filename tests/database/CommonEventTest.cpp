@@ -4,33 +4,14 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+
+using namespace dbtest;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-Bytes SaveRecord(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void LoadRecord(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
-
-class CommonEvents : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using CommonEvents = DatabaseTest;
 
 TEST_F(CommonEvents, DefaultsWhenChunksAreAbsent) {
     TOrvCommonEventItem ev(1);
@@ -82,8 +63,7 @@ TEST_F(CommonEvents, EveryFieldRoundTripsThroughTheDatabase) {
     EXPECT_EQ(DbCommonEvents->ById(3).start, TOrvCommonEventItem::stAutoStart);
     EXPECT_EQ(DbCommonEvents->ById(1).start, TOrvCommonEventItem::stCalled);
 
-    DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
 }
 
 TEST_F(CommonEvents, CommandBlockIsDecodedWithinLengthAndBlock) {
@@ -108,18 +88,8 @@ TEST_F(CommonEvents, CommandBlockIsDecodedWithinLengthAndBlock) {
 
 TEST_F(CommonEvents, MissingEventRaisesItsMessage) {
     const char* message = "Event script referenced a common event does not exist.";
-    try {
-        DbCommonEvents->ById(2);
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), message);
-    }
-    try {
-        DbCommonEvents->Items(1);
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), message);
-    }
+    EXPECT_EQ(MessageOf([] { DbCommonEvents->ById(2); }), message);
+    EXPECT_EQ(MessageOf([] { DbCommonEvents->Items(1); }), message);
     EXPECT_EQ(&DbCommonEvents->Items(0), &DbCommonEvents->ById(1));
 }
 

@@ -1,60 +1,30 @@
 #include <gtest/gtest.h>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+
+using namespace dbtest;
 
 namespace {
 
-std::vector<uint8_t> Header(const std::string& h) {
-    TMemoryStream s;
-    WritePackedString(s, h);
-    return s.Bytes();
-}
-
-void AppendChunk(std::vector<uint8_t>& out, int32_t chunk, const std::vector<uint8_t>& data) {
-    TMemoryStream s;
-    WritePackedInt(s, chunk);
-    WritePackedInt(s, static_cast<int32_t>(data.size()));
-    s.Write(data.data(), data.size());
-    out.insert(out.end(), s.Bytes().begin(), s.Bytes().end());
-}
-
 // The list form of a table with the given named items.
-std::vector<uint8_t> NamedList(std::initializer_list<std::pair<int, const char*>> items) {
-    TMemoryStream s;
-    WritePackedInt(s, static_cast<int32_t>(items.size()));
-    for (auto& [id, nm] : items) {
-        WritePackedInt(s, id);
-        WritePackedInt(s, 1);
-        WritePackedString(s, nm);
-        s.WriteByte(0);
-    }
-    return s.Bytes();
+Bytes NamedList(std::initializer_list<std::pair<int, const char*>> items) {
+    std::vector<std::pair<int32_t, Bytes>> records;
+    for (auto& [id, nm] : items)
+        records.push_back({id, Concat({{1}, PackedText(nm), {0}})});
+    return ListOf(records);
 }
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-class DataBaseTest : public ::testing::Test {
+class DataBaseTest : public DatabaseTest {
 protected:
-    TOrvDataBase db;
-    void Load(const std::vector<uint8_t>& bytes) {
-        db.Reset();
-        TMemoryStream s(bytes);
-        db.LoadFromStream(s);
-    }
+    void Load(const Bytes& bytes) { LoadDatabase(db, bytes); }
 };
 
 } // namespace
 
 TEST_F(DataBaseTest, HeaderOnlyLeavesOneDefaultRecordPerTable) {
-    Load(Header("OrvDataBase"));
+    Load(DatabaseHeader());
     TCatalog* lists[] = {DbHeroes,    DbSkills,   DbItems,      DbMonsters,     DbMonsterGroups,
                          DbTerrains,  DbAttributes, DbConditions, DbAnimations, DbTileSets,
                          DbSwitches,  DbVariables, DbCommonEvents, DbJobs,       DbBattleCharacters};
@@ -68,13 +38,13 @@ TEST_F(DataBaseTest, HeaderOnlyLeavesOneDefaultRecordPerTable) {
 TEST_F(DataBaseTest, BadHeadersShareOneMessage) {
     const std::string expected = "Event script referenced a \"shigunichi\" that does not exist.";
     for (const char* h : {"OrvDataBas", "OrvDataBase ", "OrvMapTree", ""}) {
-        EXPECT_EQ(MessageOf([&] { Load(Header(h)); }), expected) << h;
-        EXPECT_THROW(Load(Header(h)), EReadError);
+        EXPECT_EQ(MessageOf([&] { Load(PackedText(h)); }), expected) << h;
+        EXPECT_THROW(Load(PackedText(h)), EReadError);
     }
 }
 
 TEST_F(DataBaseTest, UnknownChunksAreSkippedAndLaterChunksWin) {
-    auto bytes = Header("OrvDataBase");
+    auto bytes = DatabaseHeader();
     AppendChunk(bytes, 11, NamedList({{1, "Alex"}, {3, "Cara"}}));
     AppendChunk(bytes, 26, {1, 2, 3, 4, 5});
     AppendChunk(bytes, 13, NamedList({{1, "Potion"}}));
@@ -89,7 +59,7 @@ TEST_F(DataBaseTest, UnknownChunksAreSkippedAndLaterChunksWin) {
 TEST_F(DataBaseTest, ChunkThatReadsLessThanItsLengthIsSteppedOver) {
     auto list = NamedList({{1, "Alex"}});
     list.insert(list.end(), {7, 7, 7});  // trailing bytes inside the chunk
-    auto bytes = Header("OrvDataBase");
+    auto bytes = DatabaseHeader();
     AppendChunk(bytes, 11, list);
     AppendChunk(bytes, 12, NamedList({{1, "Fire"}}));
     Load(bytes);
@@ -98,7 +68,7 @@ TEST_F(DataBaseTest, ChunkThatReadsLessThanItsLengthIsSteppedOver) {
 }
 
 TEST_F(DataBaseTest, CheckedAccessorsRaiseTheirMessages) {
-    auto bytes = Header("OrvDataBase");
+    auto bytes = DatabaseHeader();
     AppendChunk(bytes, 11, NamedList({{1, "A"}, {2, "B"}, {4, "D"}}));
     Load(bytes);
     EXPECT_EQ(MessageOf([] { DbItems->ById(0); }), "Event script referenced an item does not exist.");
@@ -116,7 +86,7 @@ TEST_F(DataBaseTest, TruncatedFileRaisesReadErrorAtEveryCut) {
     Load(bytes);
     EXPECT_EQ(DbItems->ById(2).name, "Potion");
     // Cutting inside a chunk's data (not at a chunk boundary) always fails.
-    for (size_t n = Header("OrvDataBase").size() + 1; n + 1 < bytes.size(); n += 3) {
+    for (size_t n = DatabaseHeader().size() + 1; n + 1 < bytes.size(); n += 3) {
         std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
         try {
             Load(cut);
