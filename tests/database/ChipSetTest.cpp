@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "database/DataBaseObj.h"
 #include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"

@@ -2,26 +2,16 @@
 
 #include "database/OD_Event.h"
 #include "database/OD_EventScript.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/MapWriter.h"
 
-namespace {
+using namespace dbtest;
 
-using Bytes = std::vector<uint8_t>;
+namespace {
 
 void LoadList(TOrvEventScriptList& list, const Bytes& bytes) {
     TMemoryStream s(bytes);
     list.LoadFromStream(s);
-}
-
-Bytes SaveRecord(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void LoadRecord(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
 }
 
 } // namespace

@@ -1,39 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "database/OD_Event.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/MapWriter.h"
 
-namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-Bytes Save(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void Load(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
-
-} // namespace
+using namespace dbtest;
 
 TEST(Event, WithoutPageChunkHasOneDefaultPage) {
     TOrvEventItem event(1);
-    Load(event, {1, 3, 'B', 'o', 'x', 2, 1, 4, 0});
+    LoadRecord(event, {1, 3, 'B', 'o', 'x', 2, 1, 4, 0});
     EXPECT_EQ(event.name, "Box");
     EXPECT_EQ(event.x, 4);
     ASSERT_EQ(event.pages.Count(), 1);
@@ -53,7 +28,7 @@ TEST(Event, WithoutPageChunkHasOneDefaultPage) {
 
 TEST(Event, EmptyPageListHasNoPagesAndLookupsRaise) {
     TOrvEventItem event(1);
-    Load(event, {5, 1, 0, 0});
+    LoadRecord(event, {5, 1, 0, 0});
     EXPECT_EQ(event.pages.Count(), 0);
     EXPECT_EQ(MessageOf([&] { event.pages.ById(1); }), LoadResString(msg::EventPageMissing));
     EXPECT_EQ(MessageOf([&] { event.pages.Items(0); }), LoadResString(msg::EventPageMissing));
@@ -70,7 +45,7 @@ TEST(Event, PageWithoutDirectionAndSpeedChunksKeepsDefaults) {
     page.direction = 0;
     page.moveSpeed = 6;
     // Only a trigger chunk; a direction chunk of the wrong size is skipped.
-    Load(page, {23, 2, 1, 1, 33, 1, 3, 0});
+    LoadRecord(page, {23, 2, 1, 1, 33, 1, 3, 0});
     EXPECT_EQ(page.trigger, 3);
     EXPECT_EQ(page.direction, 2);
     EXPECT_EQ(page.moveSpeed, 3);
@@ -110,11 +85,11 @@ TEST(Event, EveryFieldRoundTripsByteForByte) {
     writer::SetCommands(p1, writer::MessageCommands({"Halt!"}));
     TOrvEventPageItem& p3 = *event.pages.GetOrCreate(3);
     p3.trigger = 1;
-    Bytes bytes = Save(event);
+    Bytes bytes = SaveRecord(event);
 
     TOrvEventItem back(7);
-    Load(back, bytes);
-    EXPECT_EQ(Save(back), bytes);
+    LoadRecord(back, bytes);
+    EXPECT_EQ(SaveRecord(back), bytes);
     ASSERT_EQ(back.pages.Count(), 2);
     const TOrvEventPageItem& b1 = back.pages.ById(1);
     EXPECT_EQ(b1.condition.compareValue, -20);

@@ -1,42 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/MapWriter.h"
 
-namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-Bytes Save(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-Bytes ListBytes(TCatalog& list) {
-    TMemoryStream s;
-    list.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void Load(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
-
-} // namespace
+using namespace dbtest;
 
 TEST(Ground, AbsentChunksGiveTheDefaults) {
     TOrvGroundItem t(1);
@@ -44,7 +13,7 @@ TEST(Ground, AbsentChunksGiveTheDefaults) {
     t.flyingPasses = t.flyingLands = false;
     t.firstStrikeChance = t.layout48 = 0;
     t.stepSound.fileName = "Step";
-    Load(t, {0});
+    LoadRecord(t, {0});
     EXPECT_EQ(t.damage, 0);
     EXPECT_EQ(t.encounterRate, 100);
     EXPECT_FALSE(t.vehicle1Passes);
@@ -82,7 +51,7 @@ TEST(Ground, KnockedOutConditionHasItsOwnDefaults) {
     EXPECT_EQ(other.GetHoldChance(7), 0);
     // Defaults written under the id's own values read back unchanged.
     TOrvStatusItem back(1);
-    Load(back, Save(ko));
+    LoadRecord(back, SaveRecord(ko));
     EXPECT_EQ(back.color, 5);
     EXPECT_EQ(back.priority, 100);
 }
@@ -95,7 +64,7 @@ TEST(Ground, KnockedOutConditionDropsTwoMessagesOnLoad) {
         s.message54 = "c";
         s.message55 = "d";
         TOrvStatusItem back(id);
-        Load(back, Save(s));
+        LoadRecord(back, SaveRecord(s));
         EXPECT_EQ(back.message51, "a");
         EXPECT_EQ(back.message53, id == 1 ? "" : "b");
         EXPECT_EQ(back.message54, id == 1 ? "" : "c");

@@ -1,56 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+
+using namespace dbtest;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-Bytes SaveRecord(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void LoadRecord(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
-
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-void SetList(TCatalogBlock& block, int32_t& count, std::initializer_list<uint8_t> entries) {
-    block.Resize(0);
-    size_t i = 0;
-    for (uint8_t e : entries)
-        block.Set<uint8_t>(i++, e);
-    count = static_cast<int32_t>(entries.size());
-}
-
-class Items : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using Items = DatabaseTest;
 
 TEST_F(Items, DefaultsWhenChunksAreAbsent) {
     TOrvItemItem item(1);
@@ -123,9 +86,9 @@ TEST_F(Items, EveryFieldRoundTripsThroughTheDatabase) {
     i.switchId = 8;
     i.switchInMenu = false;
     i.switchInBattle = true;
-    SetList(i.heroFlags, i.heroFlagCount, {1, 0, 1});
-    SetList(i.conditionFlags, i.conditionFlagCount, {0, 1, 0, 1});
-    SetList(i.attributeFlags, i.attributeFlagCount, {1});
+    SetCountedList(i.heroFlags, i.heroFlagCount, {1, 0, 1});
+    SetCountedList(i.conditionFlags, i.conditionFlagCount, {0, 1, 0, 1});
+    SetCountedList(i.attributeFlags, i.attributeFlagCount, {1});
     i.conditionChance = 40;
     i.conditionMode = 1;
     i.unread69 = 3;
@@ -142,7 +105,7 @@ TEST_F(Items, EveryFieldRoundTripsThroughTheDatabase) {
     m.animationId = 11;
     m.pose = 7;
     i.invokesSkill = true;
-    SetList(i.jobFlags, i.jobFlagCount, {0, 1});
+    SetCountedList(i.jobFlags, i.jobFlagCount, {0, 1});
     i.missileArc = 1;
     i.missileMode = 3;
     Bytes first = writer::DatabaseBytes(db);
@@ -189,8 +152,7 @@ TEST_F(Items, EveryFieldRoundTripsThroughTheDatabase) {
     EXPECT_EQ(r.GetJobFlag(1), 0);
     EXPECT_EQ(r.missileMode, 3);
 
-    DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
     EXPECT_EQ(MessageOf([] { DbItems->ById(1); }), "Event script referenced an item does not exist.");
     EXPECT_EQ(MessageOf([&] { r.motions.ById(2); }),
               "Event script referenced a battle animation that does not exist.");
@@ -224,10 +186,10 @@ TEST_F(Items, SavingShortensConditionAndAttributeListsButAssignDoesNot) {
     DbConditions->SetCount(3);
     DbAttributes->SetCount(4);
     TOrvItemItem item(1);
-    SetList(item.conditionFlags, item.conditionFlagCount, {1, 0, 1, 1}); // one beyond the conditions
-    SetList(item.attributeFlags, item.attributeFlagCount, {0, 1, 0, 0}); // trailing zeros
-    SetList(item.heroFlags, item.heroFlagCount, {1, 0, 0});
-    SetList(item.jobFlags, item.jobFlagCount, {0, 0});
+    SetCountedList(item.conditionFlags, item.conditionFlagCount, {1, 0, 1, 1}); // one beyond the conditions
+    SetCountedList(item.attributeFlags, item.attributeFlagCount, {0, 1, 0, 0}); // trailing zeros
+    SetCountedList(item.heroFlags, item.heroFlagCount, {1, 0, 0});
+    SetCountedList(item.jobFlags, item.jobFlagCount, {0, 0});
 
     TOrvItemItem copy(1);
     copy.Assign(item);
@@ -278,8 +240,8 @@ TEST_F(Items, EquipmentSlotsFollowTheType) {
 
 TEST_F(Items, TheSystemSettingChoosesHeroOrJobList) {
     TOrvItemItem item(1);
-    SetList(item.heroFlags, item.heroFlagCount, {0, 1});
-    SetList(item.jobFlags, item.jobFlagCount, {1, 0, 1}); // entry 1: no job, entry 2: job 1
+    SetCountedList(item.heroFlags, item.heroFlagCount, {0, 1});
+    SetCountedList(item.jobFlags, item.jobFlagCount, {1, 0, 1}); // entry 1: no job, entry 2: job 1
     DbSystem->equipByJob = 0;
     EXPECT_FALSE(item.AllowsHero(1, 1));
     EXPECT_TRUE(item.AllowsHero(2, 1));

@@ -4,41 +4,14 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+
+using namespace dbtest;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-Bytes SaveRecord(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void LoadRecord(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
-
-void SetRanks(TCatalogBlock& block, int32_t& count, std::initializer_list<uint8_t> ranks) {
-    block.Resize(0);
-    size_t i = 0;
-    for (uint8_t r : ranks)
-        block.Set<uint8_t>(i++, r);
-    count = static_cast<int32_t>(ranks.size());
-}
-
-class Jobs : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using Jobs = DatabaseTest;
 
 TEST_F(Jobs, DefaultsWhenChunksAreAbsent) {
     TOrvJobItem job(1);
@@ -90,8 +63,8 @@ TEST_F(Jobs, EveryFieldRoundTripsThroughTheDatabase) {
     learn->level = 7;
     learn->skillId = 12;
     j.skills.Add();
-    SetRanks(j.conditionRanks, j.conditionRankCount, {0, 4, 2, 1});
-    SetRanks(j.attributeRanks, j.attributeRankCount, {3});
+    SetCountedList(j.conditionRanks, j.conditionRankCount, {0, 4, 2, 1});
+    SetCountedList(j.attributeRanks, j.attributeRankCount, {3});
     for (int i = 0; i < 7; ++i)
         j.battleCommands[i] = i + 1;
     Bytes first = writer::DatabaseBytes(db);
@@ -119,8 +92,7 @@ TEST_F(Jobs, EveryFieldRoundTripsThroughTheDatabase) {
     EXPECT_EQ(r.GetBattleCommand(6), -1); // the seventh entry is kept but never read
     EXPECT_EQ(r.battleCommands[6], 7);
 
-    DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
     EXPECT_THROW(DbJobs->ById(1), Exception);
 }
 
@@ -150,8 +122,8 @@ TEST_F(Jobs, SavingShortensRankListsButAssignDoesNot) {
     DbConditions->SetCount(3);
     DbAttributes->SetCount(5);
     TOrvJobItem job(1);
-    SetRanks(job.conditionRanks, job.conditionRankCount, {1, 0, 4, 4}); // one beyond the conditions
-    SetRanks(job.attributeRanks, job.attributeRankCount, {3, 2, 2});    // trailing default ranks
+    SetCountedList(job.conditionRanks, job.conditionRankCount, {1, 0, 4, 4}); // one beyond the conditions
+    SetCountedList(job.attributeRanks, job.attributeRankCount, {3, 2, 2});    // trailing default ranks
 
     TOrvJobItem copy(1);
     copy.Assign(job);

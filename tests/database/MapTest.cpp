@@ -1,25 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "database/DataBaseObj.h"
 #include "database/OD_Map.h"
 #include "engine/HelperUtils.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/MapWriter.h"
 
+using namespace dbtest;
+
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 void LoadBytes(TOrvMap& map, const Bytes& bytes) {
     TMemoryStream s(bytes);
@@ -28,33 +18,7 @@ void LoadBytes(TOrvMap& map, const Bytes& bytes) {
 
 // The header, then the given chunks and the terminator.
 Bytes RawMap(const Bytes& chunks) {
-    Bytes out = {10, 'O', 'r', 'v', 'M', 'a', 'p', 'U', 'n', 'i', 't'};
-    out.insert(out.end(), chunks.begin(), chunks.end());
-    out.push_back(0);
-    return out;
-}
-
-Bytes IntChunk(int32_t chunk, int32_t value) {
-    TMemoryStream s;
-    WritePackedInt(s, chunk);
-    WritePackedInt(s, value, true);
-    return s.TakeBytes();
-}
-
-Bytes BlockChunk(int32_t chunk, size_t n, uint8_t fill) {
-    TMemoryStream s;
-    WritePackedInt(s, chunk);
-    WritePackedInt(s, static_cast<int32_t>(n));
-    Bytes out = s.TakeBytes();
-    out.insert(out.end(), n, fill);
-    return out;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
+    return Concat({PackedText("OrvMapUnit"), chunks, {0}});
 }
 
 // A 30 x 20 map whose cell (x, y) holds 100 * y + x on the lower layer.

@@ -1,18 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "database/OD_MapTree.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
 
-namespace {
+using namespace dbtest;
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+namespace {
 
 void LoadBytes(TOrvMapTree& tree, const std::vector<uint8_t>& bytes) {
     TMemoryStream s(bytes);
@@ -74,9 +68,7 @@ TEST(MapTree, FailuresRaiseTheirMessages) {
     writer::BuildSimpleMapTree(tree, 0, 0);
     auto good = writer::MapTreeBytes(tree);
 
-    TMemoryStream bad;
-    WritePackedString(bad, "OrvMapTre");
-    EXPECT_EQ(MessageOf([&] { LoadBytes(tree, bad.Bytes()); }),
+    EXPECT_EQ(MessageOf([&] { LoadBytes(tree, PackedText("OrvMapTre")); }),
               "Event script referenced a \"shigunichi\" that does not exist.");
 
     // The order list names node 9, which the node list lacks.

@@ -4,33 +4,14 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+
+using namespace dbtest;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-Bytes SaveRecord(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void LoadRecord(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
-
-class MonGroups : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using MonGroups = DatabaseTest;
 
 TEST_F(MonGroups, DefaultsWhenChunksAreAbsent) {
     TOrvMonGroupItem group(1);
@@ -145,8 +126,7 @@ TEST_F(MonGroups, EveryFieldRoundTripsThroughTheDatabase) {
         EXPECT_EQ(got[i], 200 + static_cast<int32_t>(i)) << "trigger chunk " << i + 2;
     EXPECT_EQ(DbMonsterGroups->ById(5).pages.Count(), 1);
 
-    DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
 }
 
 TEST_F(MonGroups, TerrainListStaysInsideCountAndBlock) {
@@ -185,26 +165,16 @@ TEST_F(MonGroups, MalformedRecordsRaiseTheReadErrorOrAreSkipped) {
     EXPECT_THROW(LoadRecord(group, {2, 4, 3, 1, 0, 2, 0}), EReadError);
 
     // A database whose group table ends early leaves the table empty.
-    TMemoryStream head;
-    WritePackedString(head, "OrvDataBase");
-    Bytes file = head.TakeBytes();
-    Bytes table = {1, 1, 2, 3, 1, 1, 1};
-    file.insert(file.end(), {15, static_cast<uint8_t>(table.size())});
-    file.insert(file.end(), table.begin(), table.end());
-    EXPECT_THROW(LoadDatabase(db, file), EReadError);
+    EXPECT_THROW(LoadDatabase(db, DatabaseWith(15, {1, 1, 2, 3, 1, 1, 1})), EReadError);
     EXPECT_EQ(DbMonsterGroups->Count(), 0);
 }
 
 TEST_F(MonGroups, MissingGroupRaisesItsMessage) {
     EXPECT_NO_THROW(DbMonsterGroups->ById(1));
-    for (int32_t id : {0, 2, -1}) {
-        try {
-            DbMonsterGroups->ById(id);
-            ADD_FAILURE() << id;
-        } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), "Event script referenced a monster group that does not exist.");
-        }
-    }
+    for (int32_t id : {0, 2, -1})
+        EXPECT_EQ(MessageOf([&] { DbMonsterGroups->ById(id); }),
+                  "Event script referenced a monster group that does not exist.")
+            << id;
 }
 
 } // namespace

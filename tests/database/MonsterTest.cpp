@@ -4,41 +4,14 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+
+using namespace dbtest;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes SaveRecord(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void LoadRecord(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
-
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-void SetRanks(TCatalogBlock& block, int32_t& count, std::initializer_list<uint8_t> ranks) {
-    block.Resize(0);
-    size_t i = 0;
-    for (uint8_t r : ranks)
-        block.Set<uint8_t>(i++, r);
-    count = static_cast<int32_t>(ranks.size());
-}
-
-class Monsters : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using Monsters = DatabaseTest;
 
 TEST_F(Monsters, DefaultsWhenChunksAreAbsent) {
     TOrvMonsterItem monster(1);
@@ -101,8 +74,8 @@ TEST_F(Monsters, EveryFieldRoundTripsThroughTheDatabase) {
     m.criticalRate = 5;
     m.missesOften = true;
     m.floats = true;
-    SetRanks(m.conditionRanks, m.conditionRankCount, {0, 1, 4});
-    SetRanks(m.attributeRanks, m.attributeRankCount, {4, 0});
+    SetCountedList(m.conditionRanks, m.conditionRankCount, {0, 1, 4});
+    SetCountedList(m.attributeRanks, m.attributeRankCount, {4, 0});
     TOrvMonsterActItem& a = *m.actions.GetOrCreate(2);
     a.kind = TOrvMonsterActItem::akSkill;
     a.basic = TOrvMonsterActItem::baEscape;
@@ -160,8 +133,7 @@ TEST_F(Monsters, EveryFieldRoundTripsThroughTheDatabase) {
     EXPECT_EQ(ra.switchOffId, 9);
     EXPECT_EQ(ra.rating, 80);
 
-    DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
     EXPECT_THROW(DbMonsters->ById(1), Exception);
 }
 
@@ -189,8 +161,8 @@ TEST_F(Monsters, SavingShortensEachRankListByItsDefault) {
     DbConditions->SetCount(3);
     DbAttributes->SetCount(10);
     TOrvMonsterItem monster(1);
-    SetRanks(monster.conditionRanks, monster.conditionRankCount, {2, 1, 1});
-    SetRanks(monster.attributeRanks, monster.attributeRankCount, {1, 1, 2, 2});
+    SetCountedList(monster.conditionRanks, monster.conditionRankCount, {2, 1, 1});
+    SetCountedList(monster.attributeRanks, monster.attributeRankCount, {1, 1, 2, 2});
     TOrvMonsterItem copy(1);
     copy.Assign(monster);
     EXPECT_EQ(copy.attributeRankCount, 4);
@@ -202,7 +174,7 @@ TEST_F(Monsters, SavingShortensEachRankListByItsDefault) {
     EXPECT_EQ(monster.attributeRanks.Size(), 2u);
 
     DbConditions->SetCount(1);
-    SetRanks(monster.conditionRanks, monster.conditionRankCount, {0, 0});
+    SetCountedList(monster.conditionRanks, monster.conditionRankCount, {0, 0});
     SaveRecord(monster);
     EXPECT_EQ(monster.conditionRankCount, 1);
 }

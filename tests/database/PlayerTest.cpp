@@ -8,36 +8,12 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
 
+using namespace dbtest;
+
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes SaveRecord(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void LoadRecord(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
-
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-void SetRanks(TCatalogBlock& block, int32_t& count, std::initializer_list<uint8_t> ranks) {
-    block.Resize(0);
-    size_t i = 0;
-    for (uint8_t r : ranks)
-        block.Set<uint8_t>(i++, r);
-    count = static_cast<int32_t>(ranks.size());
-}
 
 // The experience rule step by step, as the curve is defined: capped as soon as a step passes it.
 int32_t StepwiseExperience(int32_t base, int32_t increase, int32_t correction, int level) {
@@ -51,10 +27,7 @@ int32_t StepwiseExperience(int32_t base, int32_t increase, int32_t correction, i
     return static_cast<int32_t>(std::max(requirement, double(INT_MIN)));
 }
 
-class Heroes : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using Heroes = DatabaseTest;
 
 TEST_F(Heroes, DefaultsWhenChunksAreAbsent) {
     TOrvPlayerItem hero(1);
@@ -137,8 +110,8 @@ TEST_F(Heroes, EveryFieldRoundTripsThroughTheDatabase) {
     h.skills.Add();
     h.unread66 = true;
     h.unread67 = "Note";
-    SetRanks(h.conditionRanks, h.conditionRankCount, {0, 4, 1});
-    SetRanks(h.attributeRanks, h.attributeRankCount, {2, 3});
+    SetCountedList(h.conditionRanks, h.conditionRankCount, {0, 4, 1});
+    SetCountedList(h.attributeRanks, h.attributeRankCount, {2, 3});
     for (int i = 0; i < 7; ++i)
         h.battleCommands[i] = i + 1;
     Bytes first = writer::DatabaseBytes(db);
@@ -181,8 +154,7 @@ TEST_F(Heroes, EveryFieldRoundTripsThroughTheDatabase) {
     EXPECT_EQ(r.GetBattleCommand(6), -1); // the seventh entry is kept but never read
     EXPECT_EQ(r.battleCommands[6], 7);
 
-    DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
     EXPECT_THROW(DbHeroes->ById(1), Exception);
 }
 
@@ -232,8 +204,8 @@ TEST_F(Heroes, SavingShortensRankListsButAssignDoesNot) {
     DbConditions->SetCount(3);
     DbAttributes->SetCount(5);
     TOrvPlayerItem hero(1);
-    SetRanks(hero.conditionRanks, hero.conditionRankCount, {1, 0, 4, 4}); // one beyond the conditions
-    SetRanks(hero.attributeRanks, hero.attributeRankCount, {3, 2, 2});    // trailing default ranks
+    SetCountedList(hero.conditionRanks, hero.conditionRankCount, {1, 0, 4, 4}); // one beyond the conditions
+    SetCountedList(hero.attributeRanks, hero.attributeRankCount, {3, 2, 2});    // trailing default ranks
 
     TOrvPlayerItem copy(1);
     copy.Assign(hero);

@@ -6,41 +6,14 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+
+using namespace dbtest;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes SaveRecord(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-void LoadRecord(TCatalogBaseItem& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
-
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-void SetList(TCatalogBlock& block, int32_t& count, std::initializer_list<uint8_t> entries) {
-    block.Resize(0);
-    size_t i = 0;
-    for (uint8_t e : entries)
-        block.Set<uint8_t>(i++, e);
-    count = static_cast<int32_t>(entries.size());
-}
-
-class Skills : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using Skills = DatabaseTest;
 
 TEST_F(Skills, DefaultsWhenChunksAreAbsent) {
     TOrvSkillItem skill(1);
@@ -119,8 +92,8 @@ TEST_F(Skills, EveryFieldRoundTripsThroughTheDatabase) {
     s.affectsHp = s.affectsSp = s.affectsAttack = s.affectsDefence = s.affectsSpirit = s.affectsAgility =
         true;
     s.drains = s.ignoresDefence = s.unread39 = true;
-    SetList(s.conditionFlags, s.conditionFlagCount, {0, 0, 1});
-    SetList(s.attributeFlags, s.attributeFlagCount, {1, 0, 0, 1});
+    SetCountedList(s.conditionFlags, s.conditionFlagCount, {0, 0, 1});
+    SetCountedList(s.attributeFlags, s.attributeFlagCount, {1, 0, 0, 1});
     s.shiftsAttributes = true;
     s.unread49 = 0;
     s.motions.GetOrCreate(3)->movement = 2;
@@ -158,8 +131,7 @@ TEST_F(Skills, EveryFieldRoundTripsThroughTheDatabase) {
     ASSERT_EQ(r.motions.Count(), 2);
     EXPECT_EQ(r.motions.ById(3).movement, 2);
 
-    DbSystem->saveCounter -= 1; // raised by each save of the database
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
     EXPECT_THROW(DbSkills->ById(1), Exception);
 }
 
@@ -178,8 +150,8 @@ TEST_F(Skills, ListsAnswerOnlyInsideTheirCountAndBlockAndShortenOnSave) {
 
     DbConditions->SetCount(8);
     DbAttributes->SetCount(1);
-    SetList(skill.conditionFlags, skill.conditionFlagCount, {0, 1, 0, 0});
-    SetList(skill.attributeFlags, skill.attributeFlagCount, {1, 1, 1});
+    SetCountedList(skill.conditionFlags, skill.conditionFlagCount, {0, 1, 0, 0});
+    SetCountedList(skill.attributeFlags, skill.attributeFlagCount, {1, 1, 1});
     TOrvSkillItem copy(1);
     copy.Assign(skill);
     EXPECT_EQ(copy.attributeFlagCount, 3);

@@ -1,45 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+
+using namespace dbtest;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-Bytes HeaderOnly() {
-    TMemoryStream s;
-    WritePackedString(s, "OrvDataBase");
-    return s.TakeBytes();
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
-
-class SwitchNames : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using SwitchNames = DatabaseTest;
 
 TEST_F(SwitchNames, DefaultTablesHoldOneUnnamedRecord) {
     DbSwitches->GetOrCreate(2)->name = "Old";
-    LoadDatabase(db, HeaderOnly());
+    LoadDatabase(db, DatabaseHeader());
     ASSERT_EQ(DbSwitches->Count(), 1);
     ASSERT_EQ(DbVariables->Count(), 1);
     EXPECT_EQ(DbSwitches->ById(1).name, "");
@@ -75,8 +51,7 @@ TEST_F(SwitchNames, NamesWithGapsAreFoundByIdAndRoundTrip) {
     EXPECT_THROW(DbVariables->ById(8), Exception);
 
     // The save counter of the system record is raised on every save; undo it to compare the rest.
-    DbSystem->saveCounter -= 1;
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
 }
 
 TEST(SwitchRecord, EmptyNameIsNotWritten) {

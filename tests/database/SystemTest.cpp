@@ -4,52 +4,19 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
 
+using namespace dbtest;
+
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Raw(std::initializer_list<int> values) {
-    Bytes b;
-    for (int v : values)
-        b.push_back(static_cast<uint8_t>(v));
-    return b;
-}
-
-void Append(Bytes& b, const Bytes& more) {
-    b.insert(b.end(), more.begin(), more.end());
-}
 
 void AppendText(Bytes& b, const std::string& s) {
     b.insert(b.end(), s.begin(), s.end());
 }
 
-// A database file holding the single chunk 22 with the given record bytes.
-Bytes DatabaseWithSystem(const Bytes& record) {
-    Bytes b = Raw({11});
-    AppendText(b, "OrvDataBase");
-    Append(b, Raw({22, static_cast<int>(record.size())}));
-    Append(b, record);
-    return b;
-}
-
-void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
-    db.Reset();
-    TMemoryStream s(bytes);
-    db.LoadFromStream(s);
-}
-
-template <class R> Bytes SaveRecord(R& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
-
-template <class R> void LoadRecord(R& r, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    r.LoadFromStream(s);
-}
+// The database chunk of the system record.
+constexpr int32_t kSystemChunk = 22;
 
 void ExpectMusic(const TOrvMusic& m, const std::string& file, int fade, int vol, int tempo, int bal) {
     EXPECT_EQ(m.fileName, file);
@@ -59,14 +26,10 @@ void ExpectMusic(const TOrvMusic& m, const std::string& file, int fade, int vol,
     EXPECT_EQ(m.balance, bal);
 }
 
-class SystemRecord : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using SystemRecord = DatabaseTest;
 
 TEST_F(SystemRecord, DefaultsWhenTheDatabaseLacksTheRecord) {
-    Bytes header = Raw({11});
-    AppendText(header, "OrvDataBase");
+    Bytes header = DatabaseHeader();
     DbSystem->windowSkin = "Changed";
     LoadDatabase(db, header);
 
@@ -187,9 +150,7 @@ TEST_F(SystemRecord, EveryFieldRoundTripsThroughTheDatabase) {
     EXPECT_EQ(r.unread96, -3);
     EXPECT_TRUE(r.mirrorBattleGraphics);
 
-    // The second save raises the counter again; with that undone the bytes must be the same.
-    r.saveCounter -= 1;
-    EXPECT_EQ(writer::DatabaseBytes(db), first);
+    EXPECT_EQ(ResavedDatabaseBytes(db), first);
 }
 
 TEST_F(SystemRecord, AssignCopiesWithoutRaisingTheCounter) {
@@ -230,7 +191,7 @@ TEST_F(SystemRecord, ListGettersStayInsideCountAndBlock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LoadDatabase(db, DatabaseWithSystem(c.record));
+        LoadDatabase(db, DatabaseWith(kSystemChunk, c.record));
         for (int n = 0; n < 4; ++n) {
             EXPECT_EQ(DbSystem->GetStartPartyMember(n), c.party[static_cast<size_t>(n)]) << n;
             EXPECT_EQ(DbSystem->GetMenuCommand(n), c.menu[static_cast<size_t>(n)]) << n;
@@ -251,13 +212,13 @@ TEST_F(SystemRecord, ListGettersStayInsideCountAndBlock) {
 TEST_F(SystemRecord, MalformedChunksAreSkippedByTheirLength) {
     // Transition 61 with two bytes and a boolean 101 with two bytes keep their defaults; 62 still reads.
     Bytes record = Raw({61, 2, 7, 7, 62, 1, 9, 101, 2, 1, 1, 0});
-    LoadDatabase(db, DatabaseWithSystem(record));
+    LoadDatabase(db, DatabaseWith(kSystemChunk, record));
     EXPECT_EQ(DbSystem->transitions[0], 0);
     EXPECT_EQ(DbSystem->transitions[1], 9);
     EXPECT_FALSE(DbSystem->mirrorBattleGraphics);
 
     // A truncated record is a read error.
-    Bytes cut = DatabaseWithSystem(Raw({17, 4, 'A', 'B'}));
+    Bytes cut = DatabaseWith(kSystemChunk, Raw({17, 4, 'A', 'B'}));
     EXPECT_THROW(LoadDatabase(db, cut), EReadError);
 }
 
@@ -315,7 +276,7 @@ TEST(TestParty, EquipmentSlots) {
     TOrvTestPlayer party;
     // Member 1 has no equipment chunks; member 2 has slot 0 and a slot 2 value beyond 16 bits.
     Bytes list = Raw({2, 1, 1, 1, 4, 0, 2, 2, 1, 30, 11, 1, 6, 13, 3, 0x84, 0xA2, 0x70, 0});
-    LoadRecord(party, list);
+    LoadList(party, list);
     ASSERT_EQ(party.Count(), 2);
     const TOrvTestPlayerItem& bare = *party.Items(0);
     EXPECT_EQ(bare.heroId, 4);
@@ -333,12 +294,12 @@ TEST(TestParty, EquipmentSlots) {
 
     // Saved with the 16-bit value; the name is not stored.
     party.Items(1)->name = "Ignored";
-    Bytes saved = SaveRecord(party);
+    Bytes saved = ListBytes(party);
     EXPECT_EQ(saved, Raw({2, 1, 1, 1, 4, 0, 2, 2, 1, 30, 11, 1, 6, 13, 2, 0xA2, 0x70, 0}));
     TOrvTestPlayer copy;
     copy.Assign(party);
     EXPECT_EQ(copy.Items(1)->GetEquipment(2), 70000 & 0xFFFF);
-    EXPECT_EQ(SaveRecord(copy), saved);
+    EXPECT_EQ(ListBytes(copy), saved);
 }
 
 } // namespace

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "tests/support/DatabaseTestUtil.h"
+
+using namespace dbtest;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // Every chunk id the vocabulary record has.
 std::vector<int> VocabularyChunks() {
@@ -43,35 +44,16 @@ Bytes RecordNamingEveryChunk(const std::vector<int>& ids) {
     return s.TakeBytes();
 }
 
-Bytes SaveRecord(TCatalogBaseItem& r) {
-    TMemoryStream s;
-    r.SaveToStream(s);
-    return s.TakeBytes();
-}
+// The database chunk of the vocabulary.
+constexpr int32_t kVocabularyChunk = 21;
 
-void LoadDatabase(TOrvDataBase& db, const Bytes& record, bool withChunk) {
-    TMemoryStream s;
-    WritePackedString(s, "OrvDataBase");
-    if (withChunk) {
-        WritePackedInt(s, 21);
-        WritePackedInt(s, static_cast<int32_t>(record.size()));
-        s.Write(record.data(), record.size());
-    }
-    s.SetPosition(0);
-    db.Reset();
-    db.LoadFromStream(s);
-}
-
-class Vocabulary : public ::testing::Test {
-  protected:
-    TOrvDataBase db;
-};
+using Vocabulary = DatabaseTest;
 
 TEST_F(Vocabulary, EveryChunkLandsInItsEntryAndIsWrittenBackUnchanged) {
     const std::vector<int> ids = VocabularyChunks();
     ASSERT_EQ(ids.size(), 125u);
     Bytes record = RecordNamingEveryChunk(ids);
-    LoadDatabase(db, record, true);
+    LoadDatabase(db, DatabaseWith(kVocabularyChunk, record));
     const TOrvVocabulary& v = *DbVocabulary;
 
     const std::pair<const std::string*, int> named[] = {
@@ -162,7 +144,7 @@ TEST_F(Vocabulary, EmptyEntriesAreStillWritten) {
 TEST_F(Vocabulary, AbsentRecordLeavesEveryEntryEmpty) {
     DbVocabulary->victory = "Won";
     DbVocabulary->shops[1].bought = "Thanks";
-    LoadDatabase(db, {}, false);
+    LoadDatabase(db, DatabaseHeader());
     const TOrvVocabulary& v = *DbVocabulary;
     EXPECT_EQ(v.victory, "");
     EXPECT_EQ(v.ShopTerms(1).bought, "");
@@ -178,7 +160,7 @@ TEST_F(Vocabulary, ChunksItDoesNotHaveAreSkipped) {
         WritePackedString(s, text);
     }
     s.WriteByte(0);
-    LoadDatabase(db, s.Bytes(), true);
+    LoadDatabase(db, DatabaseWith(kVocabularyChunk, s.Bytes()));
     EXPECT_EQ(DbVocabulary->skillLearned, "learned");
     EXPECT_EQ(DbVocabulary->shops[0].greeting, "hello");
     EXPECT_EQ(DbVocabulary->possessed, "own");

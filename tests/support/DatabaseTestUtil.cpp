@@ -32,6 +32,11 @@ Bytes ListBytes(TCatalog& list) {
     return s.TakeBytes();
 }
 
+void LoadList(TCatalog& list, const Bytes& bytes) {
+    TMemoryStream s(bytes);
+    list.LoadFromStream(s);
+}
+
 void LoadDatabase(TOrvDataBase& db, const Bytes& bytes) {
     db.Reset();
     TMemoryStream s(bytes);

@@ -23,6 +23,7 @@ std::string MessageOf(const std::function<void()>& f);
 Bytes SaveRecord(TCatalogBaseItem& r);
 void LoadRecord(TCatalogBaseItem& r, const Bytes& bytes);
 Bytes ListBytes(TCatalog& list);
+void LoadList(TCatalog& list, const Bytes& bytes);
 // Resets the tables first.
 void LoadDatabase(TOrvDataBase& db, const Bytes& bytes);
 // The file form of tables that were loaded from a file: the save counter is set back first, as the
