@@ -1,6 +1,10 @@
 #include "state/SaveData.h"
 
+#include "state/OGD_Panorama.h"
+#include "state/OGD_Picture.h"
+#include "state/OGD_Screen.h"
 #include "state/OGD_System.h"
+#include "state/OGD_Teleport.h"
 
 TOrvgSaveData* GameSaveData = nullptr;
 TOrvgSaveHeader* GameSaveHeader = nullptr;
@@ -32,9 +36,21 @@ void TOrvgSaveHeader::Clear() {
 TOrvgSaveData::TOrvgSaveData() {
     GameSaveHeader = new TOrvgSaveHeader;
     GameSystem = new TOrvgSystem;
+    GameScreen = new TOrvgScreen;
+    GamePictures = new TOrvgPicture;
+    GameTeleports = new TOrvgTeleport;
+    GamePanorama = new TOrvgPanorama;
 }
 
 TOrvgSaveData::~TOrvgSaveData() {
+    delete GamePanorama;
+    GamePanorama = nullptr;
+    delete GameTeleports;
+    GameTeleports = nullptr;
+    delete GamePictures;
+    GamePictures = nullptr;
+    delete GameScreen;
+    GameScreen = nullptr;
     delete GameSystem;
     GameSystem = nullptr;
     delete GameSaveHeader;
@@ -44,4 +60,8 @@ TOrvgSaveData::~TOrvgSaveData() {
 void TOrvgSaveData::NewGameState() {
     GameSaveHeader->Clear();
     GameSystem->Clear();
+    GameScreen->Clear();
+    GamePictures->Reset();
+    GameTeleports->Reset();
+    GamePanorama->Clear();
 }

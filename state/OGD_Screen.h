@@ -1,0 +1,114 @@
+// Effects over the whole picture of the field and of battles: tone, flash, shake, weather and the
+// state of one battle animation shown on the map.
+#pragma once
+
+#include <cstdint>
+
+#include "database/Catalog.h"
+#include "engine/SorvikSheet.h"
+
+// Nearest integer, ties to even; NaN gives 0 and values beyond the 32-bit range are held at its ends.
+int32_t RoundToInt(double v);
+// Toward zero, with the same guards.
+int32_t TruncToInt(double v);
+// One frame of a gradual change: closes 1 / (framesLeft + 1) of the gap, landing exactly on the target
+// when no frames are left (a negative count from a save counts as none).
+void ApproachTarget(double& value, double target, int32_t framesLeft);
+
+class TOrvgScreen : public TCatalogBaseItem {
+  public:
+    static constexpr int kParticles = 255;
+    enum : int32_t { wkNone = 0, wkRain = 1, wkSnow = 2, wkFog = 3, wkSandstorm = 4 };
+    enum : int32_t { fmOnce = 0, fmRepeat = 1, fmStopped = 2 };
+    // Target ids of the map animation besides map events.
+    enum : int32_t { atParty = 10001, atVehicle1 = 10002, atVehicle2 = 10003, atFlyingVehicle = 10004 };
+
+    struct TParticle {
+        int32_t life = 0;
+        int32_t x = 0, y = 0;
+        int32_t opacity = 0;
+        double accX = 0, accY = 0;
+        double velX = 0, velY = 0;
+    };
+
+    TOrvgScreen();
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
+    void Clear() override;
+    // Also sets the fog sheet up again for a saved fog or sandstorm.
+    void LoadFromStream(TStream& s) override;
+
+    int32_t GetToneRed() const { return RoundToInt(ToneRed); }
+    int32_t GetToneGreen() const { return RoundToInt(ToneGreen); }
+    int32_t GetToneBlue() const { return RoundToInt(ToneBlue); }
+    int32_t GetToneGray() const { return RoundToInt(ToneGray); }
+    int32_t GetFlashStrength() const { return RoundToInt(FlashStrength); }
+
+    void StartTone(int32_t red, int32_t green, int32_t blue, int32_t gray, int32_t frames);
+    void StartFlash(int32_t red, int32_t green, int32_t blue, double strength, int32_t frames, int32_t mode);
+    // The flash is gone after the next update.
+    void StopFlash();
+    void StartShake(int32_t strength, int32_t speed, int32_t frames, int32_t mode);
+    void StopShake() { ShakeFrames = 0; }
+    void SetWeather(int32_t kind, int32_t strength);
+
+    // Starts the map animation's state; raises for an animation the database lacks. Finding the
+    // target character, the frames' flashes and sounds and the drawing belong to the animation
+    // renderer's owner.
+    void ShowAnimation(int32_t animationId, bool mirror, int32_t targetId, bool wholeScreen);
+
+    // Scroll followers of the map, n in 1/16 pixel; each returns the whole turns of the weather field.
+    int32_t ScrollWeatherDown(int32_t n);
+    int32_t ScrollWeatherUp(int32_t n);
+    int32_t ScrollWeatherLeft(int32_t n);
+    int32_t ScrollWeatherRight(int32_t n);
+
+    void Update();
+    void UpdateWeather();
+    void DrawWeather(TSorvikBoard& board);
+
+    const TParticle& Particle(int i) const { return particles_[i < 0 || i > kParticles ? 0 : i]; }
+    TSorvikSheet& RainSheet() { return rain_; }
+    TSorvikSheet& FogSheet() { return fog_; }
+    int32_t FogOpacity1() const { return fogOpacity1_; }
+    int32_t FogOpacity2() const { return fogOpacity2_; }
+
+    int32_t ToneTargetRed, ToneTargetGreen, ToneTargetBlue, ToneTargetGray;
+    double ToneRed, ToneGreen, ToneBlue, ToneGray;
+    int32_t ToneFrames;
+    int32_t FlashMode;
+    int32_t FlashRed, FlashGreen, FlashBlue;
+    double FlashStrength;
+    int32_t FlashFrames;
+    // What a repeating flash starts again with; not saved.
+    double FlashRepeatStrength = 0;
+    int32_t FlashRepeatFrames = 0;
+    int32_t ShakeMode;
+    int32_t ShakeStrength, ShakeSpeed;
+    int32_t ShakeX, ShakeY;
+    int32_t ShakeFrames;
+    // 1/16 pixel, 0..5119 and 0..2559.
+    int32_t WeatherX, WeatherY;
+    int32_t AnimationId;
+    // atParty and the vehicles, else a map event id.
+    int32_t AnimationTargetId;
+    int32_t AnimationCount;
+    bool AnimationRunning;
+    bool AnimationWholeScreen;
+    // Not saved.
+    bool AnimationMirror = false;
+    int32_t WeatherKind;
+    // 0 to 2.
+    int32_t WeatherStrength;
+
+  private:
+    // The strength as a table index.
+    int32_t StrengthIndex() const;
+
+    TSorvikSheet rain_;
+    TSorvikSheet fog_;
+    int32_t fogOpacity1_ = 0, fogOpacity2_ = 0;
+    uint32_t fogCount1_ = 0, fogCount2_ = 0;
+    TParticle particles_[kParticles + 1];
+};
+
+extern TOrvgScreen* GameScreen;

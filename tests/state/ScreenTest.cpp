@@ -1,0 +1,303 @@
+#include <cmath>
+
+#include "engine/GameRandom.h"
+#include "state/OGD_Screen.h"
+#include "tests/state/StateFixture.h"
+
+namespace {
+
+class Screen : public StateTest {
+  protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        SeedRandom(7);
+        screen = std::make_unique<TOrvgScreen>();
+        board.SetSize(320, 240);
+    }
+    void TearDown() override {
+        screen.reset();
+        StateTest::TearDown();
+    }
+    int LitPixels() const {
+        int n = 0;
+        for (int32_t y = 0; y < board.Height(); ++y)
+            for (int32_t x = 0; x < board.Width(); ++x)
+                n += board.Pixel(x, y) != 0;
+        return n;
+    }
+    std::unique_ptr<TOrvgScreen> screen;
+    TSorvikBoard board;
+};
+
+TEST_F(Screen, EveryChunkSurvivesSaveAndLoad) {
+    TOrvgScreen& s = *screen;
+    s.StartTone(10, 20, 30, 40, 5);
+    s.ToneRed = 1.5;
+    s.ToneGreen = 2.5;
+    s.ToneBlue = 3.5;
+    s.ToneGray = 4.5;
+    s.StartFlash(1, 2, 3, 17.25, 9, TOrvgScreen::fmRepeat);
+    s.StartShake(3, 4, 30, 1);
+    s.ShakeX = -2;
+    s.ShakeY = 1;
+    s.WeatherX = 100;
+    s.WeatherY = 200;
+    s.AnimationId = 3;
+    s.AnimationTargetId = 10002;
+    s.AnimationCount = 11;
+    s.AnimationRunning = true;
+    s.AnimationWholeScreen = true;
+    s.SetWeather(TOrvgScreen::wkSnow, 2);
+    std::vector<uint8_t> bytes = Saved(s);
+
+    SeedRandom(7);
+    TOrvgScreen copy;
+    Load(copy, bytes);
+    EXPECT_EQ(Saved(copy), bytes);
+    EXPECT_EQ(copy.ToneTargetGray, 40);
+    EXPECT_EQ(copy.ToneBlue, 3.5);
+    EXPECT_EQ(copy.ToneFrames, 5);
+    EXPECT_EQ(copy.FlashMode, TOrvgScreen::fmRepeat);
+    EXPECT_EQ(copy.FlashBlue, 3);
+    EXPECT_EQ(copy.FlashStrength, 17.25);
+    EXPECT_EQ(copy.FlashFrames, 9);
+    EXPECT_EQ(copy.ShakeMode, 1);
+    EXPECT_EQ(copy.ShakeSpeed, 4);
+    EXPECT_EQ(copy.ShakeX, -2);
+    EXPECT_EQ(copy.ShakeFrames, 30);
+    EXPECT_EQ(copy.WeatherY, 200);
+    EXPECT_EQ(copy.AnimationTargetId, 10002);
+    EXPECT_TRUE(copy.AnimationWholeScreen);
+    EXPECT_EQ(copy.WeatherKind, TOrvgScreen::wkSnow);
+    EXPECT_EQ(copy.WeatherStrength, 2);
+
+    // An empty record is the cleared state.
+    Load(copy, {0});
+    EXPECT_EQ(copy.ToneRed, 100.0);
+    EXPECT_EQ(copy.ToneTargetRed, 100);
+    EXPECT_EQ(copy.FlashMode, 0);
+    EXPECT_FALSE(copy.AnimationRunning);
+    EXPECT_EQ(copy.WeatherKind, 0);
+}
+
+TEST_F(Screen, ToneChangeReachesItsTargetExactlyOnTheLastFrame) {
+    screen->StartTone(0, 37, 200, 3, 10);
+    for (int i = 1; i <= 9; ++i) {
+        screen->Update();
+        EXPECT_NE(screen->ToneGreen, 37.0) << i;
+        EXPECT_NEAR(screen->ToneRed, 100 - 10 * i, 1e-9);
+    }
+    screen->Update();
+    EXPECT_EQ(screen->ToneRed, 0.0);
+    EXPECT_EQ(screen->ToneGreen, 37.0);
+    EXPECT_EQ(screen->ToneBlue, 200.0);
+    EXPECT_EQ(screen->ToneGray, 3.0);
+
+    screen->StartTone(50, 50, 50, 50, 0);
+    EXPECT_EQ(screen->GetToneRed(), 50);
+    // Ties round to even.
+    screen->ToneRed = 2.5;
+    screen->ToneGreen = 3.5;
+    EXPECT_EQ(screen->GetToneRed(), 2);
+    EXPECT_EQ(screen->GetToneGreen(), 4);
+}
+
+TEST_F(Screen, FlashOnceRepeatingAndStopped) {
+    screen->StartFlash(31, 0, 0, 30, 3, TOrvgScreen::fmOnce);
+    screen->Update();
+    EXPECT_DOUBLE_EQ(screen->FlashStrength, 20);
+    screen->Update();
+    screen->Update();
+    EXPECT_EQ(screen->FlashStrength, 0);
+
+    screen->StartFlash(31, 31, 31, 24, 4, TOrvgScreen::fmRepeat);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        for (int i = 0; i < 3; ++i)
+            screen->Update();
+        EXPECT_GT(screen->FlashStrength, 0);
+        EXPECT_LT(screen->FlashStrength, 24);
+        screen->Update();
+        EXPECT_EQ(screen->FlashStrength, 24) << cycle;
+        EXPECT_EQ(screen->FlashFrames, 4);
+    }
+    screen->StopFlash();
+    screen->Update();
+    EXPECT_EQ(screen->GetFlashStrength(), 0);
+    screen->Update();
+    EXPECT_EQ(screen->GetFlashStrength(), 0);
+}
+
+TEST_F(Screen, ShakeMovesWithinItsAmplitudeAndSettles) {
+    struct Case {
+        int32_t strength, speed, bound;
+    };
+    for (const Case c : {Case{0, 9, 1}, Case{5, 5, 11}, Case{9, 9, 19}}) {
+        screen->StartShake(c.strength, c.speed, 60, 0);
+        int32_t lo = 0, hi = 0;
+        const int32_t step = c.strength * c.speed / 4 + 1;
+        int32_t last = 0;
+        for (int i = 0; i < 59; ++i) {
+            screen->Update();
+            lo = std::min(lo, screen->ShakeX);
+            hi = std::max(hi, screen->ShakeX);
+            EXPECT_LE(std::abs(screen->ShakeX - last), step);
+            last = screen->ShakeX;
+            EXPECT_EQ(screen->ShakeY, 0);
+        }
+        EXPECT_GE(lo, -c.bound);
+        EXPECT_LE(hi, c.bound);
+        EXPECT_LT(lo, 0);
+        EXPECT_GT(hi, 0);
+        screen->Update();
+        EXPECT_EQ(screen->ShakeX, 0);
+    }
+    screen->StartShake(3, 4, 65535, 1);
+    screen->Update();
+    screen->StopShake();
+    screen->Update();
+    EXPECT_EQ(screen->ShakeX, 0);
+}
+
+TEST_F(Screen, WeatherFieldFollowsTheScrollAndWraps) {
+    // One tile to the right moves the field 16 pixels left, wrapping at 320.
+    screen->ScrollWeatherRight(256);
+    EXPECT_EQ(screen->WeatherX, 5120 - 256);
+    EXPECT_EQ(screen->WeatherX / 16, 304);
+    screen->ScrollWeatherLeft(256);
+    EXPECT_EQ(screen->WeatherX, 0);
+    screen->ScrollWeatherDown(16);
+    EXPECT_EQ(screen->WeatherY, 2544);
+    EXPECT_EQ(screen->ScrollWeatherUp(16), 2);
+    EXPECT_EQ(screen->WeatherY, 0);
+    // Offsets and steps from data far out of range still land in the field.
+    screen->WeatherX = INT32_MAX;
+    screen->ScrollWeatherRight(INT32_MIN);
+    EXPECT_GE(screen->WeatherX, 0);
+    EXPECT_LT(screen->WeatherX, 5120);
+}
+
+TEST_F(Screen, SheetsHoldTheStreakFlakeFogAndGrains) {
+    TSorvikSheet& rain = screen->RainSheet();
+    ASSERT_EQ(rain.Width(), 6);
+    ASSERT_EQ(rain.Height(), 26);
+    for (int32_t row = 0; row < 24; ++row)
+        for (int32_t col = 0; col < 6; ++col)
+            EXPECT_EQ(rain.GetScanLine(row)[col], col == 5 - row / 4 ? 1 : 0);
+    EXPECT_EQ(rain.GetScanLine(25)[1], 1);
+    EXPECT_EQ(rain.GetScanLine(25)[2], 0);
+    TSorvikSheet& fog = screen->FogSheet();
+    for (int32_t row = 0; row < 16; ++row)
+        for (int32_t col = 0; col < 16; ++col) {
+            EXPECT_GE(fog.GetScanLine(row)[col], 1);
+            EXPECT_LE(fog.GetScanLine(row)[col], 3);
+        }
+    EXPECT_EQ(fog.GetScanLine(17)[3], 7);
+
+    struct Case {
+        int32_t kind, strength, opacity1, opacity2;
+        uint8_t red1;
+    };
+    for (const Case c : {Case{3, 0, 32, 64, 255}, Case{3, 2, 96, 160, 255}, Case{4, 1, 64, 80, 240},
+                         Case{4, 7, 96, 160, 240}, Case{4, -3, 32, 64, 240}}) {
+        screen->SetWeather(c.kind, c.strength);
+        EXPECT_EQ(screen->FogOpacity1(), c.opacity1);
+        EXPECT_EQ(screen->FogOpacity2(), c.opacity2);
+        EXPECT_EQ(fog.Palette()[1].peRed, c.red1);
+    }
+    EXPECT_EQ(fog.Palette()[7].peGreen, 32);
+}
+
+TEST_F(Screen, FogIsSetUpAgainWhenASaveIsRead) {
+    screen->SetWeather(TOrvgScreen::wkFog, 1);
+    std::vector<uint8_t> bytes = Saved(*screen);
+    TOrvgScreen copy;
+    EXPECT_EQ(copy.FogOpacity1(), 0);
+    Load(copy, bytes);
+    EXPECT_EQ(copy.FogOpacity1(), 64);
+    EXPECT_EQ(copy.FogSheet().Palette()[2].peRed, 240);
+}
+
+TEST_F(Screen, RainAndSnowDrawTheirLivingParticles) {
+    struct Case {
+        int32_t kind, maxLife;
+    };
+    for (const Case c : {Case{TOrvgScreen::wkRain, 12}, Case{TOrvgScreen::wkSnow, 30}}) {
+        screen->Clear();
+        screen->SetWeather(c.kind, 2);
+        for (int i = 0; i < 200; ++i)
+            screen->UpdateWeather();
+        int living = 0;
+        for (int i = 1; i <= 100; ++i) {
+            EXPECT_LE(screen->Particle(i).life, c.maxLife);
+            living += screen->Particle(i).life > 0;
+        }
+        EXPECT_GT(living, 10);
+        // Particles beyond the first 100 are never moved by rain or snow.
+        EXPECT_LE(screen->Particle(101).life, 39);
+        board.Clear();
+        screen->DrawWeather(board);
+        EXPECT_GT(LitPixels(), 0);
+    }
+    // A strength from data beyond the table draws no more than strength 2.
+    screen->WeatherStrength = 1000;
+    board.Clear();
+    screen->DrawWeather(board);
+    EXPECT_GT(LitPixels(), 0);
+}
+
+TEST_F(Screen, SandGrainsFlyOutwardAndSpeedUp) {
+    screen->SetWeather(TOrvgScreen::wkSandstorm, 2);
+    for (int i = 0; i < 300; ++i)
+        screen->UpdateWeather();
+    int born = 0;
+    for (int i = 3; i <= 255; ++i) {
+        const TOrvgScreen::TParticle& p = screen->Particle(i);
+        if (p.life <= 0 || p.life >= 80) continue;
+        ++born;
+        EXPECT_EQ(p.opacity, 180 + 2 * (80 - p.life));
+        EXPECT_GE(p.velY, 0);
+    }
+    EXPECT_GT(born, 100);
+    // Grains 1 and 2 are never used.
+    EXPECT_EQ(screen->Particle(1).opacity, 0);
+    board.Clear();
+    screen->DrawWeather(board);
+    EXPECT_GT(LitPixels(), 1000);
+}
+
+TEST_F(Screen, MapAnimationRunsTwoGameFramesPerAnimationFrame) {
+    DbAnimations->GetOrCreate(2);
+    EXPECT_ANY_THROW(screen->ShowAnimation(99, false, 10001, false));
+    EXPECT_FALSE(screen->AnimationRunning);
+    screen->ShowAnimation(2, true, 10001, true);
+    EXPECT_TRUE(screen->AnimationRunning);
+    EXPECT_EQ(screen->AnimationTargetId, 10001);
+    for (int i = 1; i < 40; ++i)
+        screen->Update();
+    EXPECT_TRUE(screen->AnimationRunning);
+    screen->Update();
+    EXPECT_FALSE(screen->AnimationRunning);
+    EXPECT_EQ(screen->AnimationCount, 40);
+}
+
+TEST_F(Screen, BadCountsFromASaveStayFinite) {
+    Load(*screen, IntChunks({{15, -1}, {1, 0}, {25, -1}, {35, -5}, {31, INT32_MAX}, {32, INT32_MAX}}));
+    screen->Update();
+    EXPECT_EQ(screen->ToneRed, 0.0);
+    EXPECT_TRUE(std::isfinite(screen->FlashStrength));
+    screen->StartShake(INT32_MAX, INT32_MAX, 10, 0);
+    screen->Update();
+    EXPECT_NE(screen->ShakeX, 0);
+}
+
+TEST(ScreenRounding, RoundAndTruncHoldTheirRange) {
+    EXPECT_EQ(RoundToInt(0.5), 0);
+    EXPECT_EQ(RoundToInt(1.5), 2);
+    EXPECT_EQ(RoundToInt(-2.5), -2);
+    EXPECT_EQ(RoundToInt(1e300), INT32_MAX);
+    EXPECT_EQ(RoundToInt(-1e300), INT32_MIN);
+    EXPECT_EQ(RoundToInt(std::nan("")), 0);
+    EXPECT_EQ(TruncToInt(-2.9), -2);
+}
+
+} // namespace
