@@ -1,0 +1,364 @@
+#include "platform/sdl/FfmpegMovie.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MovieSpec {
+    const char* container; // "avi" or "mpeg"
+    AVCodecID video;
+    AVPixelFormat pixelFormat;
+    int width, height, fps, frames;
+    AVCodecID audio; // AV_CODEC_ID_NONE for none
+    AVSampleFormat sampleFormat;
+    int rate, channels; // sound as long as the picture
+};
+
+// Grey level of frame k; far enough apart to survive the encoder.
+int Grey(int k) {
+    return 16 + 8 * k;
+}
+
+// Writes a movie of solid grey frames (and a tone) with libavformat and libavcodec.
+void WriteMovie(const std::string& path, const MovieSpec& s) {
+    av_log_set_level(AV_LOG_ERROR);
+    AVFormatContext* oc = nullptr;
+    ASSERT_GE(avformat_alloc_output_context2(&oc, nullptr, s.container, path.c_str()), 0);
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> out(oc, [](AVFormatContext* p) {
+        if (p->pb) avio_closep(&p->pb);
+        avformat_free_context(p);
+    });
+    auto freeCodec = [](AVCodecContext* c) { avcodec_free_context(&c); };
+    auto freeFrame = [](AVFrame* f) { av_frame_free(&f); };
+    auto freePacket = [](AVPacket* p) { av_packet_free(&p); };
+
+    const AVCodec* vcodec = avcodec_find_encoder(s.video);
+    ASSERT_NE(vcodec, nullptr);
+    std::unique_ptr<AVCodecContext, decltype(freeCodec)> vc(avcodec_alloc_context3(vcodec), freeCodec);
+    vc->width = s.width;
+    vc->height = s.height;
+    vc->time_base = AVRational{1, s.fps};
+    vc->framerate = AVRational{s.fps, 1};
+    vc->pix_fmt = s.pixelFormat;
+    vc->gop_size = 5;
+    vc->bit_rate = 400000;
+    vc->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+    if (out->oformat->flags & AVFMT_GLOBALHEADER) vc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    ASSERT_GE(avcodec_open2(vc.get(), vcodec, nullptr), 0);
+    AVStream* vs = avformat_new_stream(out.get(), nullptr);
+    ASSERT_NE(vs, nullptr);
+    vs->time_base = vc->time_base;
+    ASSERT_GE(avcodec_parameters_from_context(vs->codecpar, vc.get()), 0);
+
+    std::unique_ptr<AVCodecContext, decltype(freeCodec)> ac(nullptr, freeCodec);
+    AVStream* as = nullptr;
+    if (s.audio != AV_CODEC_ID_NONE) {
+        const AVCodec* acodec = avcodec_find_encoder(s.audio);
+        ASSERT_NE(acodec, nullptr);
+        ac.reset(avcodec_alloc_context3(acodec));
+        ac->sample_fmt = s.sampleFormat;
+        ac->sample_rate = s.rate;
+        av_channel_layout_default(&ac->ch_layout, s.channels);
+        ac->bit_rate = 128000;
+        ac->time_base = AVRational{1, s.rate};
+        ASSERT_GE(avcodec_open2(ac.get(), acodec, nullptr), 0);
+        as = avformat_new_stream(out.get(), nullptr);
+        ASSERT_NE(as, nullptr);
+        as->time_base = ac->time_base;
+        ASSERT_GE(avcodec_parameters_from_context(as->codecpar, ac.get()), 0);
+    }
+
+    ASSERT_GE(avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
+    ASSERT_GE(avformat_write_header(out.get(), nullptr), 0);
+
+    std::unique_ptr<AVPacket, decltype(freePacket)> pkt(av_packet_alloc(), freePacket);
+    auto drain = [&](AVCodecContext* c, AVStream* st) {
+        while (avcodec_receive_packet(c, pkt.get()) == 0) {
+            av_packet_rescale_ts(pkt.get(), c->time_base, st->time_base);
+            pkt->stream_index = st->index;
+            ASSERT_GE(av_interleaved_write_frame(out.get(), pkt.get()), 0);
+        }
+    };
+
+    std::unique_ptr<AVFrame, decltype(freeFrame)> vf(av_frame_alloc(), freeFrame);
+    vf->format = s.pixelFormat;
+    vf->width = s.width;
+    vf->height = s.height;
+    ASSERT_GE(av_frame_get_buffer(vf.get(), 0), 0);
+    std::unique_ptr<AVFrame, decltype(freeFrame)> af(av_frame_alloc(), freeFrame);
+    const int samplesPerFrame = ac ? (ac->frame_size > 0 ? ac->frame_size : 1024) : 0;
+    if (ac) {
+        af->format = s.sampleFormat;
+        af->sample_rate = s.rate;
+        af->nb_samples = samplesPerFrame;
+        ASSERT_GE(av_channel_layout_copy(&af->ch_layout, &ac->ch_layout), 0);
+        ASSERT_GE(av_frame_get_buffer(af.get(), 0), 0);
+    }
+    const int64_t totalSamples = int64_t{s.rate} * s.frames / s.fps;
+    int64_t samples = 0;
+    for (int k = 0; k < s.frames; ++k) {
+        ASSERT_GE(av_frame_make_writable(vf.get()), 0);
+        for (int y = 0; y < s.height; ++y)
+            std::memset(vf->data[0] + y * vf->linesize[0], Grey(k), s.width);
+        for (int y = 0; y < (s.height + 1) / 2; ++y) {
+            std::memset(vf->data[1] + y * vf->linesize[1], 128, (s.width + 1) / 2);
+            std::memset(vf->data[2] + y * vf->linesize[2], 128, (s.width + 1) / 2);
+        }
+        vf->pts = k;
+        ASSERT_GE(avcodec_send_frame(vc.get(), vf.get()), 0);
+        drain(vc.get(), vs);
+        // The sound up to the end of this picture.
+        while (ac && samples + samplesPerFrame <= totalSamples * (k + 1) / s.frames) {
+            ASSERT_GE(av_frame_make_writable(af.get()), 0);
+            auto* d = reinterpret_cast<int16_t*>(af->data[0]);
+            for (int i = 0; i < samplesPerFrame; ++i)
+                for (int c = 0; c < s.channels; ++c)
+                    d[i * s.channels + c] =
+                        static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * (samples + i) / s.rate));
+            af->pts = samples;
+            samples += samplesPerFrame;
+            ASSERT_GE(avcodec_send_frame(ac.get(), af.get()), 0);
+            drain(ac.get(), as);
+        }
+    }
+    ASSERT_GE(avcodec_send_frame(vc.get(), nullptr), 0);
+    drain(vc.get(), vs);
+    if (ac) {
+        ASSERT_GE(avcodec_send_frame(ac.get(), nullptr), 0);
+        drain(ac.get(), as);
+    }
+    ASSERT_GE(av_write_trailer(out.get()), 0);
+}
+
+const MovieSpec kMpg{"mpeg", AV_CODEC_ID_MPEG1VIDEO, AV_PIX_FMT_YUV420P, 160,   120, 25,
+                     25,     AV_CODEC_ID_MP2,        AV_SAMPLE_FMT_S16,  44100, 2};
+const MovieSpec kAvi{"avi", AV_CODEC_ID_MJPEG,     AV_PIX_FMT_YUVJ420P, 176,   144, 10,
+                     15,    AV_CODEC_ID_PCM_S16LE, AV_SAMPLE_FMT_S16,   22050, 1};
+
+// Wider than any frame the player takes.
+const MovieSpec kWide{"avi", AV_CODEC_ID_MJPEG, AV_PIX_FMT_YUVJ420P, 4112, 16, 10,
+                      2,     AV_CODEC_ID_NONE,  AV_SAMPLE_FMT_NONE,  0,    0};
+
+std::vector<char> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void WriteAll(const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Played {
+    TMovieState state = TMovieState::Playing;
+    int64_t frames = 0, endMs = 0;
+    int32_t frameW = 0, frameH = 0;
+    std::vector<int> greens; // centre pixel's green of each frame
+};
+
+// Plays on a stepped clock, from one due position to the next; stops after maxSteps.
+Played Play(FfmpegMovie& movie, int maxSteps = 5000) {
+    Played p;
+    movie.Run();
+    int64_t pos = 0;
+    for (int step = 0; step < maxSteps; ++step) {
+        const int64_t before = movie.FrameNumber();
+        p.state = movie.Advance(pos);
+        const TMovieFrame f = movie.Frame();
+        if (movie.FrameNumber() != before && f.Pixels) {
+            p.frameW = f.Width;
+            p.frameH = f.Height;
+            const uint16_t c = f.Pixels[(f.Height / 2) * f.Width + f.Width / 2];
+            p.greens.push_back((c >> 5) & 63);
+        }
+        if (p.state != TMovieState::Playing) break;
+        const int64_t due = movie.NextDueMs();
+        pos = std::max(pos + 1, due);
+    }
+    p.frames = movie.FrameNumber();
+    p.endMs = pos;
+    return p;
+}
+
+class FfmpegMovieTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = fs::path(testing::TempDir()) / ("ffmpeg_movie" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        WriteMovie(Path("a.mpg"), kMpg);
+        WriteMovie(Path("a.avi"), kAvi);
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir_); }
+    static std::string Path(const std::string& name) { return (dir_ / name).string(); }
+    static fs::path dir_;
+};
+fs::path FfmpegMovieTest::dir_;
+
+TEST_F(FfmpegMovieTest, DecodesEveryFrameAtItsTime) {
+    for (const auto& [name, spec] : {std::pair{"a.mpg", kMpg}, std::pair{"a.avi", kAvi}}) {
+        SCOPED_TRACE(name);
+        FfmpegMovie movie(false);
+        ASSERT_TRUE(movie.Initialize());
+        ASSERT_EQ(movie.Open(Path(name)), TMovieError::None);
+        EXPECT_EQ(movie.Width(), spec.width);
+        EXPECT_EQ(movie.Height(), spec.height);
+        const int64_t length = 1000LL * spec.frames / spec.fps;
+        EXPECT_NEAR(static_cast<double>(movie.DurationMs()), length, 1000.0 / spec.fps + 30);
+        EXPECT_TRUE(movie.HasSound());
+        EXPECT_EQ(movie.Frame().Pixels, nullptr);
+
+        const Played p = Play(movie);
+        EXPECT_EQ(p.state, TMovieState::Ended);
+        EXPECT_EQ(p.frames, spec.frames);
+        EXPECT_EQ(p.frameW, spec.width);
+        EXPECT_EQ(p.frameH, spec.height);
+        // Ends once the last picture and the sound have had their time.
+        EXPECT_GE(p.endMs, length - 5);
+        EXPECT_LE(p.endMs, length + 1000 / spec.fps + 60);
+        EXPECT_NEAR(static_cast<double>(movie.SoundDecodedMs()), length, 60);
+        // The pictures in order: each grey a step lighter than the one before.
+        ASSERT_EQ(p.greens.size(), static_cast<size_t>(spec.frames));
+        for (size_t k = 1; k < p.greens.size(); ++k)
+            EXPECT_GT(p.greens[k], p.greens[k - 1]) << "frame " << k;
+        movie.Stop();
+        EXPECT_EQ(movie.Advance(0), TMovieState::Ended);
+    }
+}
+
+TEST_F(FfmpegMovieTest, LatePositionShowsTheFrameDueAndSkipsTheRest) {
+    FfmpegMovie movie(false);
+    ASSERT_EQ(movie.Open(Path("a.avi")), TMovieError::None);
+    movie.Run();
+    EXPECT_EQ(movie.Advance(0), TMovieState::Playing);
+    EXPECT_EQ(movie.FrameNumber(), 1);
+    EXPECT_EQ(movie.Advance(1050), TMovieState::Playing); // frame 10 of 15 is due
+    EXPECT_EQ(movie.FrameNumber(), 2);
+    const TMovieFrame f = movie.Frame();
+    ASSERT_NE(f.Pixels, nullptr);
+    const int green = (f.Pixels[(f.Height / 2) * f.Width + f.Width / 2] >> 5) & 63;
+    EXPECT_NEAR(green * 255 / 63, Grey(10), 12);
+    EXPECT_EQ(movie.Advance(5000), TMovieState::Ended);
+}
+
+TEST_F(FfmpegMovieTest, BadFilesAreRefused) {
+    const std::vector<char> avi = ReadAll(Path("a.avi"));
+    WriteAll(Path("empty.avi"), {});
+    WriteAll(Path("junk.avi"), std::vector<char>(5000, '\x5A'));
+    const std::string playlist = "#EXTM3U\n#EXTINF:1,\n" + Path("a.mpg") + "\n";
+    WriteAll(Path("list.mpg"), std::vector<char>(playlist.begin(), playlist.end()));
+    const std::string concat = "ffconcat version 1.0\nfile '" + Path("a.mpg") + "'\n";
+    WriteAll(Path("concat.mpg"), std::vector<char>(concat.begin(), concat.end()));
+    // The picture's size in the AVI header, set far beyond any screen.
+    std::vector<char> huge = avi;
+    const std::string strf = "strf";
+    auto at = std::search(huge.begin(), huge.end(), strf.begin(), strf.end());
+    ASSERT_NE(at, huge.end());
+    const size_t header = static_cast<size_t>(at - huge.begin()) + 8;
+    for (size_t field : {header + 4, header + 8}) {
+        const uint32_t big = 100000;
+        std::memcpy(&huge[field], &big, 4);
+    }
+    WriteAll(Path("huge.avi"), huge);
+    WriteMovie(Path("wide.avi"), kWide);
+
+    const struct {
+        std::string path;
+        TMovieError error;
+    } cases[] = {
+        {Path("missing.avi"), TMovieError::NotFound},       {dir_.string(), TMovieError::NotFound},
+        {"concat:" + Path("a.mpg"), TMovieError::NotFound}, {Path("empty.avi"), TMovieError::UnknownFormat},
+        {Path("junk.avi"), TMovieError::UnknownFormat},     {Path("list.mpg"), TMovieError::UnknownFormat},
+        {Path("concat.mpg"), TMovieError::UnknownFormat},   {Path("wide.avi"), TMovieError::BadVideoSize},
+    };
+    for (const auto& c : cases) {
+        FfmpegMovie movie(false);
+        EXPECT_EQ(movie.Open(c.path), c.error) << c.path;
+        EXPECT_EQ(movie.Width(), 0);
+        EXPECT_EQ(movie.Advance(100), TMovieState::Ended);
+        EXPECT_EQ(movie.NextDueMs(), -1);
+    }
+    // A header that lies about the size: the pictures' own size counts, nothing is sized by the header.
+    FfmpegMovie movie(false);
+    ASSERT_EQ(movie.Open(Path("huge.avi")), TMovieError::None);
+    EXPECT_EQ(movie.Width(), kAvi.width);
+    EXPECT_EQ(Play(movie).frameW, kAvi.width);
+}
+
+TEST_F(FfmpegMovieTest, DamagedFilesPlayOutWithoutHanging) {
+    for (const char* name : {"a.avi", "a.mpg"}) {
+        const std::vector<char> bytes = ReadAll(Path(name));
+        std::vector<std::vector<char>> damaged;
+        damaged.emplace_back(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(bytes.size() * 6 / 10));
+        // Garbage over the middle, then every 97th byte flipped from a third on.
+        std::vector<char> middle = bytes;
+        for (size_t i = middle.size() / 3; i < middle.size() / 2; ++i)
+            middle[i] = static_cast<char>(i * 131);
+        damaged.push_back(middle);
+        std::vector<char> flipped = bytes;
+        for (size_t i = flipped.size() / 3; i < flipped.size(); i += 97)
+            flipped[i] = static_cast<char>(~flipped[i]);
+        damaged.push_back(flipped);
+        for (size_t d = 0; d < damaged.size(); ++d) {
+            SCOPED_TRACE(testing::Message() << name << " damage " << d);
+            const std::string path = Path(std::string("damaged_") + name);
+            WriteAll(path, damaged[d]);
+            FfmpegMovie movie(false);
+            const TMovieError e = movie.Open(path);
+            if (e != TMovieError::None) continue; // refused up front is fine too
+            const Played p = Play(movie);
+            EXPECT_NE(p.state, TMovieState::Playing);
+            EXPECT_LE(p.endMs, 3000);
+        }
+    }
+}
+
+TEST(FfmpegMovieSound, PlaysOnItsOwnAudioDevice) {
+    const fs::path out = fs::path(testing::TempDir()) / ("ffmpeg_movie_sound.raw" + std::to_string(getpid()));
+    fs::remove(out);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    const fs::path dir = fs::path(testing::TempDir()) / ("ffmpeg_movie_sound" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "s.mpg").string();
+    WriteMovie(path, kMpg);
+    {
+        FfmpegMovie movie(true);
+        ASSERT_EQ(movie.Open(path), TMovieError::None);
+        movie.Run();
+        const uint64_t start = SDL_GetTicks64();
+        while (SDL_GetTicks64() - start < 400) {
+            ASSERT_EQ(movie.Advance(static_cast<int64_t>(SDL_GetTicks64() - start)), TMovieState::Playing);
+            SDL_Delay(10);
+        }
+        // Queued ahead of the position, a little over the time played.
+        EXPECT_GT(movie.SoundQueuedBytes(), 44100 * 2 * 2 * 400 / 1000);
+        movie.Stop();
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_GT(fs::file_size(out), 0u);
+    fs::remove(out);
+    fs::remove_all(dir);
+}
+
+} // namespace
