@@ -1,5 +1,8 @@
 #include "platform/sdl/FfmpegMovie.h"
 
+#include "engine/SorvikMovie.h"
+#include "platform/NullPlatform.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -41,7 +44,7 @@ int Grey(int k) {
 
 // Writes a movie of solid grey frames (and a tone) with libavformat and libavcodec.
 void WriteMovie(const std::string& path, const MovieSpec& s) {
-    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_level(AV_LOG_FATAL);
     AVFormatContext* oc = nullptr;
     ASSERT_GE(avformat_alloc_output_context2(&oc, nullptr, s.container, path.c_str()), 0);
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> out(oc, [](AVFormatContext* p) {
@@ -323,11 +326,57 @@ TEST_F(FfmpegMovieTest, DamagedFilesPlayOutWithoutHanging) {
             WriteAll(path, damaged[d]);
             FfmpegMovie movie(false);
             const TMovieError e = movie.Open(path);
-            if (e != TMovieError::None) continue; // refused up front is fine too
+            // Cut short, the file still opens; otherwise refusing it up front is fine too.
+            if (d == 0) {
+                ASSERT_EQ(e, TMovieError::None);
+            }
+            if (e != TMovieError::None) continue;
             const Played p = Play(movie);
+            if (d == 0) {
+                EXPECT_GT(p.frames, 0);
+            }
             EXPECT_NE(p.state, TMovieState::Playing);
             EXPECT_LE(p.endMs, 3000);
         }
+    }
+}
+
+TEST_F(FfmpegMovieTest, PlayerShowsTheDecodedPicturesInTheRectangle) {
+    NullPlatform p;
+    const TDisplayPlatform platform{&p.clock, &p.window, &p.events, &p.keys};
+    TSorvikDraw draw(platform);
+    draw.SetScreenZoom(true);
+    draw.SetScreenMode(smWindow);
+    draw.Initialize();
+    std::fill_n(draw.Board()->GetBits(), 320 * 240, uint16_t{0xF800});
+    FfmpegMovie movie(false);
+    TSorvikMoviePlayer player(draw, platform, &movie);
+    p.window.KeepFrames = true;
+    player.PlayMovie(Path("a.mpg"), 80, 60, 160, 120);
+
+    // One second on the virtual clock, every picture shown doubled at (160, 120)-(480, 360), red around.
+    EXPECT_GE(p.clock.Milliseconds(), 1000u);
+    EXPECT_LE(p.clock.Milliseconds(), 1150u);
+    std::vector<int> greens;
+    for (const auto& f : p.window.Frames) {
+        if (f.Width != 640) continue;
+        ASSERT_EQ(f.At(159, 200), 0xF800);
+        ASSERT_EQ(f.At(480, 200), 0xF800);
+        ASSERT_EQ(f.At(300, 119), 0xF800);
+        const uint16_t c = f.At(320, 240);
+        if (c != 0xF800 && (greens.empty() || greens.back() != ((c >> 5) & 63)))
+            greens.push_back((c >> 5) & 63);
+    }
+    EXPECT_EQ(greens.size(), static_cast<size_t>(kMpg.frames));
+    EXPECT_TRUE(std::is_sorted(greens.begin(), greens.end()));
+    EXPECT_EQ(p.window.Last.Width, 320);
+    EXPECT_EQ(p.window.Last.At(160, 120), 0xF800);
+
+    try {
+        player.PlayMovie(Path("missing"), 0, 0, 320, 240);
+        ADD_FAILURE();
+    } catch (const EDirectShowError& e) {
+        EXPECT_STREQ(e.what(), "DirectShow Error\r(VFW_E_NOT_FOUND)");
     }
 }
 
