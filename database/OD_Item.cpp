@@ -65,29 +65,6 @@ void TOrvCBAData::ResetTable() {
     GetOrCreate(1);
 }
 
-int32_t CountedListEntry(const TCatalogBlock& block, int32_t count, int64_t n, int32_t def) {
-    if (n < 1 || n > count) return def;
-    return block.Get<uint8_t>(static_cast<size_t>(n - 1), static_cast<uint8_t>(def));
-}
-
-void ResizeCountedList(TCatalogBlock& block, int32_t& count, int n, uint8_t fill) {
-    n = std::max(n, 0);
-    size_t old = std::min(block.Size(), static_cast<size_t>(n));
-    block.Resize(static_cast<size_t>(n));
-    for (size_t i = old; i < block.Size(); ++i)
-        block.Data()[i] = fill;
-    count = n;
-}
-
-void ShortenCountedList(TCatalogBlock& block, int32_t& count, const TCatalog* table, uint8_t def) {
-    size_t n = std::min(static_cast<size_t>(std::max(count, 0)), block.Size());
-    if (table) n = std::min(n, static_cast<size_t>(std::max(table->Count(), 0)));
-    while (n > 0 && block.Get<uint8_t>(n - 1) == def)
-        --n;
-    block.Resize(n);
-    count = static_cast<int32_t>(n);
-}
-
 void TOrvItemItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     if (chunk >= 41 && chunk <= 46) {
         d.SetInt(&seedRaise[chunk - 41], 0);
@@ -285,8 +262,8 @@ void TOrvItemItem::Clear() {
 }
 
 void TOrvItemItem::SaveToStream(TStream& s) {
-    ShortenCountedList(conditionFlags, conditionFlagCount, DbConditions, 0);
-    ShortenCountedList(attributeFlags, attributeFlagCount, DbAttributes, 0);
+    ShortenConditionAndAttributeLists(conditionFlags, conditionFlagCount, 0, attributeFlags,
+                                      attributeFlagCount, 0);
     TCatalogItem::SaveToStream(s);
 }
 

@@ -5,15 +5,8 @@
 #include <string>
 
 #include "database/Catalog.h"
+#include "database/OD_Common.h"
 #include "database/StringTable.h"
-
-// Lists that a record stores as a count chunk and a byte block (permissions, flags, ranks).
-// Entry n (1-based), or def at or beyond the smaller of the count and the block.
-int32_t CountedListEntry(const TCatalogBlock& block, int32_t count, int64_t n, int32_t def);
-// Resizes to n entries, new ones set to fill.
-void ResizeCountedList(TCatalogBlock& block, int32_t& count, int n, uint8_t fill);
-// Drops trailing entries equal to def and entries beyond the table that the list refers to.
-void ShortenCountedList(TCatalogBlock& block, int32_t& count, const TCatalog* table, uint8_t def);
 
 // How one hero's battle sprite shows an attack with a weapon or the use of a skill; the id is the
 // hero id and the name is not stored.

@@ -5,27 +5,23 @@
 #include <cstdint>
 
 #include "database/Catalog.h"
+#include "database/OD_Common.h"
 #include "database/StringTable.h"
 
-// One skill a job learns at a level; the name is not stored.
-class TOrvJobLearningItem : public TCatalogItem {
+// One skill a job learns at a level.
+class TOrvJobLearningItem : public TOrvLearningItem {
   public:
-    explicit TOrvJobLearningItem(int32_t id) : TCatalogItem(id) { TOrvJobLearningItem::Clear(); }
-    void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
-    void Clear() override;
-
-    int32_t level = 1;
-    int32_t skillId = 1;
+    using TOrvLearningItem::TOrvLearningItem;
 };
 
 class TOrvJobLearning : public TCatalogOf<TOrvJobLearningItem> {};
 
 class TOrvJobItem : public TCatalogItem {
   public:
-    static constexpr int kParameters = 6; // hit points, spell points, attack, defence, spirit, agility
-    static constexpr int kLevels = 99;
-    static constexpr int kBattleCommands = 7;
-    static constexpr int kReadBattleCommands = 6;
+    static constexpr int kParameters = kCurveParameters;
+    static constexpr int kLevels = kCurveLevels;
+    static constexpr int kBattleCommands = kBattleCommandSlots;
+    static constexpr int kReadBattleCommands = kReadBattleCommandSlots;
     static constexpr uint8_t kDefaultRank = 2;
 
     explicit TOrvJobItem(int32_t id) : TCatalogItem(id) { TOrvJobItem::Clear(); }
@@ -52,7 +48,7 @@ class TOrvJobItem : public TCatalogItem {
     bool autoBattle = false;
     bool strongDefence = false;
     // Parameter p at level L is entry p * 99 + L - 1.
-    uint16_t parameters[kParameters * kLevels] = {};
+    TParameterCurves parameters = {};
     int32_t expBase = 300;
     int32_t expIncrease = 300;
     int32_t expCorrection = 0;
@@ -63,7 +59,7 @@ class TOrvJobItem : public TCatalogItem {
     int32_t attributeRankCount = 0;
     TCatalogBlock attributeRanks;
     // Entries 0 to 5 are read; -1 is no command.
-    int32_t battleCommands[kBattleCommands] = {};
+    TBattleCommands battleCommands = {};
 };
 
 class TOrvJob : public TCatalogOf<TOrvJobItem> {

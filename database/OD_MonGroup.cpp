@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "database/OD_Common.h"
+
 static_assert(std::endian::native == std::endian::little, "fixed blocks are stored little-endian");
 
 void TOrvBattleEventTrigger::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
@@ -121,6 +123,5 @@ void TOrvMonGroupItem::Clear() {
 }
 
 int32_t TOrvMonGroupItem::GetTerrainFlag(int n) const {
-    if (n < 1 || n > terrainCount) return 1;
-    return terrains.Get<uint8_t>(static_cast<size_t>(n - 1), 1);
+    return CountedListEntry(terrains, terrainCount, n, 1);
 }

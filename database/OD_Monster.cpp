@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "database/DataBaseObj.h"
-#include "database/OD_Item.h"
+#include "database/OD_Common.h"
 
 void TOrvMonsterActItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     switch (chunk) {
@@ -161,8 +160,8 @@ void TOrvMonsterItem::Clear() {
 }
 
 void TOrvMonsterItem::SaveToStream(TStream& s) {
-    ShortenCountedList(conditionRanks, conditionRankCount, DbConditions, kDefaultConditionRank);
-    ShortenCountedList(attributeRanks, attributeRankCount, DbAttributes, kDefaultAttributeRank);
+    ShortenConditionAndAttributeLists(conditionRanks, conditionRankCount, kDefaultConditionRank,
+                                      attributeRanks, attributeRankCount, kDefaultAttributeRank);
     TCatalogItem::SaveToStream(s);
 }
 

@@ -5,9 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "database/DataBaseObj.h"
-#include "database/OD_Item.h"
-
 static_assert(std::endian::native == std::endian::little, "fixed blocks are stored little-endian");
 
 int32_t ExperienceForLevel(int32_t base, int32_t increase, int32_t correction, int64_t level) {
@@ -24,18 +21,6 @@ int32_t ExperienceForLevel(int32_t base, int32_t increase, int32_t correction, i
     if (first > TOrvPlayerItem::kMaxExperience || last > TOrvPlayerItem::kMaxExperience)
         return TOrvPlayerItem::kMaxExperience;
     return static_cast<int32_t>(std::max(last, static_cast<double>(std::numeric_limits<int32_t>::min())));
-}
-
-void TOrvPlayerLearningItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
-    if (chunk == 1)
-        d.SetInt(&level, 1);
-    else if (chunk == 2)
-        d.SetInt(&skillId, 1);
-}
-
-void TOrvPlayerLearningItem::Clear() {
-    level = 1;
-    skillId = 1;
 }
 
 void TOrvPlayerItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
@@ -158,9 +143,7 @@ void TOrvPlayerItem::Clear() {
     faceName.clear();
     faceIndex = 0;
     twoWeapons = equipmentFixed = autoBattle = strongDefence = false;
-    for (int p = 0; p < kParameters; ++p)
-        for (int level = 1; level <= kLevels; ++level)
-            SetParameter(p, level, p == 1 ? 0 : 1);
+    ResetCurves(parameters);
     expBase = 300;
     expIncrease = 300;
     expCorrection = 0;
@@ -177,24 +160,21 @@ void TOrvPlayerItem::Clear() {
     unread67.clear();
     ResizeCountedList(conditionRanks, conditionRankCount, 0, kDefaultRank);
     ResizeCountedList(attributeRanks, attributeRankCount, 0, kDefaultRank);
-    for (int32_t& c : battleCommands)
-        c = -1;
+    ResetBattleCommands(battleCommands);
 }
 
 void TOrvPlayerItem::SaveToStream(TStream& s) {
-    ShortenCountedList(conditionRanks, conditionRankCount, DbConditions, kDefaultRank);
-    ShortenCountedList(attributeRanks, attributeRankCount, DbAttributes, kDefaultRank);
+    ShortenConditionAndAttributeLists(conditionRanks, conditionRankCount, kDefaultRank, attributeRanks,
+                                      attributeRankCount, kDefaultRank);
     TCatalogItem::SaveToStream(s);
 }
 
 int32_t TOrvPlayerItem::GetParameter(int p, int level) const {
-    if (p < 0 || p >= kParameters || level < 1 || level > kLevels) return 0;
-    return parameters[p * kLevels + level - 1];
+    return GetCurveValue(parameters, p, level);
 }
 
 void TOrvPlayerItem::SetParameter(int p, int level, int32_t value) {
-    if (p < 0 || p >= kParameters || level < 1 || level > kLevels) return;
-    parameters[p * kLevels + level - 1] = static_cast<uint16_t>(value);
+    SetCurveValue(parameters, p, level, value);
 }
 
 int32_t TOrvPlayerItem::GetInitialEquipment(int slot) const {
@@ -202,7 +182,7 @@ int32_t TOrvPlayerItem::GetInitialEquipment(int slot) const {
 }
 
 int32_t TOrvPlayerItem::GetBattleCommand(int i) const {
-    return i >= 0 && i < kReadBattleCommands ? battleCommands[i] : -1;
+    return BattleCommandOfSlot(battleCommands, i);
 }
 
 int32_t TOrvPlayerItem::GetConditionRank(int n) const {

@@ -6,21 +6,17 @@
 #include <string>
 
 #include "database/Catalog.h"
+#include "database/OD_Common.h"
 #include "database/StringTable.h"
 
 // Experience needed for a level under a curve: 0 below level 2, capped at 9999999 as soon as the
 // requirement passes it on the way up.
 int32_t ExperienceForLevel(int32_t base, int32_t increase, int32_t correction, int64_t level);
 
-// One skill a hero learns at a level; the name is not stored.
-class TOrvPlayerLearningItem : public TCatalogItem {
+// One skill a hero learns at a level.
+class TOrvPlayerLearningItem : public TOrvLearningItem {
   public:
-    explicit TOrvPlayerLearningItem(int32_t id) : TCatalogItem(id) { TOrvPlayerLearningItem::Clear(); }
-    void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
-    void Clear() override;
-
-    int32_t level = 1;
-    int32_t skillId = 1;
+    using TOrvLearningItem::TOrvLearningItem;
 };
 
 // Read in list order by position.
@@ -28,11 +24,11 @@ class TOrvPlayerLearning : public TCatalogOf<TOrvPlayerLearningItem> {};
 
 class TOrvPlayerItem : public TCatalogItem {
   public:
-    static constexpr int kParameters = 6; // hit points, spell points, attack, defence, spirit, agility
-    static constexpr int kLevels = 99;
+    static constexpr int kParameters = kCurveParameters;
+    static constexpr int kLevels = kCurveLevels;
     static constexpr int kSlots = 5;
-    static constexpr int kBattleCommands = 7;
-    static constexpr int kReadBattleCommands = 6;
+    static constexpr int kBattleCommands = kBattleCommandSlots;
+    static constexpr int kReadBattleCommands = kReadBattleCommandSlots;
     static constexpr uint8_t kDefaultRank = 2;
     static constexpr int32_t kMaxExperience = 9999999;
 
@@ -81,7 +77,7 @@ class TOrvPlayerItem : public TCatalogItem {
     bool autoBattle = false;
     bool strongDefence = false;
     // Parameter p at level L is entry p * 99 + L - 1.
-    uint16_t parameters[kParameters * kLevels] = {};
+    TParameterCurves parameters = {};
     int32_t expBase = 300;
     int32_t expIncrease = 300;
     int32_t expCorrection = 0;
@@ -100,7 +96,7 @@ class TOrvPlayerItem : public TCatalogItem {
     int32_t attributeRankCount = 0;
     TCatalogBlock attributeRanks;
     // Entries 0 to 5 are read; -1 is no command.
-    int32_t battleCommands[kBattleCommands] = {};
+    TBattleCommands battleCommands = {};
 };
 
 class TOrvPlayer : public TCatalogOf<TOrvPlayerItem> {

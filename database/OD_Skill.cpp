@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "database/DataBaseObj.h"
-
 namespace {
 
 int32_t ToInt32(int64_t v) {
@@ -162,8 +160,8 @@ void TOrvSkillItem::Clear() {
 }
 
 void TOrvSkillItem::SaveToStream(TStream& s) {
-    ShortenCountedList(conditionFlags, conditionFlagCount, DbConditions, 0);
-    ShortenCountedList(attributeFlags, attributeFlagCount, DbAttributes, 0);
+    ShortenConditionAndAttributeLists(conditionFlags, conditionFlagCount, 0, attributeFlags,
+                                      attributeFlagCount, 0);
     TCatalogItem::SaveToStream(s);
 }
 

@@ -1,0 +1,76 @@
+#include "database/OD_Common.h"
+
+#include <algorithm>
+
+#include "database/DataBaseObj.h"
+
+int32_t CountedListEntry(const TCatalogBlock& block, int32_t count, int64_t n, int32_t def) {
+    if (n < 1 || n > count) return def;
+    return block.Get<uint8_t>(static_cast<size_t>(n - 1), static_cast<uint8_t>(def));
+}
+
+void ResizeCountedList(TCatalogBlock& block, int32_t& count, int n, uint8_t fill) {
+    n = std::max(n, 0);
+    size_t old = std::min(block.Size(), static_cast<size_t>(n));
+    block.Resize(static_cast<size_t>(n));
+    for (size_t i = old; i < block.Size(); ++i)
+        block.Data()[i] = fill;
+    count = n;
+}
+
+void ShortenCountedList(TCatalogBlock& block, int32_t& count, const TCatalog* table, uint8_t def) {
+    size_t n = std::min(static_cast<size_t>(std::max(count, 0)), block.Size());
+    if (table) n = std::min(n, static_cast<size_t>(std::max(table->Count(), 0)));
+    while (n > 0 && block.Get<uint8_t>(n - 1) == def)
+        --n;
+    block.Resize(n);
+    count = static_cast<int32_t>(n);
+}
+
+void ShortenConditionAndAttributeLists(TCatalogBlock& conditions, int32_t& conditionCount,
+                                       uint8_t conditionDefault, TCatalogBlock& attributes,
+                                       int32_t& attributeCount, uint8_t attributeDefault) {
+    ShortenCountedList(conditions, conditionCount, DbConditions, conditionDefault);
+    ShortenCountedList(attributes, attributeCount, DbAttributes, attributeDefault);
+}
+
+int32_t GetCurveValue(const TParameterCurves& curves, int p, int level) {
+    if (p < 0 || p >= kCurveParameters || level < 1 || level > kCurveLevels) return 0;
+    return curves[p * kCurveLevels + level - 1];
+}
+
+void SetCurveValue(TParameterCurves& curves, int p, int level, int32_t value) {
+    if (p < 0 || p >= kCurveParameters || level < 1 || level > kCurveLevels) return;
+    curves[p * kCurveLevels + level - 1] = static_cast<uint16_t>(value);
+}
+
+void ResetCurves(TParameterCurves& curves) {
+    for (int p = 0; p < kCurveParameters; ++p)
+        for (int level = 1; level <= kCurveLevels; ++level)
+            SetCurveValue(curves, p, level, p == 1 ? 0 : 1);
+}
+
+int32_t BattleCommandOfSlot(const TBattleCommands& commands, int i) {
+    return i >= 0 && i < kReadBattleCommandSlots ? commands[i] : -1;
+}
+
+void ResetBattleCommands(TBattleCommands& commands) {
+    for (int32_t& c : commands)
+        c = -1;
+}
+
+void TOrvLearningItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+    switch (chunk) {
+    case 1:
+        d.SetInt(&level, 1);
+        break;
+    case 2:
+        d.SetInt(&skillId, 1);
+        break;
+    }
+}
+
+void TOrvLearningItem::Clear() {
+    level = 1;
+    skillId = 1;
+}
