@@ -1,13 +1,16 @@
 // Movie playback over the game area for the display component: blocks until the movie ends, pumping
 // the display's messages, pausing while the application is in the background.
 //
-// Hook in TSorvikDraw (public):
+// Hook in TSorvikDraw: SorvikDraw.h declares `class TSorvikMoviePlayer;` and, public,
 //   TSorvikMoviePlayer* MoviePlayer = nullptr; // set by the main form
-//   void PlayMovie(const std::string& file, int32_t x, int32_t y, int32_t width, int32_t height) {
-//       if (MoviePlayer) MoviePlayer->PlayMovie(file, x, y, width, height); }
-// The main form owns the player: TSorvikMoviePlayer(display, platform, &movie) with the FfmpegMovie
-// (a NullMovie in tests). Optionally, Initialize calls MoviePlayer->CreateFilterGraph() when UseMovie
-// is set, so that a movie backend that cannot start ends the program at start-up.
+//   void PlayMovie(const std::string& file, int32_t x, int32_t y, int32_t width, int32_t height);
+// and SorvikDraw.cpp (including this header) forwards:
+//   if (MoviePlayer) MoviePlayer->PlayMovie(file, x, y, width, height);
+// The main form owns the player, TSorvikMoviePlayer(display, platform, &movie), over the FfmpegMovie
+// (a NullMovie in tests, or no movie at all). Optionally Initialize calls
+// MoviePlayer->CreateFilterGraph() when UseMovie is set, so that a backend that cannot start ends the
+// program at start-up, and Paint skips presenting while MoviePlayer->Playing() (the player shows the
+// frame again within 100 ms otherwise).
 #pragma once
 
 #include <cstdint>
