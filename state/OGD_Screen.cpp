@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "database/DataBaseObj.h"
+#include "engine/Cantrel.h"
 #include "engine/GameRandom.h"
 
 TOrvgScreen* GameScreen = nullptr;
+TOrvgScreenLinks ScreenLinks;
 
 namespace {
 
@@ -185,7 +187,6 @@ void TOrvgScreen::Clear() {
     WeatherX = WeatherY = 0;
     AnimationId = AnimationTargetId = AnimationCount = 0;
     AnimationRunning = AnimationWholeScreen = false;
-    AnimationMirror = false;
     WeatherKind = wkNone;
     WeatherStrength = 0;
     fogOpacity1_ = fogOpacity2_ = 0;
@@ -260,13 +261,20 @@ void TOrvgScreen::SetWeather(int32_t kind, int32_t strength) {
 }
 
 void TOrvgScreen::ShowAnimation(int32_t animationId, bool mirror, int32_t targetId, bool wholeScreen) {
-    DbAnimations->ById(animationId);
+    const TOrvAnimationItem& animation = DbAnimations->ById(animationId);
     AnimationId = animationId;
     AnimationTargetId = targetId;
     AnimationCount = 0;
-    AnimationMirror = mirror;
+    animation_.SetAnimation(&animation, mirror ? 1 : 0, false);
+    if (ScreenLinks.findTarget) ScreenLinks.findTarget(targetId);
     AnimationRunning = true;
     AnimationWholeScreen = wholeScreen;
+}
+
+void TOrvgScreen::RestoreAnimationTarget() {
+    if (!AnimationRunning || AnimationId <= 0) return;
+    animation_.SetAnimation(&DbAnimations->ById(AnimationId), 0, false);
+    if (ScreenLinks.findTarget) ScreenLinks.findTarget(AnimationTargetId);
 }
 
 int32_t TOrvgScreen::ScrollWeatherDown(int32_t n) {
@@ -322,9 +330,23 @@ void TOrvgScreen::Update() {
 
     if (AnimationRunning) {
         AnimationCount = Hold(int64_t{AnimationCount} + 1);
-        const TOrvAnimationItem* a = DbAnimations ? DbAnimations->Find(AnimationId) : nullptr;
+        const TOrvAnimationItem* a = animation_.Animation();
         const int64_t frames = a ? a->FrameCount() : 0;
-        if (AnimationCount >= 2 * frames) AnimationRunning = false;
+        if (AnimationCount < 2 * frames) {
+            // Each animation frame lasts two game frames.
+            const int32_t f = AnimationCount / 2;
+            const TAnimationFlash screen = animation_.GetScreenFlash(f);
+            StartFlash(screen.red, screen.green, screen.blue, screen.strength, 0, fmOnce);
+            if (ScreenLinks.flashTarget)
+                ScreenLinks.flashTarget(AnimationTargetId, animation_.GetTargetFlash(f));
+            if (AnimationCount % 2 == 1)
+                animation_.PlayFrameSound(
+                    f, [](const std::string& path, int32_t volume, int32_t tempo, int32_t balance) {
+                        CantrelPlaySoundEx(path.c_str(), volume, tempo, balance);
+                    });
+        } else {
+            AnimationRunning = false;
+        }
     }
 
     UpdateWeather();
@@ -441,4 +463,30 @@ void TOrvgScreen::DrawWeather(TSorvikBoard& board) {
         }
     }
     fog_.Opacity = 255;
+}
+
+void TOrvgScreen::DrawAnimation(TSorvikBoard& board) {
+    if (!AnimationRunning) return;
+    const TOrvAnimationItem* a = animation_.Animation();
+    const int32_t f = AnimationCount / 2;
+    if (!a || f < 0 || f >= a->FrameCount()) return;
+    const int32_t sx = ShakeX, sy = ShakeY;
+    if (AnimationWholeScreen) {
+        const int32_t wx = WeatherX / 16, wy = WeatherY / 16;
+        for (int32_t k = -1; k <= 1; ++k)
+            for (int32_t j = -1; j <= 2; ++j)
+                animation_.DrawFrame(board, wx + k * kFieldWidth + sx, wy + j * kFieldHeight + sy,
+                                     a->largeCells, f);
+        return;
+    }
+    if (a->scope == 1) {
+        animation_.DrawFrame(board, 160 + sx, 120 + sy, a->largeCells, f);
+        return;
+    }
+    int32_t x = 0, y = 0;
+    if (!ScreenLinks.targetPosition || !ScreenLinks.targetPosition(AnimationTargetId, x, y)) return;
+    const int32_t lift = a->anchor == TOrvAnimationItem::anTop      ? 24
+                         : a->anchor == TOrvAnimationItem::anMiddle ? 12
+                                                                    : 0;
+    animation_.DrawFrame(board, x + sx, y + sy - lift, a->largeCells, f);
 }

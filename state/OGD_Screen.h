@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "database/Catalog.h"
+#include "engine/GR_Animation.h"
 #include "engine/SorvikSheet.h"
 
 // Nearest integer, ties to even; NaN gives 0 and values beyond the 32-bit range are held at its ends.
@@ -14,6 +16,19 @@ int32_t TruncToInt(double v);
 // One frame of a gradual change: closes 1 / (framesLeft + 1) of the gap, landing exactly on the target
 // when no frames are left (a negative count from a save counts as none).
 void ApproachTarget(double& value, double target, int32_t framesLeft);
+
+// Calls from the screen effects into the map characters, by the map animation's target id (the party
+// character, a vehicle or a map event); installed by the unit that provides them and left out while unset.
+struct TOrvgScreenLinks {
+    // Raises the map's message for an id that has no character.
+    std::function<void(int32_t targetId)> findTarget;
+    // The character's own flash, started with 0 frames.
+    std::function<void(int32_t targetId, const TAnimationFlash& flash)> flashTarget;
+    // The character's screen position; false when it has none.
+    std::function<bool(int32_t targetId, int32_t& x, int32_t& y)> targetPosition;
+};
+
+extern TOrvgScreenLinks ScreenLinks;
 
 class TOrvgScreen : public TCatalogBaseItem {
   public:
@@ -51,10 +66,10 @@ class TOrvgScreen : public TCatalogBaseItem {
     void StopShake() { ShakeFrames = 0; }
     void SetWeather(int32_t kind, int32_t strength);
 
-    // Starts the map animation's state; raises for an animation the database lacks. Finding the
-    // target character, the frames' flashes and sounds and the drawing belong to the animation
-    // renderer's owner.
+    // Raises for an animation the database lacks and for a target without a character.
     void ShowAnimation(int32_t animationId, bool mirror, int32_t targetId, bool wholeScreen);
+    // After a save was read: the running animation takes its graphic and its target again.
+    void RestoreAnimationTarget();
 
     // Scroll followers of the map, n in 1/16 pixel; each returns the whole turns of the weather field.
     int32_t ScrollWeatherDown(int32_t n);
@@ -65,8 +80,10 @@ class TOrvgScreen : public TCatalogBaseItem {
     void Update();
     void UpdateWeather();
     void DrawWeather(TSorvikBoard& board);
+    void DrawAnimation(TSorvikBoard& board);
 
     const TParticle& Particle(int i) const { return particles_[i < 0 || i > kParticles ? 0 : i]; }
+    TOrvAnimationGraphic& AnimationGraphic() { return animation_; }
     TSorvikSheet& RainSheet() { return rain_; }
     TSorvikSheet& FogSheet() { return fog_; }
     int32_t FogOpacity1() const { return fogOpacity1_; }
@@ -94,8 +111,6 @@ class TOrvgScreen : public TCatalogBaseItem {
     int32_t AnimationCount;
     bool AnimationRunning;
     bool AnimationWholeScreen;
-    // Not saved.
-    bool AnimationMirror = false;
     int32_t WeatherKind;
     // 0 to 2.
     int32_t WeatherStrength;
@@ -104,6 +119,7 @@ class TOrvgScreen : public TCatalogBaseItem {
     // The strength as a table index.
     int32_t StrengthIndex() const;
 
+    TOrvAnimationGraphic animation_;
     TSorvikSheet rain_;
     TSorvikSheet fog_;
     int32_t fogOpacity1_ = 0, fogOpacity2_ = 0;

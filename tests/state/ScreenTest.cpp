@@ -272,12 +272,115 @@ TEST_F(Screen, MapAnimationRunsTwoGameFramesPerAnimationFrame) {
     screen->ShowAnimation(2, true, 10001, true);
     EXPECT_TRUE(screen->AnimationRunning);
     EXPECT_EQ(screen->AnimationTargetId, 10001);
+    EXPECT_EQ(screen->AnimationGraphic().Mirror(), 1);
     for (int i = 1; i < 40; ++i)
         screen->Update();
     EXPECT_TRUE(screen->AnimationRunning);
     screen->Update();
     EXPECT_FALSE(screen->AnimationRunning);
     EXPECT_EQ(screen->AnimationCount, 40);
+}
+
+class ScreenAnimation : public Screen {
+  protected:
+    void SetUp() override {
+        Screen::SetUp();
+        // One 96 x 96 cell of colour 3.
+        WritePicture("Battle", "burst.png", 480, 96, [](int32_t x, int32_t) { return x < 96 ? 3 : 0; });
+        TOrvAnimationItem* a = DbAnimations->GetOrCreate(5);
+        a->fileName = "burst";
+        a->frames.Clear();
+        for (int f = 0; f < 3; ++f)
+            a->frames.Add()->cells.Add()->zoom = 10;
+        TOrvAnimationTimingItem* t1 = a->timings.Add();
+        t1->frame = 1;
+        t1->flash = TOrvAnimationTimingItem::ftScreen;
+        t1->flashGreen = 0;
+        t1->sound.fileName = "boom";
+        t1->sound.volume = 70;
+        TOrvAnimationTimingItem* t2 = a->timings.Add();
+        t2->frame = 2;
+        t2->flash = TOrvAnimationTimingItem::ftTargets;
+        t2->flashStrength = 12;
+        ScreenLinks.findTarget = [this](int32_t id) {
+            if (id != 10001 && id != 7) throw Exception("Event script referenced an event does not exist.");
+            found.push_back(id);
+        };
+        ScreenLinks.flashTarget = [this](int32_t, const TAnimationFlash& f) {
+            targetFlashes.push_back(f.strength);
+        };
+        ScreenLinks.targetPosition = [](int32_t, int32_t& x, int32_t& y) {
+            x = 50;
+            y = 60;
+            return true;
+        };
+    }
+    void TearDown() override {
+        ScreenLinks = TOrvgScreenLinks();
+        Screen::TearDown();
+    }
+    std::vector<int32_t> found;
+    std::vector<int32_t> targetFlashes;
+};
+
+TEST_F(ScreenAnimation, FramesFlashTheScreenAndTargetAndPlayTheirSounds) {
+    EXPECT_ANY_THROW(screen->ShowAnimation(5, false, 8, false));
+    screen->ShowAnimation(5, false, 10001, false);
+    EXPECT_EQ(found, std::vector<int32_t>{10001});
+    ClearCalls();
+    screen->Update();
+    EXPECT_EQ(screen->FlashGreen, 0);
+    EXPECT_EQ(screen->GetFlashStrength(), 31);
+    EXPECT_EQ(screen->FlashFrames, 0);
+    EXPECT_EQ(Calls(),
+              (std::vector<cantrel::TCantrelCall>{{"CantrelPlaySoundEx", {"boom", "70", "100", "50"}}}));
+    screen->Update();
+    EXPECT_EQ(Calls().size(), 1u);
+    for (int i = 0; i < 4; ++i)
+        screen->Update();
+    EXPECT_FALSE(screen->AnimationRunning);
+    // Counts 1 to 5 show frames 0, 1, 1, 2, 2; the target flash starts at the second frame at 7/6.
+    EXPECT_EQ(targetFlashes, (std::vector<int32_t>{0, 14, 14, 12, 12}));
+}
+
+TEST_F(ScreenAnimation, DrawnOverTheTargetTheScreenCentreOrTheWholeScreen) {
+    struct Case {
+        bool wholeScreen;
+        uint8_t scope, anchor;
+        int32_t x, y;
+    };
+    for (const Case c : {Case{false, 0, TOrvAnimationItem::anTop, 50, 36},
+                         Case{false, 0, TOrvAnimationItem::anMiddle, 50, 48},
+                         Case{false, 0, TOrvAnimationItem::anBottom, 50, 60},
+                         Case{false, 1, TOrvAnimationItem::anTop, 160, 120},
+                         Case{true, 0, TOrvAnimationItem::anTop, 0, 0}}) {
+        TOrvAnimationItem& a = DbAnimations->ById(5);
+        a.scope = c.scope;
+        a.anchor = c.anchor;
+        screen->ShowAnimation(5, false, 7, c.wholeScreen);
+        board.Clear();
+        screen->DrawAnimation(board);
+        EXPECT_NE(board.Pixel(c.x, c.y), 0) << c.x << " " << c.y;
+        // A tenth of a cell: nothing 20 pixels away.
+        EXPECT_EQ(board.Pixel(c.x + 20, c.y + 20), 0) << c.x << " " << c.y;
+    }
+    // The whole-screen form tiles the 320 x 160 field.
+    EXPECT_NE(board.Pixel(0, 160), 0);
+    EXPECT_NE(board.Pixel(319, 0), 0);
+
+    // A save read back binds the running animation again, without its mirror.
+    screen->ShowAnimation(5, true, 7, false);
+    std::vector<uint8_t> bytes = Saved(*screen);
+    TOrvgScreen copy;
+    Load(copy, bytes);
+    found.clear();
+    copy.RestoreAnimationTarget();
+    EXPECT_EQ(found, std::vector<int32_t>{7});
+    EXPECT_EQ(copy.AnimationGraphic().Animation(), &DbAnimations->ById(5));
+    EXPECT_EQ(copy.AnimationGraphic().Mirror(), 0);
+    board.Clear();
+    copy.DrawAnimation(board);
+    EXPECT_NE(board.Pixel(50, 36), 0);
 }
 
 TEST_F(Screen, BadCountsFromASaveStayFinite) {
