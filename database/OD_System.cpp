@@ -2,13 +2,10 @@
 
 #include <climits>
 
-void TOrvMusic::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+void TOrvAudioSetting::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     switch (chunk) {
     case 1:
         d.SetString(&fileName, false);
-        break;
-    case 2:
-        d.SetInt(&fadeIn, 0);
         break;
     case 3:
         d.SetInt(&volume, 100);
@@ -22,65 +19,52 @@ void TOrvMusic::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     }
 }
 
-void TOrvMusic::Clear() {
+void TOrvAudioSetting::Clear() {
     fileName = "(OFF)";
-    fadeIn = 0;
     volume = 100;
     tempo = 100;
     balance = 50;
+}
+
+void TOrvAudioSetting::AssignSetting(const TOrvAudioSetting& source) {
+    fileName = source.fileName;
+    volume = source.volume;
+    tempo = source.tempo;
+    balance = source.balance;
+}
+
+bool TOrvAudioSetting::SameSetting(const TOrvAudioSetting& other) const {
+    return fileName == other.fileName && volume == other.volume && tempo == other.tempo &&
+           balance == other.balance;
+}
+
+void TOrvMusic::GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) {
+    if (chunk == 2)
+        d.SetInt(&fadeIn, 0);
+    else
+        TOrvAudioSetting::GetVarData(chunk, d, reading);
+}
+
+void TOrvMusic::Clear() {
+    TOrvAudioSetting::Clear();
+    fadeIn = 0;
 }
 
 void TOrvMusic::Assign(TCatalogBaseItem& source) {
     auto* m = dynamic_cast<TOrvMusic*>(&source);
     if (!m || m == this) return;
-    fileName = m->fileName;
+    AssignSetting(*m);
     fadeIn = m->fadeIn;
-    volume = m->volume;
-    tempo = m->tempo;
-    balance = m->balance;
 }
 
 bool TOrvMusic::Equals(const TOrvMusic& other) const {
-    return fileName == other.fileName && fadeIn == other.fadeIn && volume == other.volume &&
-           tempo == other.tempo && balance == other.balance;
-}
-
-void TOrvSound::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
-    switch (chunk) {
-    case 1:
-        d.SetString(&fileName, false);
-        break;
-    case 3:
-        d.SetInt(&volume, 100);
-        break;
-    case 4:
-        d.SetInt(&tempo, 100);
-        break;
-    case 5:
-        d.SetInt(&balance, 50);
-        break;
-    }
-}
-
-void TOrvSound::Clear() {
-    fileName = "(OFF)";
-    volume = 100;
-    tempo = 100;
-    balance = 50;
+    return SameSetting(other) && fadeIn == other.fadeIn;
 }
 
 void TOrvSound::Assign(TCatalogBaseItem& source) {
     auto* s = dynamic_cast<TOrvSound*>(&source);
     if (!s || s == this) return;
-    fileName = s->fileName;
-    volume = s->volume;
-    tempo = s->tempo;
-    balance = s->balance;
-}
-
-bool TOrvSound::Equals(const TOrvSound& other) const {
-    return fileName == other.fileName && volume == other.volume && tempo == other.tempo &&
-           balance == other.balance;
+    AssignSetting(*s);
 }
 
 void TOrvTestPlayerItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {

@@ -8,8 +8,26 @@
 #include "database/Catalog.h"
 #include "database/StringTable.h"
 
+// What music and sound-effect settings share: file, volume, tempo and balance.
+class TOrvAudioSetting : public TCatalogBaseItem {
+  public:
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
+    void Clear() override;
+
+    // "(OFF)" is silence.
+    std::string fileName;
+    int32_t volume = 100;
+    int32_t tempo = 100;
+    int32_t balance = 50;
+
+  protected:
+    TOrvAudioSetting() { TOrvAudioSetting::Clear(); }
+    void AssignSetting(const TOrvAudioSetting& source);
+    bool SameSetting(const TOrvAudioSetting& other) const;
+};
+
 // A music setting: file in "Music", fade-in in milliseconds, volume, tempo and balance.
-class TOrvMusic : public TCatalogBaseItem {
+class TOrvMusic : public TOrvAudioSetting {
   public:
     TOrvMusic() { TOrvMusic::Clear(); }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
@@ -18,29 +36,16 @@ class TOrvMusic : public TCatalogBaseItem {
     void Assign(TCatalogBaseItem& source) override;
     bool Equals(const TOrvMusic& other) const;
 
-    // "(OFF)" is silence.
-    std::string fileName;
     int32_t fadeIn = 0;
-    int32_t volume = 100;
-    int32_t tempo = 100;
-    int32_t balance = 50;
 };
 
 // A sound-effect setting: file in "Sound", volume, tempo and balance.
-class TOrvSound : public TCatalogBaseItem {
+class TOrvSound : public TOrvAudioSetting {
   public:
-    TOrvSound() { TOrvSound::Clear(); }
-    void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
-    void Clear() override;
+    TOrvSound() = default;
     // Copies another sound setting; any other record is ignored.
     void Assign(TCatalogBaseItem& source) override;
-    bool Equals(const TOrvSound& other) const;
-
-    // "(OFF)" plays nothing.
-    std::string fileName;
-    int32_t volume = 100;
-    int32_t tempo = 100;
-    int32_t balance = 50;
+    bool Equals(const TOrvSound& other) const { return SameSetting(other); }
 };
 
 // One member of the battle-test party; its name is not stored.
