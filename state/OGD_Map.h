@@ -1,0 +1,144 @@
+// The run-time state of the map the party stands on: the view's scroll position, the overrides of the
+// map file's settings, the chip substitution tables, the run-time events, and the tile, passability and
+// character questions every moving character asks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "database/Catalog.h"
+#include "state/OGD_Character.h"
+
+class TOrvChipSetItem;
+class TAutoTileLinks;
+
+// The run-time map events; the map events' unit installs the item class through EventFactory.
+class TOrvgMapEvents : public TCatalog {
+  public:
+    TOrvgMapEvents();
+    TOrvgCharacter* Items(int pos) const { return static_cast<TOrvgCharacter*>(TCatalog::Items(pos)); }
+    TOrvgCharacter* Find(int32_t id) const { return static_cast<TOrvgCharacter*>(TCatalog::Find(id)); }
+    TOrvgCharacter* GetOrCreate(int32_t id) {
+        return static_cast<TOrvgCharacter*>(TCatalog::GetOrCreate(id));
+    }
+
+    static ItemFactory EventFactory;
+};
+
+// Calls from the map state into the party character and the map's graphics; each is installed by the
+// unit that provides it and left out while unset.
+struct TOrvgMapLinks {
+    // The party character takes its graphic from the first member and resets its pan offsets.
+    std::function<void()> setupParty;
+    // The character sheet cache is made transparent and the tile set graphic's colour 0 transparent.
+    std::function<void()> prepareGraphics;
+    // The tile set graphic takes the tile set in use and loads its graphic.
+    std::function<void(const TOrvChipSetItem&)> chipSetChanged;
+    // The autotile links of the tile set graphic, for the map generator.
+    std::function<TAutoTileLinks()> autoTileLinks;
+};
+
+class TOrvgMap : public TCatalogBaseItem {
+  public:
+    static constexpr int32_t kViewWidth = 5120;
+    static constexpr int32_t kViewHeight = 3840;
+    static constexpr int kChipTableSize = 144;
+
+    TOrvgMap();
+    TOrvgMap(const TOrvgMap&) = delete;
+    TOrvgMap& operator=(const TOrvgMap&) = delete;
+
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
+    // Keeps the event list, the tile set in use and the character links.
+    void Clear() override;
+    // Gives the panorama its settings again and applies a tile set override.
+    void LoadFromStream(TStream& s) override;
+
+    void SetScrollX(int32_t value);
+    void SetScrollY(int32_t value);
+    // False when the view did not move; otherwise the followers move by the same n.
+    bool ScrollDown(int32_t n);
+    bool ScrollUp(int32_t n);
+    bool ScrollLeft(int32_t n);
+    bool ScrollRight(int32_t n);
+
+    int32_t GetEncounterSteps() const;
+    void SetEncounterSteps(int32_t steps) { EncounterStepsOverride = steps; }
+    int32_t GetChipSetId() const;
+    void SetChipSet(int32_t id);
+
+    bool IsPanoramaEnabled() const;
+    const std::string& GetPanoramaName() const;
+    bool GetPanoramaHScroll() const;
+    bool GetPanoramaVScroll() const;
+    bool GetPanoramaHAuto() const;
+    int32_t GetPanoramaHSpeed() const;
+    bool GetPanoramaVAuto() const;
+    int32_t GetPanoramaVSpeed() const;
+    void SetPanoramaHScroll(bool v) { PanoramaHScroll = v; }
+    void SetPanoramaVScroll(bool v) { PanoramaVScroll = v; }
+    void SetPanoramaHAuto(bool v) { PanoramaHAuto = v; }
+    void SetPanoramaHSpeed(int32_t v) { PanoramaHSpeed = v; }
+    void SetPanoramaVAuto(bool v) { PanoramaVAuto = v; }
+    void SetPanoramaVSpeed(int32_t v) { PanoramaVSpeed = v; }
+    void SetPanorama(const std::string& name);
+
+    // -1 outside a map that does not loop there.
+    int32_t GetLowerChip(int32_t x, int32_t y) const;
+    int32_t GetUpperChip(int32_t x, int32_t y) const;
+    void ReplaceChip(int32_t layer, int32_t oldChip, int32_t newChip);
+    bool LoopsHorizontally() const;
+    bool LoopsVertically() const;
+    int32_t GetWidth() const;
+    int32_t GetHeight() const;
+    bool IsValidTile(int32_t x, int32_t y) const;
+    int32_t WrapX(int32_t x) const;
+    int32_t WrapY(int32_t y) const;
+
+    // The events, the party character, then the vehicles on the party's map.
+    int CharacterCount() const;
+    TOrvgCharacter* GetCharacter(int i) const;
+    int32_t EventIdAt(int32_t x, int32_t y) const;
+    int32_t TileEventChipAt(int32_t x, int32_t y, int32_t exceptId) const;
+    // Side 0 bottom, 1 left, 2 right, 3 top, 4 the tile as a whole.
+    bool IsPassable(int32_t x, int32_t y, int32_t side, int32_t exceptId) const;
+    // Loads the party's map and sets everything up for it.
+    void SetupMap();
+
+    int32_t ScrollX = 0;
+    int32_t ScrollY = 0;
+    int32_t EncounterStepsOverride = -1;
+    int32_t ChipSetOverride = 0;
+    const TOrvChipSetItem* ChipSet = nullptr;
+    TOrvgMapEvents Events;
+    uint8_t LowerChipTable[kChipTableSize];
+    uint8_t UpperChipTable[kChipTableSize];
+    // In "Panorama"; empty: the map file's panorama settings.
+    std::string PanoramaOverride;
+    bool PanoramaHScroll = false;
+    bool PanoramaVScroll = false;
+    bool PanoramaHAuto = false;
+    int32_t PanoramaHSpeed = 0;
+    bool PanoramaVAuto = false;
+    int32_t PanoramaVSpeed = 0;
+
+    // Links to the party character and the vehicles; the save data object sets them.
+    TOrvgCharacter* Party = nullptr;
+    TOrvgCharacter* Vehicles[3] = {};
+    TOrvgMapLinks Links;
+
+  private:
+    bool MapPanoramaInForce() const;
+    // The panorama takes the current settings; loadGraphic also loads its picture, sets its offsets from
+    // the scroll position and fits it to the map.
+    void SetupPanorama(bool loadGraphic);
+    enum class TSide { Down, Up, Left, Right };
+    bool Scroll(TSide side, int32_t n);
+};
+
+// Autotile shapes 20-23, 33-37, 42, 43, 45 and 46: the edges a star tile leaves passable.
+extern const bool EdgeShapes[50];
+
+extern TOrvgMap* GameMap;

@@ -1,0 +1,119 @@
+// A small current map with a passable default tile set, the map state, a party character and map
+// events of a test character class, for the map character and map state tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/DataBaseObj.h"
+#include "database/OD_Map.h"
+#include "database/OD_MapTree.h"
+#include "engine/HelperUtils.h"
+#include "scenes/GameDataUnit.h"
+#include "state/OGD_Character.h"
+#include "state/OGD_Map.h"
+#include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/MapWriter.h"
+
+// Runs its forced route while standing, as the party character and the vehicles do.
+class TTestCharacter : public TOrvgCharacter {
+  public:
+    using TOrvgCharacter::TOrvgCharacter;
+    void UpdateMovement() override { RunMoveRoute(Route, RouteIndex, true); }
+};
+
+class MapTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = writer::MakeTempFolder("mapstate");
+        ProgramFolder = folder;
+        db = std::make_unique<TOrvDataBase>();
+        DbTileSets->SetCount(2);
+        DbTerrains->SetCount(2);
+        MapTree = new TOrvMapTree;
+        MapTree->GetOrCreate(1);
+        CurrentMap = new TOrvMap(1);
+        writer::InitMap(*CurrentMap, 20, 15);
+        TOrvgMapEvents::EventFactory = [](int32_t id) { return std::make_unique<TTestCharacter>(id); };
+        GameMap = new TOrvgMap;
+        GameMap->ChipSet = &DbTileSets->ById(1);
+        party = std::make_unique<TTestCharacter>(0);
+        party->MapId = 1;
+        GameMap->Party = party.get();
+        CharacterLinks = TOrvgCharacterLinks();
+    }
+    void TearDown() override {
+        CharacterLinks = TOrvgCharacterLinks();
+        delete GameMap;
+        GameMap = nullptr;
+        TOrvgMapEvents::EventFactory = nullptr;
+        party.reset();
+        delete CurrentMap;
+        CurrentMap = nullptr;
+        delete MapTree;
+        MapTree = nullptr;
+        db.reset();
+        ProgramFolder.clear();
+        writer::RemoveFolder(folder);
+    }
+
+    TOrvChipSetItem& Tiles() const { return DbTileSets->ById(1); }
+    // Lower tile 5000 + k with its passability byte.
+    void SetLower(int32_t x, int32_t y, int k, uint8_t pass) const {
+        CurrentMap->lowerLayer.SetTile(x, y, static_cast<uint16_t>(5000 + k));
+        Tiles().lowerPass[18 + k] = pass;
+    }
+    // Upper tile 10000 + k with its passability byte.
+    void SetUpper(int32_t x, int32_t y, int k, uint8_t pass) const {
+        CurrentMap->upperLayer.SetTile(x, y, static_cast<uint16_t>(10000 + k));
+        Tiles().upperPass[k] = pass;
+    }
+    // A looping map of the current size: 1 vertical, 2 horizontal, 3 both.
+    static void SetLooping(uint8_t type) {
+        CurrentMap->SetScrollType(type);
+        CurrentMap->lowerLayer.loopsHorizontally = CurrentMap->upperLayer.loopsHorizontally = type >= 2;
+        CurrentMap->lowerLayer.loopsVertically = CurrentMap->upperLayer.loopsVertically = type % 2 == 1;
+    }
+    static void Resize(int32_t w, int32_t h) { writer::InitMap(*CurrentMap, w, h); }
+
+    static TTestCharacter& AddEvent(int32_t id, int32_t x, int32_t y) {
+        auto& e = static_cast<TTestCharacter&>(*GameMap->Events.GetOrCreate(id));
+        e.X = x;
+        e.Y = y;
+        return e;
+    }
+
+  public:
+    // One field frame of character updates.
+    static void Frame() {
+        for (int i = 0; i < GameMap->CharacterCount(); ++i)
+            GameMap->GetCharacter(i)->UpdatedThisFrame = false;
+        for (int i = 0; i < GameMap->CharacterCount(); ++i)
+            GameMap->GetCharacter(i)->Update();
+    }
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+
+  protected:
+    static std::vector<uint8_t> RouteBytes(std::initializer_list<int32_t> codes) {
+        TOrvMoveRoute r;
+        for (int32_t c : codes)
+            r.Add(c);
+        r.Encode();
+        return std::vector<uint8_t>(r.block.Data(), r.block.Data() + r.block.Size());
+    }
+    static void Give(TOrvgCharacter& c, const std::vector<uint8_t>& bytes, int32_t frequency,
+                     bool repeat = false, bool skip = false) {
+        c.StartMoveRoute(bytes.data(), bytes.size(), frequency, repeat, skip);
+    }
+
+    std::string folder;
+    std::unique_ptr<TOrvDataBase> db;
+    std::unique_ptr<TTestCharacter> party;
+};
