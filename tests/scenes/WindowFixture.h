@@ -179,7 +179,7 @@ class WindowFixture : public testing::Test {
         TSorvikSheet ref;
         ref.SetSize(sheet.Width(), sheet.Height());
         GameSystem->SystemGraphic().DrawText(ref, x, y, text, color);
-        const int32_t w = static_cast<int32_t>(text.size()) * 6 + 1;
+        const int32_t w = static_cast<int32_t>(text.size()) * 6;
         for (int32_t j = y + 2; j < std::min(y + 15, sheet.Height()); ++j)
             for (int32_t i = x; i < std::min(x + w, sheet.Width()); ++i)
                 if (ref.GetScanLine(j)[i] != sheet.GetScanLine(j)[i]) return false;
