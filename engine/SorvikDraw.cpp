@@ -1,5 +1,7 @@
 #include "engine/SorvikDraw.h"
 
+#include "engine/SorvikMovie.h"
+
 #include <cmath>
 #include <new>
 #include <utility>
@@ -383,8 +385,13 @@ void TSorvikDraw::Reset() {
 }
 
 void TSorvikDraw::Paint() {
-    // Below 16 bits Present draws nothing; the window then stays black.
+    // Below 16 bits Present draws nothing; the window then stays black. A playing movie shows itself.
+    if (MoviePlayer && MoviePlayer->Playing()) return;
     if (initialized_ && screenMode_ == smWindow) Present();
+}
+
+void TSorvikDraw::PlayMovie(const std::string& file, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (MoviePlayer) MoviePlayer->PlayMovie(file, x, y, width, height);
 }
 
 void TSorvikDraw::UpdateCursor() {
@@ -505,6 +512,7 @@ void TSorvikDraw::Initialize() {
     screenSaverSaved_ = true;
     platform_.window->SetScreenSaverEnabled(false);
     initialized_ = true;
+    if (useMovie_ && MoviePlayer) MoviePlayer->CreateFilterGraph();
     ApplyScreenMode();
     int32_t x = 0, y = 0;
     platform_.window->GetMousePos(x, y);

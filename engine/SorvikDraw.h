@@ -83,6 +83,8 @@ void CheckDirectDraw(int32_t code);
 // Nothing for codes of 0 or more; EOutOfMemory for E_OUTOFMEMORY; otherwise EDirectShowError.
 void CheckDirectShow(int32_t code);
 
+class TSorvikMoviePlayer;
+
 enum TScreenMode { smWindow = 0, smFullScreen = 1 };
 
 // The services the display works through; not owned.
@@ -144,6 +146,12 @@ class TSorvikDraw {
     // The application title: caption of the window and of message boxes (Shift-JIS).
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& title);
+
+    // Plays a movie over the game area (board coordinates) and returns when it ends; nothing without a
+    // movie player.
+    void PlayMovie(const std::string& file, int32_t x, int32_t y, int32_t width, int32_t height);
+    // Set by the main form; not owned.
+    TSorvikMoviePlayer* MoviePlayer = nullptr;
 
     // The physical state of a key (F9, F10, F12 in test play).
     bool IsKeyDown(int virtualKey) const { return platform_.keys->KeyDown(virtualKey); }

@@ -109,6 +109,8 @@ void TFormOrvGameMain::FormCreate() {
     display_->SetMaxLag(20);
     display_->SetScreenZoom(true);
     display_->SetUseMovie(true);
+    moviePlayer_ = std::make_unique<TSorvikMoviePlayer>(*display_, platform_.display, platform_.movie);
+    display_->MoviePlayer = moviePlayer_.get();
 
     BattleTestMode = Arg(1) == "BattleTest";
     TestPlayMode = BattleTestMode || Arg(1) == "TestPlay";
@@ -182,6 +184,8 @@ void TFormOrvGameMain::FormDestroy() {
     GameMessageWindow = nullptr;
     FreeScenes();
     if (GameDisplay == display_.get()) GameDisplay = nullptr;
+    if (display_) display_->MoviePlayer = nullptr;
+    moviePlayer_.reset();
     display_.reset();
 }
 

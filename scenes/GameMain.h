@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "engine/SorvikDraw.h"
+#include "engine/SorvikMovie.h"
 
 // The platform services the program runs on; not owned.
 struct TGamePlatform {
     TDisplayPlatform display;
+    // Null: no movies.
+    Movie* movie = nullptr;
 };
 
 class TFormOrvGameMain {
@@ -38,6 +41,7 @@ private:
     TGamePlatform platform_;
     std::vector<std::string> args_;
     std::unique_ptr<TSorvikDraw> display_;
+    std::unique_ptr<TSorvikMoviePlayer> moviePlayer_;
     std::string caption_;
     bool destroyed_ = false;
 };

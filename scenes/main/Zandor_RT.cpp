@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Glyphs.h"
+#include "platform/sdl/FfmpegMovie.h"
 #include "platform/sdl/FreeTypeGlyphs.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "scenes/GameMain.h"
@@ -20,8 +21,10 @@ int main(int argc, char** argv) {
     }
     FreeTypeGlyphs glyphs;
     SetProgramGlyphs(&glyphs);
+    FfmpegMovie movie;
     TGamePlatform game;
     game.display = {platform->GetClock(), platform->GetWindow(), platform->GetEvents(), platform->GetKeys()};
+    game.movie = &movie;
     int code = ProgramMain(game, std::vector<std::string>(argv, argv + argc));
     SetProgramGlyphs(nullptr);
     return code;
