@@ -140,7 +140,6 @@ void TOrvWindow::Setup(int32_t x_, int32_t y_, int32_t width_, int32_t height_, 
     backgroundSheet.SetSize(width, height);
     translucentSheet.SetSize(width, height);
     contentsSheet.SetSize(width, height + rowHeight);
-    windowSheet.Transparent = true;
 
     const bool translucent = DbBattleSettings && DbBattleSettings->translucentWindows &&
                              (SceneNumber() == 0 || SceneNumber() == 2);
@@ -148,12 +147,18 @@ void TOrvWindow::Setup(int32_t x_, int32_t y_, int32_t width_, int32_t height_, 
     if (g) {
         std::copy_n(g->SystemSheet().Palette(), 256, windowSheet.Palette());
         windowSheet.UpdatePalette();
-        if (translucent)
+        if (translucent) {
+            // A sheet of unchanged size keeps its pixels: the last page's text would stay inside the frame.
+            windowSheet.FillRect(windowSheet.GetBounds(), 0);
             g->PaintWindowFrame(windowSheet, 0, 0, width, height);
-        else
+        } else {
             g->PaintWindow(windowSheet, 0, 0, width, height);
+        }
     }
+    // Index 0 copies too.
+    windowSheet.Transparent = false;
     backgroundSheet.CopyFrom(0, 0, windowSheet.GetBounds(), windowSheet);
+    windowSheet.Transparent = true;
     ClearContents();
 
     if (translucent && g) {

@@ -268,6 +268,13 @@ TEST_F(Window, TranslucentWindowsDrawTheirBackgroundBlended) {
     EXPECT_NE(blended, Color(kBack));
     EXPECT_NE(blended, 0xFFFF);
 
+    // Set up again, nothing of the old contents stays inside the frame.
+    w.DrawText(20, 18, "ab", 0, true);
+    ASSERT_EQ(w.windowSheet.GetScanLine(20)[20], kText);
+    w.Setup(0, 0, 64, 48, false);
+    w.Refresh();
+    EXPECT_EQ(w.windowSheet.GetScanLine(20)[20], 0);
+
     // In the menu it is opaque, black under the window sheet.
     GameSystem->sceneNumber = 1;
     w.Setup(0, 0, 64, 48, false);
