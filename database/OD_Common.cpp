@@ -1,8 +1,11 @@
 #include "database/OD_Common.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "database/DataBaseObj.h"
+
+static_assert(std::endian::native == std::endian::little, "fixed blocks are stored little-endian");
 
 int32_t CountedListEntry(const TCatalogBlock& block, int32_t count, int64_t n, int32_t def) {
     if (n < 1 || n > count) return def;
@@ -57,6 +60,91 @@ int32_t BattleCommandOfSlot(const TBattleCommands& commands, int i) {
 void ResetBattleCommands(TBattleCommands& commands) {
     for (int32_t& c : commands)
         c = -1;
+}
+
+void TOrvClassTraitsItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+    switch (chunk) {
+    case 1:
+        d.SetString(&name, true);
+        break;
+    case 21:
+        d.SetBool(&twoWeapons, false);
+        break;
+    case 22:
+        d.SetBool(&equipmentFixed, false);
+        break;
+    case 23:
+        d.SetBool(&autoBattle, false);
+        break;
+    case 24:
+        d.SetBool(&strongDefence, false);
+        break;
+    case 31:
+        d.SetFixed(parameters, sizeof(parameters));
+        break;
+    case 41:
+        d.SetInt(&expBase, 300);
+        break;
+    case 42:
+        d.SetInt(&expIncrease, 300);
+        break;
+    case 43:
+        d.SetInt(&expCorrection, 0);
+        break;
+    case 62:
+        d.SetInt(&battleCharacterSet, 1);
+        break;
+    case 71:
+        d.SetInt(&conditionRankCount, 0);
+        break;
+    case 72:
+        d.SetBlock(&conditionRanks, std::max(conditionRankCount, 0));
+        break;
+    case 73:
+        d.SetInt(&attributeRankCount, 0);
+        break;
+    case 74:
+        d.SetBlock(&attributeRanks, std::max(attributeRankCount, 0));
+        break;
+    case 80:
+        d.SetFixed(battleCommands, sizeof(battleCommands));
+        break;
+    }
+}
+
+void TOrvClassTraitsItem::Clear() {
+    name.clear();
+    twoWeapons = equipmentFixed = autoBattle = strongDefence = false;
+    ResetCurves(parameters);
+    expBase = 300;
+    expIncrease = 300;
+    expCorrection = 0;
+    battleCharacterSet = 1;
+    ResizeCountedList(conditionRanks, conditionRankCount, 0, kDefaultRank);
+    ResizeCountedList(attributeRanks, attributeRankCount, 0, kDefaultRank);
+    ResetBattleCommands(battleCommands);
+}
+
+void TOrvClassTraitsItem::SaveToStream(TStream& s) {
+    ShortenConditionAndAttributeLists(conditionRanks, conditionRankCount, kDefaultRank, attributeRanks,
+                                      attributeRankCount, kDefaultRank);
+    TCatalogItem::SaveToStream(s);
+}
+
+int32_t TOrvClassTraitsItem::GetConditionRank(int n) const {
+    return CountedListEntry(conditionRanks, conditionRankCount, n, kDefaultRank);
+}
+
+int32_t TOrvClassTraitsItem::GetAttributeRank(int n) const {
+    return CountedListEntry(attributeRanks, attributeRankCount, n, kDefaultRank);
+}
+
+void TOrvClassTraitsItem::SetConditionRankCount(int n) {
+    ResizeCountedList(conditionRanks, conditionRankCount, n, kDefaultRank);
+}
+
+void TOrvClassTraitsItem::SetAttributeRankCount(int n) {
+    ResizeCountedList(attributeRanks, attributeRankCount, n, kDefaultRank);
 }
 
 void TOrvLearningItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {

@@ -38,6 +38,52 @@ using TBattleCommands = int32_t[kBattleCommandSlots];
 int32_t BattleCommandOfSlot(const TBattleCommands& commands, int i);
 void ResetBattleCommands(TBattleCommands& commands);
 
+// What hero and job records share under the same chunks: while a hero has a job, the job's options,
+// curves, battle character set, ranks and battle commands replace the hero's own. Each record keeps
+// its own list of learned skills under chunk 63.
+class TOrvClassTraitsItem : public TCatalogItem {
+  public:
+    static constexpr int kParameters = kCurveParameters;
+    static constexpr int kLevels = kCurveLevels;
+    static constexpr int kBattleCommands = kBattleCommandSlots;
+    static constexpr int kReadBattleCommands = kReadBattleCommandSlots;
+    static constexpr uint8_t kDefaultRank = 2;
+
+    explicit TOrvClassTraitsItem(int32_t id) : TCatalogItem(id) { TOrvClassTraitsItem::Clear(); }
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
+    void Clear() override;
+    // Shortens the rank lists first, as the editor does.
+    void SaveToStream(TStream& s) override;
+
+    // Parameter p at a level 1 to 99; 0 outside, where setting is ignored. Values are 16 bits.
+    int32_t GetParameter(int p, int level) const { return GetCurveValue(parameters, p, level); }
+    void SetParameter(int p, int level, int32_t value) { SetCurveValue(parameters, p, level, value); }
+    // Battle command id of slot i; -1 for slots 6 and above.
+    int32_t GetBattleCommand(int i) const { return BattleCommandOfSlot(battleCommands, i); }
+    // Rank of condition or attribute n (1-based); 2 outside the stored list.
+    int32_t GetConditionRank(int n) const;
+    int32_t GetAttributeRank(int n) const;
+    // Resize a rank list; new entries get rank 2.
+    void SetConditionRankCount(int n);
+    void SetAttributeRankCount(int n);
+
+    bool twoWeapons = false;
+    bool equipmentFixed = false;
+    bool autoBattle = false;
+    bool strongDefence = false;
+    TParameterCurves parameters = {};
+    int32_t expBase = 300;
+    int32_t expIncrease = 300;
+    int32_t expCorrection = 0;
+    int32_t battleCharacterSet = 1;
+    int32_t conditionRankCount = 0;
+    TCatalogBlock conditionRanks;
+    int32_t attributeRankCount = 0;
+    TCatalogBlock attributeRanks;
+    // Entries 0 to 5 are read.
+    TBattleCommands battleCommands = {};
+};
+
 // One skill learned at a level; the name is not stored.
 class TOrvLearningItem : public TCatalogItem {
   public:

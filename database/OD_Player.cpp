@@ -23,11 +23,8 @@ int32_t ExperienceForLevel(int32_t base, int32_t increase, int32_t correction, i
     return static_cast<int32_t>(std::max(last, static_cast<double>(std::numeric_limits<int32_t>::min())));
 }
 
-void TOrvPlayerItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+void TOrvPlayerItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) {
     switch (chunk) {
-    case 1:
-        d.SetString(&name, true);
-        break;
     case 2:
         d.SetString(&title, true);
         break;
@@ -58,30 +55,6 @@ void TOrvPlayerItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     case 16:
         d.SetInt(&faceIndex, 0);
         break;
-    case 21:
-        d.SetBool(&twoWeapons, false);
-        break;
-    case 22:
-        d.SetBool(&equipmentFixed, false);
-        break;
-    case 23:
-        d.SetBool(&autoBattle, false);
-        break;
-    case 24:
-        d.SetBool(&strongDefence, false);
-        break;
-    case 31:
-        d.SetFixed(parameters, sizeof(parameters));
-        break;
-    case 41:
-        d.SetInt(&expBase, 300);
-        break;
-    case 42:
-        d.SetInt(&expIncrease, 300);
-        break;
-    case 43:
-        d.SetInt(&expCorrection, 0);
-        break;
     case 51:
         d.SetFixed(initialEquipment, sizeof(initialEquipment));
         break;
@@ -100,9 +73,6 @@ void TOrvPlayerItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     case 60:
         d.SetInt(&battleY, 120);
         break;
-    case 62:
-        d.SetInt(&battleCharacterSet, 1);
-        break;
     case 63:
         d.SetList(&skills);
         break;
@@ -112,26 +82,14 @@ void TOrvPlayerItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     case 67:
         d.SetString(&unread67, true);
         break;
-    case 71:
-        d.SetInt(&conditionRankCount, 0);
-        break;
-    case 72:
-        d.SetBlock(&conditionRanks, std::max(conditionRankCount, 0));
-        break;
-    case 73:
-        d.SetInt(&attributeRankCount, 0);
-        break;
-    case 74:
-        d.SetBlock(&attributeRanks, std::max(attributeRankCount, 0));
-        break;
-    case 80:
-        d.SetFixed(battleCommands, sizeof(battleCommands));
+    default:
+        TOrvClassTraitsItem::GetVarData(chunk, d, reading);
         break;
     }
 }
 
 void TOrvPlayerItem::Clear() {
-    name.clear();
+    TOrvClassTraitsItem::Clear();
     title.clear();
     charsetName.clear();
     charsetIndex = 0;
@@ -142,11 +100,6 @@ void TOrvPlayerItem::Clear() {
     criticalRate = 30;
     faceName.clear();
     faceIndex = 0;
-    twoWeapons = equipmentFixed = autoBattle = strongDefence = false;
-    ResetCurves(parameters);
-    expBase = 300;
-    expIncrease = 300;
-    expCorrection = 0;
     for (uint16_t& e : initialEquipment)
         e = 0;
     unarmedAnimation = 1;
@@ -154,51 +107,13 @@ void TOrvPlayerItem::Clear() {
     unread58 = 0;
     battleX = 220;
     battleY = 120;
-    battleCharacterSet = 1;
     skills.Clear();
     unread66 = false;
     unread67.clear();
-    ResizeCountedList(conditionRanks, conditionRankCount, 0, kDefaultRank);
-    ResizeCountedList(attributeRanks, attributeRankCount, 0, kDefaultRank);
-    ResetBattleCommands(battleCommands);
-}
-
-void TOrvPlayerItem::SaveToStream(TStream& s) {
-    ShortenConditionAndAttributeLists(conditionRanks, conditionRankCount, kDefaultRank, attributeRanks,
-                                      attributeRankCount, kDefaultRank);
-    TCatalogItem::SaveToStream(s);
-}
-
-int32_t TOrvPlayerItem::GetParameter(int p, int level) const {
-    return GetCurveValue(parameters, p, level);
-}
-
-void TOrvPlayerItem::SetParameter(int p, int level, int32_t value) {
-    SetCurveValue(parameters, p, level, value);
 }
 
 int32_t TOrvPlayerItem::GetInitialEquipment(int slot) const {
     return slot >= 0 && slot < kSlots ? initialEquipment[slot] : 0;
-}
-
-int32_t TOrvPlayerItem::GetBattleCommand(int i) const {
-    return BattleCommandOfSlot(battleCommands, i);
-}
-
-int32_t TOrvPlayerItem::GetConditionRank(int n) const {
-    return CountedListEntry(conditionRanks, conditionRankCount, n, kDefaultRank);
-}
-
-int32_t TOrvPlayerItem::GetAttributeRank(int n) const {
-    return CountedListEntry(attributeRanks, attributeRankCount, n, kDefaultRank);
-}
-
-void TOrvPlayerItem::SetConditionRankCount(int n) {
-    ResizeCountedList(conditionRanks, conditionRankCount, n, kDefaultRank);
-}
-
-void TOrvPlayerItem::SetAttributeRankCount(int n) {
-    ResizeCountedList(attributeRanks, attributeRankCount, n, kDefaultRank);
 }
 
 double TOrvPlayerItem::GetCriticalChance() const {
