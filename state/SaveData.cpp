@@ -1,7 +1,9 @@
 #include "state/SaveData.h"
 
 #include "state/OGD_Panorama.h"
+#include "state/OGD_PartyInfo.h"
 #include "state/OGD_Picture.h"
+#include "state/OGD_Player.h"
 #include "state/OGD_Screen.h"
 #include "state/OGD_System.h"
 #include "state/OGD_Teleport.h"
@@ -38,6 +40,8 @@ TOrvgSaveData::TOrvgSaveData() {
     GameSystem = new TOrvgSystem;
     GameScreen = new TOrvgScreen;
     GamePictures = new TOrvgPicture;
+    HeroRoster = new TOrvgPlayer;
+    GamePartyInfo = new TOrvgPartyInfo;
     GameTeleports = new TOrvgTeleport;
     GamePanorama = new TOrvgPanorama;
 }
@@ -47,6 +51,10 @@ TOrvgSaveData::~TOrvgSaveData() {
     GamePanorama = nullptr;
     delete GameTeleports;
     GameTeleports = nullptr;
+    delete GamePartyInfo;
+    GamePartyInfo = nullptr;
+    delete HeroRoster;
+    HeroRoster = nullptr;
     delete GamePictures;
     GamePictures = nullptr;
     delete GameScreen;
@@ -62,6 +70,8 @@ void TOrvgSaveData::NewGameState() {
     GameSystem->Clear();
     GameScreen->Clear();
     GamePictures->Reset();
+    HeroRoster->Reset();
+    GamePartyInfo->Clear();
     GameTeleports->Reset();
     GamePanorama->Clear();
 }
