@@ -7,6 +7,7 @@
 #include "engine/RuntimeData.h"
 #include "engine/SorvikDraw.h"
 #include "engine/SorvikSheet.h"
+#include "state/OGD_Character.h"
 #include "state/OGD_Player.h"
 
 TOrvgPartyInfo* GamePartyInfo = nullptr;
@@ -453,6 +454,7 @@ void TOrvgPartyInfo::UpdateTimers() {
         int32_t& frames = timer2 ? Timer2Frames : Timer1Frames;
         if (!(timer2 ? Timer2Running : Timer1Running) || frames <= 0) continue;
         --frames;
+        if (frames % 60 == 59 && CharacterLinks.refreshEventPages) CharacterLinks.refreshEventPages();
         if (frames / 60 == 0) StopTimer(timer2);
     }
 }

@@ -5,10 +5,14 @@
 #include <limits>
 
 #include "database/DataBaseObj.h"
+#include "engine/Cantrel.h"
+#include "engine/GR_Animation.h"
 #include "engine/HelperUtils.h"
+#include "engine/SorvikDraw.h"
 #include "scenes/GameDataUnit.h"
 #include "scenes/GameWindows.h"
 #include "state/OGD_PartyInfo.h"
+#include "state/OGD_Screen.h"
 
 TOrvgPlayer* HeroRoster = nullptr;
 
@@ -794,22 +798,28 @@ void TOrvgPlayerItem::ChangeJob(int32_t job, int32_t levelMode, int32_t skillMod
 // Map steps
 
 void TOrvgPlayerItem::ApplyStepConditionEffects(int32_t steps) {
+    bool hurt = false;
     for (int i = 0; i < DbConditions->Count(); ++i) {
         const TOrvStatusItem* c = DbConditions->Items(i);
         if (!HasCondition(c->id)) continue;
         if (c->hpMapSteps > 0 && steps % c->hpMapSteps == 0) {
-            if (c->hpEffect == 1)
+            if (c->hpEffect == 1) {
                 RecoverHp(c->hpMapAmount);
-            else if (c->hpEffect == 0)
+            } else if (c->hpEffect == 0) {
                 DamageHp(c->hpMapAmount, false);
+                hurt = true;
+            }
         }
         if (c->spMapSteps > 0 && steps % c->spMapSteps == 0) {
-            if (c->spEffect == 1)
+            if (c->spEffect == 1) {
                 RecoverSp(c->spMapAmount);
-            else if (c->spEffect == 0)
+            } else if (c->spEffect == 0) {
                 DamageSp(c->spMapAmount);
+                hurt = true;
+            }
         }
     }
+    if (hurt && GameScreen) GameScreen->StartFlash(31, 10, 10, 20, 6, TOrvgScreen::fmOnce);
 }
 
 // Battle values
@@ -933,6 +943,12 @@ bool TOrvgPlayerItem::CanUseItem(int32_t itemId) {
 
 // The roster
 
+TOrvgPlayer::TOrvgPlayer() : AnimGraphic(std::make_unique<TOrvAnimationGraphic>()) {
+    Reset();
+}
+
+TOrvgPlayer::~TOrvgPlayer() = default;
+
 void TOrvgPlayer::Reset() {
     for (int i = 0; i < DbHeroes->Count(); ++i)
         GetOrCreate(i + 1);
@@ -955,6 +971,7 @@ TOrvgPlayerItem& TOrvgPlayer::GetById(int32_t heroId) const {
 }
 
 void TOrvgPlayer::ResetBattle() {
+    AnimGraphic->Clear();
     AnimationId = AnimTarget = AnimCounter = 0;
     Playing = false;
 }
@@ -1033,4 +1050,59 @@ void TOrvgPlayer::RelayoutForBattle(int32_t condition, int32_t formation, int32_
 void TOrvgPlayer::ResetTurnCounts() {
     for (int32_t k = 0; k < GamePartyInfo->GetMemberCount(); ++k)
         if (TOrvgPlayerItem* hero = GamePartyInfo->GetMember(k)) hero->TurnCount = 0;
+}
+
+void TOrvgPlayer::StartAnimation(int32_t animation, int32_t mirror, int32_t target) {
+    AnimationId = animation;
+    AnimTarget = target;
+    AnimCounter = 0;
+    // Without an animation the graphic holds no record and the next update ends the play.
+    if (animation > 0)
+        AnimGraphic->SetAnimation(&DbAnimations->ById(animation), mirror, target == -2);
+    else
+        AnimGraphic->Clear();
+    Playing = true;
+}
+
+void TOrvgPlayer::UpdateBattle() {
+    if (!Playing) return;
+    ++AnimCounter;
+    const TOrvAnimationItem* animation = AnimationId > 0 ? AnimGraphic->Animation() : nullptr;
+    int64_t frames = animation ? animation->FrameCount() : 0;
+    int64_t end = AnimTarget == -2 ? 2 * static_cast<int64_t>(AnimGraphic->GetTimingSpan()) : 2 * frames;
+    if (AnimCounter >= end) {
+        Playing = false;
+        return;
+    }
+    int32_t n = AnimCounter / 2;
+    if (GameScreen) {
+        TAnimationFlash screen = AnimGraphic->GetScreenFlash(n);
+        GameScreen->StartFlash(screen.red, screen.green, screen.blue, screen.strength, 0,
+                               TOrvgScreen::fmOnce);
+    }
+    TAnimationFlash flash = AnimGraphic->GetTargetFlash(n);
+    uint16_t shake = AnimGraphic->GetShake(n);
+    for (int32_t k = 0; k < GamePartyInfo->GetMemberCount(); ++k) {
+        if (AnimTarget != -1 && AnimTarget != k) continue;
+        TOrvgPlayerItem* hero = GamePartyInfo->GetMember(k);
+        hero->StartFlash(flash.red, flash.green, flash.blue, flash.strength, 0);
+        if (shake == 1) hero->StartShake(3, 4, 30);
+    }
+    if (shake == 2 && GameScreen) GameScreen->StartShake(3, 4, 30, TOrvgScreen::fmOnce);
+    if (AnimCounter % 2 == 1)
+        AnimGraphic->PlayFrameSound(
+            n, [](const std::string& path, int32_t volume, int32_t tempo, int32_t balance) {
+                CantrelPlaySoundEx(path.c_str(), volume, tempo, balance);
+            });
+}
+
+void TOrvgPlayer::DrawAnimationOnHero(TOrvgUnitItem& hero, TOrvAnimationGraphic& graphic,
+                                      const TOrvAnimationItem& animation, int32_t frame) {
+    if (!GameDisplay || !GameDisplay->Board()) return;
+    int32_t y = hero.Y;
+    if (animation.anchor == TOrvAnimationItem::anTop)
+        y -= 24;
+    else if (animation.anchor == TOrvAnimationItem::anBottom)
+        y += 24;
+    graphic.DrawFrame(*GameDisplay->Board(), hero.X, y, animation.largeCells, frame);
 }

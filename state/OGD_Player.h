@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 class TOrvPlayerItem;
 class TOrvItemItem;
+class TOrvAnimationGraphic;
+class TOrvAnimationItem;
 
 class TOrvgPlayerItem : public TOrvgUnitItem {
   public:
@@ -187,7 +190,8 @@ class TOrvgPlayerItem : public TOrvgUnitItem {
 // The roster: one hero for every database hero, by database id.
 class TOrvgPlayer : public TCatalogOf<TOrvgPlayerItem> {
   public:
-    TOrvgPlayer() { Reset(); }
+    TOrvgPlayer();
+    ~TOrvgPlayer() override;
 
     // Every database hero in its new-game state.
     void Reset();
@@ -204,8 +208,16 @@ class TOrvgPlayer : public TCatalogOf<TOrvgPlayerItem> {
     // After the party changed during a battle; gauges stay.
     void RelayoutForBattle(int32_t condition, int32_t formation, int32_t terrain);
     void ResetTurnCounts();
+    // A battle animation on the hero side; target is a party position, -1 every member, -2 the screen.
+    void StartAnimation(int32_t animation, int32_t mirror, int32_t target);
+    // The animation's frame: its flashes, shakes and sounds.
+    void UpdateBattle();
+    // Frame of an animation drawn over a hero, anchored by the animation's position setting.
+    static void DrawAnimationOnHero(TOrvgUnitItem& hero, TOrvAnimationGraphic& graphic,
+                                    const TOrvAnimationItem& animation, int32_t frame);
 
     bool Playing = false;
+    std::unique_ptr<TOrvAnimationGraphic> AnimGraphic;
     int32_t AnimationId = 0;
     // A party position, -1 every member, -2 the whole screen.
     int32_t AnimTarget = 0;

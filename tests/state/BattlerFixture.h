@@ -16,6 +16,7 @@
 #include "scenes/GameWindows.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
+#include "state/OGD_Screen.h"
 #include "state/OGD_System.h"
 #include "state/OGD_Teleport.h"
 #include "tests/support/writer/GameWriter.h"
@@ -34,6 +35,7 @@ class BattlerTest : public ::testing::Test {
         BattleScene = new TOrvBattleScene;
         GameMessagePool = new TOrvMessagePool;
         GameTeleports = new TOrvgTeleport;
+        GameScreen = new TOrvgScreen;
         HeroRoster = new TOrvgPlayer;
         GamePartyInfo = new TOrvgPartyInfo;
         SeedRandom(12345);
@@ -43,6 +45,8 @@ class BattlerTest : public ::testing::Test {
         GamePartyInfo = nullptr;
         delete HeroRoster;
         HeroRoster = nullptr;
+        delete GameScreen;
+        GameScreen = nullptr;
         delete GameTeleports;
         GameTeleports = nullptr;
         delete GameMessagePool;

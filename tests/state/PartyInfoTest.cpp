@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "state/OGD_Character.h"
 #include "tests/state/BattlerFixture.h"
 #include "tests/support/writer/ImageWriter.h"
 
@@ -164,6 +165,9 @@ TEST_F(PartyInfoTest, MoneyLimits) {
 }
 
 TEST_F(PartyInfoTest, TimersCountDownAndStop) {
+    static int refreshes;
+    refreshes = 0;
+    CharacterLinks.refreshEventPages = [] { ++refreshes; };
     GamePartyInfo->SetTimer(false, 1);
     EXPECT_EQ(GamePartyInfo->Timer1Frames, 119);
     GamePartyInfo->StartTimer(false, true, true);
@@ -179,6 +183,8 @@ TEST_F(PartyInfoTest, TimersCountDownAndStop) {
     EXPECT_FALSE(GamePartyInfo->Timer1Visible);
     EXPECT_FALSE(GamePartyInfo->Timer1InBattle);
     EXPECT_EQ(GamePartyInfo->Timer2Frames, 179) << "not started";
+    EXPECT_EQ(refreshes, 1) << "pages checked again when the shown second changed";
+    CharacterLinks.refreshEventPages = nullptr;
 
     GamePartyInfo->SetTimer(true, -5);
     EXPECT_EQ(GamePartyInfo->Timer2Frames, 0);

@@ -400,6 +400,8 @@ TEST_F(PlayerTest, StepConditionsHurtButNeverKill) {
     }
     EXPECT_EQ(hp, (std::vector<int32_t>{10, 10, 10, 10, 6, 6, 6, 6, 6, 2, 2, 2, 2, 2, 1}));
     EXPECT_EQ(h.Sp, 7);
+    EXPECT_EQ(GameScreen->FlashRed, 31);
+    EXPECT_EQ(GameScreen->GetFlashStrength(), 20);
 }
 
 TEST_F(PlayerTest, SaveRoundTripOfEveryChunk) {

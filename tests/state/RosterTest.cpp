@@ -153,3 +153,40 @@ TEST_F(RosterTest, BattleResets) {
     EXPECT_FALSE(HeroRoster->Playing);
     EXPECT_EQ(HeroRoster->AnimTarget, 0);
 }
+
+TEST_F(RosterTest, HeroSideAnimations) {
+    Party({1, 2});
+    TOrvAnimationItem& a = *DbAnimations->GetOrCreate(2);
+    a.frames.SetCount(10);
+    TOrvAnimationTimingItem& t = *a.timings.Add();
+    t.frame = 3;
+    t.flash = TOrvAnimationTimingItem::ftTargets;
+    t.flashStrength = 20;
+    t.shake = TOrvAnimationTimingItem::ftTargets;
+
+    HeroRoster->StartAnimation(2, 0, 1);
+    int32_t updates = 0;
+    while (HeroRoster->Playing && updates < 100) {
+        HeroRoster->UpdateBattle();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 20) << "two game frames per animation frame";
+    EXPECT_EQ(Hero(1).ShakeFrames, 0);
+    EXPECT_EQ(Hero(2).ShakeFrames, 30) << "the target shook";
+
+    Hero(2).ShakeFrames = 0;
+    HeroRoster->StartAnimation(2, 0, -2);
+    updates = 0;
+    while (HeroRoster->Playing && updates < 100) {
+        HeroRoster->UpdateBattle();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 6) << "the whole screen ends after twice the timing span";
+    EXPECT_EQ(Hero(2).ShakeFrames, 0) << "and flashes and shakes nothing";
+
+    HeroRoster->StartAnimation(0, 0, 0);
+    EXPECT_TRUE(HeroRoster->Playing);
+    HeroRoster->UpdateBattle();
+    EXPECT_FALSE(HeroRoster->Playing) << "no animation ends at once";
+    EXPECT_THROW(HeroRoster->StartAnimation(99, 0, 0), Exception);
+}
