@@ -147,6 +147,50 @@ void TOrvClassTraitsItem::SetAttributeRankCount(int n) {
     ResizeCountedList(attributeRanks, attributeRankCount, n, kDefaultRank);
 }
 
+void TOrvFlagListsItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+    switch (chunk - firstChunk_) {
+    case 0:
+        d.SetInt(&conditionFlagCount, 0);
+        break;
+    case 1:
+        d.SetBlock(&conditionFlags, std::max(conditionFlagCount, 0));
+        break;
+    case 2:
+        d.SetInt(&attributeFlagCount, 0);
+        break;
+    case 3:
+        d.SetBlock(&attributeFlags, std::max(attributeFlagCount, 0));
+        break;
+    }
+}
+
+void TOrvFlagListsItem::Clear() {
+    ResizeCountedList(conditionFlags, conditionFlagCount, 0, 0);
+    ResizeCountedList(attributeFlags, attributeFlagCount, 0, 0);
+}
+
+void TOrvFlagListsItem::SaveToStream(TStream& s) {
+    ShortenConditionAndAttributeLists(conditionFlags, conditionFlagCount, 0, attributeFlags,
+                                      attributeFlagCount, 0);
+    TCatalogItem::SaveToStream(s);
+}
+
+int32_t TOrvFlagListsItem::GetConditionFlag(int n) const {
+    return CountedListEntry(conditionFlags, conditionFlagCount, n, 0);
+}
+
+int32_t TOrvFlagListsItem::GetAttributeFlag(int n) const {
+    return CountedListEntry(attributeFlags, attributeFlagCount, n, 0);
+}
+
+void TOrvFlagListsItem::SetConditionFlagCount(int n) {
+    ResizeCountedList(conditionFlags, conditionFlagCount, n, 0);
+}
+
+void TOrvFlagListsItem::SetAttributeFlagCount(int n) {
+    ResizeCountedList(attributeFlags, attributeFlagCount, n, 0);
+}
+
 void TOrvLearningItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     switch (chunk) {
     case 1:

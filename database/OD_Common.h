@@ -84,6 +84,34 @@ class TOrvClassTraitsItem : public TCatalogItem {
     TBattleCommands battleCommands = {};
 };
 
+// The condition and attribute lists of 0/1 flags of items and skills: count and block of the
+// conditions, then of the attributes, under four chunks in a row.
+class TOrvFlagListsItem : public TCatalogItem {
+  public:
+    TOrvFlagListsItem(int32_t id, int32_t firstChunk) : TCatalogItem(id), firstChunk_(firstChunk) {
+        TOrvFlagListsItem::Clear();
+    }
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
+    void Clear() override;
+    // Shortens the condition and attribute lists first, as the editor does.
+    void SaveToStream(TStream& s) override;
+
+    // Entry n (1-based) of the condition or attribute list; 0 outside the stored list.
+    int32_t GetConditionFlag(int n) const;
+    int32_t GetAttributeFlag(int n) const;
+    // Resize a list; new entries are 0.
+    void SetConditionFlagCount(int n);
+    void SetAttributeFlagCount(int n);
+
+    int32_t conditionFlagCount = 0;
+    TCatalogBlock conditionFlags;
+    int32_t attributeFlagCount = 0;
+    TCatalogBlock attributeFlags;
+
+  private:
+    int32_t firstChunk_;
+};
+
 // One skill learned at a level; the name is not stored.
 class TOrvLearningItem : public TCatalogItem {
   public:

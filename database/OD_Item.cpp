@@ -65,7 +65,7 @@ void TOrvCBAData::ResetTable() {
     GetOrCreate(1);
 }
 
-void TOrvItemItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+void TOrvItemItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) {
     if (chunk >= 41 && chunk <= 46) {
         d.SetInt(&seedRaise[chunk - 41], 0);
         return;
@@ -182,18 +182,6 @@ void TOrvItemItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     case 62:
         d.SetBlock(&heroFlags, std::max(heroFlagCount, 0));
         break;
-    case 63:
-        d.SetInt(&conditionFlagCount, 0);
-        break;
-    case 64:
-        d.SetBlock(&conditionFlags, std::max(conditionFlagCount, 0));
-        break;
-    case 65:
-        d.SetInt(&attributeFlagCount, 0);
-        break;
-    case 66:
-        d.SetBlock(&attributeFlags, std::max(attributeFlagCount, 0));
-        break;
     case 67:
         d.SetInt(&conditionChance, 0);
         break;
@@ -220,6 +208,9 @@ void TOrvItemItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
         break;
     case 76:
         d.SetInt(&missileMode, 0);
+        break;
+    default:
+        TOrvFlagListsItem::GetVarData(chunk, d, reading);
         break;
     }
 }
@@ -249,8 +240,7 @@ void TOrvItemItem::Clear() {
     switchInMenu = true;
     switchInBattle = false;
     ResizeCountedList(heroFlags, heroFlagCount, 0, 0);
-    ResizeCountedList(conditionFlags, conditionFlagCount, 0, 0);
-    ResizeCountedList(attributeFlags, attributeFlagCount, 0, 0);
+    TOrvFlagListsItem::Clear();
     ResizeCountedList(jobFlags, jobFlagCount, 0, 0);
     conditionChance = 0;
     conditionMode = 0;
@@ -261,34 +251,12 @@ void TOrvItemItem::Clear() {
     missileMode = 0;
 }
 
-void TOrvItemItem::SaveToStream(TStream& s) {
-    ShortenConditionAndAttributeLists(conditionFlags, conditionFlagCount, 0, attributeFlags,
-                                      attributeFlagCount, 0);
-    TCatalogItem::SaveToStream(s);
-}
-
 int32_t TOrvItemItem::GetHeroFlag(int n) const {
     return CountedListEntry(heroFlags, heroFlagCount, n, 1);
 }
 
 int32_t TOrvItemItem::GetJobFlag(int n) const {
     return CountedListEntry(jobFlags, jobFlagCount, n, 1);
-}
-
-int32_t TOrvItemItem::GetConditionFlag(int n) const {
-    return CountedListEntry(conditionFlags, conditionFlagCount, n, 0);
-}
-
-int32_t TOrvItemItem::GetAttributeFlag(int n) const {
-    return CountedListEntry(attributeFlags, attributeFlagCount, n, 0);
-}
-
-void TOrvItemItem::SetConditionFlagCount(int n) {
-    ResizeCountedList(conditionFlags, conditionFlagCount, n, 0);
-}
-
-void TOrvItemItem::SetAttributeFlagCount(int n) {
-    ResizeCountedList(attributeFlags, attributeFlagCount, n, 0);
 }
 
 bool TOrvItemItem::AllowsHero(int32_t heroId, int32_t jobId) const {

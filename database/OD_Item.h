@@ -45,7 +45,7 @@ class TOrvCBAData : public TCatalogOf<TOrvCBADataItem> {
     void ResetTable();
 };
 
-class TOrvItemItem : public TCatalogItem {
+class TOrvItemItem : public TOrvFlagListsItem {
   public:
     enum Type : uint8_t {
         itCommon = 0,
@@ -62,22 +62,14 @@ class TOrvItemItem : public TCatalogItem {
     };
     static constexpr int kParameters = 6;
 
-    explicit TOrvItemItem(int32_t id) : TCatalogItem(id) { TOrvItemItem::Clear(); }
+    explicit TOrvItemItem(int32_t id) : TOrvFlagListsItem(id, 63) { TOrvItemItem::Clear(); }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
-    // Shortens the condition and attribute lists first, as the editor does.
-    void SaveToStream(TStream& s) override;
 
     // Entry n (1-based) of the hero or job list; 1 outside the stored list, so that an item
     // without a list suits everybody. Job entry n stands for job id n - 1.
     int32_t GetHeroFlag(int n) const;
     int32_t GetJobFlag(int n) const;
-    // Entry n of the condition or attribute list; 0 outside.
-    int32_t GetConditionFlag(int n) const;
-    int32_t GetAttributeFlag(int n) const;
-    // Resize a list; new entries are 0.
-    void SetConditionFlagCount(int n);
-    void SetAttributeFlagCount(int n);
 
     // Whether a hero with this id and job (0 none) may equip or use the item: by the job list when
     // the system record says so, else by the hero list.
@@ -137,10 +129,6 @@ class TOrvItemItem : public TCatalogItem {
     bool switchInBattle = false;
     int32_t heroFlagCount = 0;
     TCatalogBlock heroFlags;
-    int32_t conditionFlagCount = 0;
-    TCatalogBlock conditionFlags;
-    int32_t attributeFlagCount = 0;
-    TCatalogBlock attributeFlags;
     int32_t conditionChance = 0;
     // 1: a weapon cures the listed conditions, an armour lays them on its wearer.
     int32_t conditionMode = 0;

@@ -12,7 +12,7 @@ int32_t ToInt32(int64_t v) {
 
 } // namespace
 
-void TOrvSkillItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
+void TOrvSkillItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) {
     switch (chunk) {
     case 1:
         d.SetString(&name, true);
@@ -104,18 +104,6 @@ void TOrvSkillItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     case 39:
         d.SetBool(&unread39, false);
         break;
-    case 41:
-        d.SetInt(&conditionFlagCount, 0);
-        break;
-    case 42:
-        d.SetBlock(&conditionFlags, std::max(conditionFlagCount, 0));
-        break;
-    case 43:
-        d.SetInt(&attributeFlagCount, 0);
-        break;
-    case 44:
-        d.SetBlock(&attributeFlags, std::max(attributeFlagCount, 0));
-        break;
     case 45:
         d.SetBool(&shiftsAttributes, false);
         break;
@@ -124,6 +112,9 @@ void TOrvSkillItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
         break;
     case 50:
         d.SetList(&motions);
+        break;
+    default:
+        TOrvFlagListsItem::GetVarData(chunk, d, reading);
         break;
     }
 }
@@ -153,32 +144,9 @@ void TOrvSkillItem::Clear() {
     hitRate = 100;
     affectsHp = affectsSp = affectsAttack = affectsDefence = affectsSpirit = affectsAgility = false;
     drains = ignoresDefence = unread39 = false;
-    ResizeCountedList(conditionFlags, conditionFlagCount, 0, 0);
-    ResizeCountedList(attributeFlags, attributeFlagCount, 0, 0);
+    TOrvFlagListsItem::Clear();
     shiftsAttributes = false;
     unread49 = -1;
-}
-
-void TOrvSkillItem::SaveToStream(TStream& s) {
-    ShortenConditionAndAttributeLists(conditionFlags, conditionFlagCount, 0, attributeFlags,
-                                      attributeFlagCount, 0);
-    TCatalogItem::SaveToStream(s);
-}
-
-int32_t TOrvSkillItem::GetConditionFlag(int n) const {
-    return CountedListEntry(conditionFlags, conditionFlagCount, n, 0);
-}
-
-int32_t TOrvSkillItem::GetAttributeFlag(int n) const {
-    return CountedListEntry(attributeFlags, attributeFlagCount, n, 0);
-}
-
-void TOrvSkillItem::SetConditionFlagCount(int n) {
-    ResizeCountedList(conditionFlags, conditionFlagCount, n, 0);
-}
-
-void TOrvSkillItem::SetAttributeFlagCount(int n) {
-    ResizeCountedList(attributeFlags, attributeFlagCount, n, 0);
 }
 
 int32_t TOrvSkillItem::GetSpCost(int32_t maxSp, bool halved) const {

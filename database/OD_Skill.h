@@ -9,28 +9,19 @@
 #include "database/OD_System.h"
 #include "database/StringTable.h"
 
-class TOrvSkillItem : public TCatalogItem {
+class TOrvSkillItem : public TOrvFlagListsItem {
   public:
     enum Kind : uint8_t { skNormal = 0, skTeleport = 1, skEscape = 2, skSwitch = 3 };
     enum Scope : uint8_t { scOneEnemy = 0, scAllEnemies = 1, scUser = 2, scOneAlly = 3, scAllAllies = 4 };
 
-    explicit TOrvSkillItem(int32_t id) : TCatalogItem(id) { TOrvSkillItem::Clear(); }
+    explicit TOrvSkillItem(int32_t id) : TOrvFlagListsItem(id, 41) { TOrvSkillItem::Clear(); }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
-    // Shortens the condition and attribute lists first, as the editor does.
-    void SaveToStream(TStream& s) override;
 
     // Every kind but teleport, escape and switch counts as normal.
     bool IsNormalSkill() const { return kind != skTeleport && kind != skEscape && kind != skSwitch; }
     // Scopes 0 and 1.
     bool TargetsEnemies() const { return scope == scOneEnemy || scope == scAllEnemies; }
-
-    // Entry n (1-based) of the condition or attribute list; 0 outside the stored list.
-    int32_t GetConditionFlag(int n) const;
-    int32_t GetAttributeFlag(int n) const;
-    // Resize a list; new entries are 0.
-    void SetConditionFlagCount(int n);
-    void SetAttributeFlagCount(int n);
 
     // Spell points that a battler with these maximum spell points pays; halved by equipment,
     // a fixed cost rounds up and a percentage cost down.
@@ -77,10 +68,6 @@ class TOrvSkillItem : public TCatalogItem {
     bool drains = false;
     bool ignoresDefence = false;
     bool unread39 = false;
-    int32_t conditionFlagCount = 0;
-    TCatalogBlock conditionFlags;
-    int32_t attributeFlagCount = 0;
-    TCatalogBlock attributeFlags;
     // Each listed attribute also moves the targets' rank for it by one step.
     bool shiftsAttributes = false;
     int32_t unread49 = -1;
