@@ -1,5 +1,6 @@
 #include "scenes/GameMain.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWindows.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
 
@@ -245,6 +248,28 @@ void SetupBattleTest() {
     } catch (const std::exception&) {
         RaiseMessage(msg::MonsterGroupMissing);
     }
+
+    while (GamePartyInfo->GetMemberCount() > 0) GamePartyInfo->RemoveMember(GamePartyInfo->GetMemberId(0));
+    for (int i = 0; i < DbSystem->testParty.Count(); ++i) {
+        const TOrvTestPlayerItem& member = *DbSystem->testParty.Items(i);
+        GamePartyInfo->AddMember(member.heroId);
+        TOrvgPlayerItem& hero = HeroRoster->GetById(member.heroId);
+        hero.LowerLevel(100);
+        hero.RaiseLevel(std::max(member.level, 1) - 1, false);
+        hero.FullRecovery();
+        for (int slot = 0; slot < TOrvgPlayerItem::kSlots; ++slot) hero.SetEquipmentDirect(slot, 0);
+        for (int slot = 0; slot < TOrvgPlayerItem::kSlots; ++slot) {
+            int32_t item = member.GetEquipment(slot);
+            if (hero.CanEquip(slot, item)) hero.SetEquipmentDirect(slot, item);
+        }
+    }
+    // Every record, so that gaps in the ids do not hide items.
+    for (int i = 0; i < DbItems->Count(); ++i) {
+        int32_t item = DbItems->Items(i)->id;
+        if (GamePartyInfo->IsItemUsable(item)) GamePartyInfo->AddItem(item, 99);
+    }
+    GameSystem->PlayMusic(GameSystem->GetBattleMusic(), false);
+    TOrvgSystem::PlaySound(GameSystem->GetBattleStartSound());
 }
 
 int ProgramMain(const TGamePlatform& platform, const std::vector<std::string>& args) {

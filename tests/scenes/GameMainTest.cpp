@@ -10,6 +10,8 @@
 #include "scenes/GameDataUnit.h"
 #include "scenes/GameMain.h"
 #include "scenes/GameScenes.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
 #include "state/OGD_System.h"
 #include "tests/support/GameRunner.h"
 #include "tests/support/writer/GameWriter.h"
@@ -215,4 +217,75 @@ TEST(GameMain, ProgramFolderAndReadOnlyRules) {
         EXPECT_TRUE(IsReadOnlyGame(game, game + "Zandor_RT"));
     }
     writer::RemoveFolder(game);
+}
+
+TEST(GameMain, BattleTestSetsUpThePartyItsItemsAndTheMusic) {
+    TGameRunner run;
+    {
+        TOrvDataBase db;
+        TOrvPlayerItem& second = *DbHeroes->GetOrCreate(2);
+        for (int p = 0; p < 6; ++p)
+            for (int level = 1; level <= 99; ++level)
+                second.SetParameter(p, level, 10 * (p + 1) + level);
+        second.initialEquipment[4] = 6; // the test party's empty slot must not return it to the inventory
+        DbItems->GetOrCreate(2)->type = TOrvItemItem::itWeapon;
+        TOrvItemItem& shield = *DbItems->GetOrCreate(3);
+        shield.type = TOrvItemItem::itShield;
+        shield.heroFlagCount = 2;
+        shield.heroFlags.Resize(2); // no hero may carry it
+        DbItems->GetOrCreate(4)->type = TOrvItemItem::itMedicine;
+        DbItems->GetOrCreate(5)->type = TOrvItemItem::itMedicine;
+        DbItems->Find(5)->onlyOutsideBattle = true;
+        DbItems->GetOrCreate(6)->type = TOrvItemItem::itAccessory;
+        DbItems->GetOrCreate(9)->type = TOrvItemItem::itMedicine; // an id beyond the record count
+        DbSystem->testParty.Clear();
+        TOrvTestPlayerItem& a = *DbSystem->testParty.GetOrCreate(1);
+        a.heroId = 2;
+        a.level = 3;
+        a.equipment[0] = 2;
+        a.equipment[1] = 3;
+        TOrvTestPlayerItem& b = *DbSystem->testParty.GetOrCreate(2);
+        b.heroId = 1;
+        b.level = -4;
+        DbSystem->battleMusic.fileName = "Fight";
+        DbSystem->battleStartSound.fileName = "Start";
+        writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
+    }
+    bool seen = false;
+    std::vector<int32_t> members, levels, hp, maxHp, equipment;
+    std::vector<std::pair<int32_t, int32_t>> inventory;
+    run.events.probe = [&] {
+        if (seen || !GameSystem || GameSystem->sceneNumber != 2 || !GamePartyInfo) return;
+        seen = true;
+        for (int32_t i = 0; i < GamePartyInfo->GetMemberCount(); ++i) {
+            TOrvgPlayerItem& hero = *GamePartyInfo->GetMember(i);
+            members.push_back(hero.id);
+            levels.push_back(hero.Level);
+            hp.push_back(hero.Hp);
+            maxHp.push_back(hero.GetMaxHp());
+        }
+        TOrvgPlayerItem& first = *GamePartyInfo->GetMember(0);
+        for (int slot = 0; slot < 5; ++slot)
+            equipment.push_back(first.GetEquipment(slot));
+        for (int32_t i = 0; i < GamePartyInfo->GetItemEntryCount(); ++i)
+            inventory.emplace_back(GamePartyInfo->GetItemIdAt(i), GamePartyInfo->GetItemCountAt(i));
+    };
+    EXPECT_EQ(run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 1000), 0);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(members, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(levels, (std::vector<int32_t>{3, 1}));
+    EXPECT_EQ(hp, maxHp);
+    EXPECT_EQ(equipment, (std::vector<int32_t>{2, 0, 0, 0, 0}));
+    EXPECT_EQ(inventory, (std::vector<std::pair<int32_t, int32_t>>{{4, 99}, {9, 99}}));
+
+    auto calls = run.MusicCalls();
+    auto music = std::find_if(calls.begin(), calls.end(), [](const cantrel::TCantrelCall& c) {
+        return c.name == "CantrelPlayMusic" && !c.args.empty() &&
+               c.args[0].find("Fight") != std::string::npos;
+    });
+    ASSERT_NE(music, calls.end());
+    EXPECT_TRUE(std::any_of(music, calls.end(), [](const cantrel::TCantrelCall& c) {
+        return c.name == "CantrelPlaySoundEx" && !c.args.empty() &&
+               c.args[0].find("Start") != std::string::npos;
+    }));
 }
