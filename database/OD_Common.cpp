@@ -37,31 +37,6 @@ void ShortenConditionAndAttributeLists(TCatalogBlock& conditions, int32_t& condi
     ShortenCountedList(attributes, attributeCount, DbAttributes, attributeDefault);
 }
 
-int32_t GetCurveValue(const TParameterCurves& curves, int p, int level) {
-    if (p < 0 || p >= kCurveParameters || level < 1 || level > kCurveLevels) return 0;
-    return curves[p * kCurveLevels + level - 1];
-}
-
-void SetCurveValue(TParameterCurves& curves, int p, int level, int32_t value) {
-    if (p < 0 || p >= kCurveParameters || level < 1 || level > kCurveLevels) return;
-    curves[p * kCurveLevels + level - 1] = static_cast<uint16_t>(value);
-}
-
-void ResetCurves(TParameterCurves& curves) {
-    for (int p = 0; p < kCurveParameters; ++p)
-        for (int level = 1; level <= kCurveLevels; ++level)
-            SetCurveValue(curves, p, level, p == 1 ? 0 : 1);
-}
-
-int32_t BattleCommandOfSlot(const TBattleCommands& commands, int i) {
-    return i >= 0 && i < kReadBattleCommandSlots ? commands[i] : -1;
-}
-
-void ResetBattleCommands(TBattleCommands& commands) {
-    for (int32_t& c : commands)
-        c = -1;
-}
-
 void TOrvClassTraitsItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     switch (chunk) {
     case 1:
@@ -115,20 +90,37 @@ void TOrvClassTraitsItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
 void TOrvClassTraitsItem::Clear() {
     name.clear();
     twoWeapons = equipmentFixed = autoBattle = strongDefence = false;
-    ResetCurves(parameters);
+    for (int p = 0; p < kParameters; ++p)
+        for (int level = 1; level <= kLevels; ++level)
+            SetParameter(p, level, p == 1 ? 0 : 1);
     expBase = 300;
     expIncrease = 300;
     expCorrection = 0;
     battleCharacterSet = 1;
     ResizeCountedList(conditionRanks, conditionRankCount, 0, kDefaultRank);
     ResizeCountedList(attributeRanks, attributeRankCount, 0, kDefaultRank);
-    ResetBattleCommands(battleCommands);
+    for (int32_t& c : battleCommands)
+        c = -1;
 }
 
 void TOrvClassTraitsItem::SaveToStream(TStream& s) {
     ShortenConditionAndAttributeLists(conditionRanks, conditionRankCount, kDefaultRank, attributeRanks,
                                       attributeRankCount, kDefaultRank);
     TCatalogItem::SaveToStream(s);
+}
+
+int32_t TOrvClassTraitsItem::GetParameter(int p, int level) const {
+    if (p < 0 || p >= kParameters || level < 1 || level > kLevels) return 0;
+    return parameters[p * kLevels + level - 1];
+}
+
+void TOrvClassTraitsItem::SetParameter(int p, int level, int32_t value) {
+    if (p < 0 || p >= kParameters || level < 1 || level > kLevels) return;
+    parameters[p * kLevels + level - 1] = static_cast<uint16_t>(value);
+}
+
+int32_t TOrvClassTraitsItem::GetBattleCommand(int i) const {
+    return i >= 0 && i < kReadBattleCommands ? battleCommands[i] : -1;
 }
 
 int32_t TOrvClassTraitsItem::GetConditionRank(int n) const {

@@ -1,5 +1,6 @@
-// Record parts that several tables share: lists kept as a count chunk and a byte block, the parameter
-// curves and battle commands of heroes and jobs, and the skills they learn by level.
+// Record parts that several tables share: lists kept as a count chunk and a byte block, the part of
+// hero records that jobs replace, the skills both learn by level, and the flag lists of items and
+// skills.
 #pragma once
 
 #include <cstdint>
@@ -19,34 +20,15 @@ void ShortenConditionAndAttributeLists(TCatalogBlock& conditions, int32_t& condi
                                        uint8_t conditionDefault, TCatalogBlock& attributes,
                                        int32_t& attributeCount, uint8_t attributeDefault);
 
-// Six parameter curves (hit points, spell points, attack, defence, spirit, agility) over levels 1 to
-// 99 in one block of 16-bit values: parameter p at level L is entry p * 99 + L - 1.
-constexpr int kCurveParameters = 6;
-constexpr int kCurveLevels = 99;
-using TParameterCurves = uint16_t[kCurveParameters * kCurveLevels];
-// 0 outside the curves, where setting is ignored.
-int32_t GetCurveValue(const TParameterCurves& curves, int p, int level);
-void SetCurveValue(TParameterCurves& curves, int p, int level, int32_t value);
-// Every level at 1, spell points at 0.
-void ResetCurves(TParameterCurves& curves);
-
-// Seven battle command ids of which six are read; -1 is no command.
-constexpr int kBattleCommandSlots = 7;
-constexpr int kReadBattleCommandSlots = 6;
-using TBattleCommands = int32_t[kBattleCommandSlots];
-// Slot i; -1 for slots 6 and above.
-int32_t BattleCommandOfSlot(const TBattleCommands& commands, int i);
-void ResetBattleCommands(TBattleCommands& commands);
-
 // What hero and job records share under the same chunks: while a hero has a job, the job's options,
 // curves, battle character set, ranks and battle commands replace the hero's own. Each record keeps
 // its own list of learned skills under chunk 63.
 class TOrvClassTraitsItem : public TCatalogItem {
   public:
-    static constexpr int kParameters = kCurveParameters;
-    static constexpr int kLevels = kCurveLevels;
-    static constexpr int kBattleCommands = kBattleCommandSlots;
-    static constexpr int kReadBattleCommands = kReadBattleCommandSlots;
+    static constexpr int kParameters = 6; // hit points, spell points, attack, defence, spirit, agility
+    static constexpr int kLevels = 99;
+    static constexpr int kBattleCommands = 7;
+    static constexpr int kReadBattleCommands = 6;
     static constexpr uint8_t kDefaultRank = 2;
 
     explicit TOrvClassTraitsItem(int32_t id) : TCatalogItem(id) { TOrvClassTraitsItem::Clear(); }
@@ -56,10 +38,10 @@ class TOrvClassTraitsItem : public TCatalogItem {
     void SaveToStream(TStream& s) override;
 
     // Parameter p at a level 1 to 99; 0 outside, where setting is ignored. Values are 16 bits.
-    int32_t GetParameter(int p, int level) const { return GetCurveValue(parameters, p, level); }
-    void SetParameter(int p, int level, int32_t value) { SetCurveValue(parameters, p, level, value); }
+    int32_t GetParameter(int p, int level) const;
+    void SetParameter(int p, int level, int32_t value);
     // Battle command id of slot i; -1 for slots 6 and above.
-    int32_t GetBattleCommand(int i) const { return BattleCommandOfSlot(battleCommands, i); }
+    int32_t GetBattleCommand(int i) const;
     // Rank of condition or attribute n (1-based); 2 outside the stored list.
     int32_t GetConditionRank(int n) const;
     int32_t GetAttributeRank(int n) const;
@@ -71,7 +53,8 @@ class TOrvClassTraitsItem : public TCatalogItem {
     bool equipmentFixed = false;
     bool autoBattle = false;
     bool strongDefence = false;
-    TParameterCurves parameters = {};
+    // Parameter p at level L is entry p * 99 + L - 1.
+    uint16_t parameters[kParameters * kLevels] = {};
     int32_t expBase = 300;
     int32_t expIncrease = 300;
     int32_t expCorrection = 0;
@@ -80,8 +63,8 @@ class TOrvClassTraitsItem : public TCatalogItem {
     TCatalogBlock conditionRanks;
     int32_t attributeRankCount = 0;
     TCatalogBlock attributeRanks;
-    // Entries 0 to 5 are read.
-    TBattleCommands battleCommands = {};
+    // Entries 0 to 5 are read; -1 is no command.
+    int32_t battleCommands[kBattleCommands] = {};
 };
 
 // The condition and attribute lists of 0/1 flags of items and skills: count and block of the
