@@ -16,9 +16,12 @@
 #include "engine/MultiInput.h"
 #include "engine/SorvikDraw.h"
 #include "scenes/GameDataUnit.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
 #include "state/OGD_System.h"
 
 TOrvWindowData* GameWindowData = nullptr;
+int32_t (*PartyScreenYLink)() = nullptr;
 
 namespace {
 
@@ -79,6 +82,85 @@ void SetupBattleList(TOrvWindow& w) {
         w.Setup(0, y, 320, 80, false);
 }
 
+// The party and heroes of the running game.
+class TOrvGameStateData : public TOrvWindowData {
+  public:
+    int32_t Money() override { return GamePartyInfo ? GamePartyInfo->Money : 0; }
+    int32_t PartySize() override { return GamePartyInfo ? GamePartyInfo->GetMemberCount() : 0; }
+    int32_t PartyMemberId(int32_t index) override {
+        return GamePartyInfo ? GamePartyInfo->GetMemberId(index) : 0;
+    }
+    bool HeroExists(int32_t heroId) override { return Hero(heroId) != nullptr; }
+    std::string HeroName(int32_t heroId) override {
+        TOrvgPlayerItem* h = Hero(heroId);
+        return h ? h->GetName() : std::string();
+    }
+    int32_t PartyScreenY() override { return PartyScreenYLink ? PartyScreenYLink() : 0; }
+    int32_t InventoryCount() override { return GamePartyInfo ? GamePartyInfo->GetItemEntryCount() : 0; }
+    int32_t InventoryItemId(int32_t pos) override {
+        return GamePartyInfo ? GamePartyInfo->GetItemIdAt(pos) : 0;
+    }
+    int32_t InventoryItemCount(int32_t pos) override {
+        return GamePartyInfo ? GamePartyInfo->GetItemCountAt(pos) : 0;
+    }
+    bool IsItemUsable(int32_t itemId) override {
+        return GamePartyInfo && GamePartyInfo->IsItemUsable(itemId);
+    }
+    int32_t HeroItemCount(int32_t heroId) override {
+        TOrvgPlayerItem* h = Hero(heroId);
+        return h ? h->GetItemListCount() : 0;
+    }
+    int32_t HeroItemId(int32_t heroId, int32_t pos) override {
+        TOrvgPlayerItem* h = Hero(heroId);
+        return h ? h->GetItemListId(pos) : 0;
+    }
+    int32_t HeroItemAmount(int32_t heroId, int32_t pos) override {
+        TOrvgPlayerItem* h = Hero(heroId);
+        return h ? h->GetItemListCount(pos) : 0;
+    }
+    bool HeroCanUseItem(int32_t heroId, int32_t itemId) override {
+        TOrvgPlayerItem* h = Hero(heroId);
+        return h && h->CanUseItem(itemId);
+    }
+    int32_t HeroSkillCount(int32_t heroId) override {
+        TOrvgPlayerItem* h = Hero(heroId);
+        return h ? h->GetSkillCount() : 0;
+    }
+    int32_t HeroSkillId(int32_t heroId, int32_t index) override {
+        TOrvgPlayerItem* h = Hero(heroId);
+        return h ? h->GetSkillId(index) : 0;
+    }
+    bool HeroCanUseSkill(int32_t heroId, int32_t skillId) override {
+        TOrvgPlayerItem* h = Hero(heroId);
+        return h && h->CanUseSkill(skillId);
+    }
+    bool HeroHalvesSpCost(int32_t heroId) override {
+        TOrvgPlayerItem* h = Hero(heroId);
+        return h && h->HalvesSpCost();
+    }
+    THeroLine HeroStatus(int32_t heroId) override {
+        THeroLine line;
+        TOrvgPlayerItem* h = Hero(heroId);
+        if (!h) return line;
+        line.name = h->GetName();
+        line.level = h->GetLevel();
+        line.conditionName = h->GetTopConditionName();
+        line.conditionColor = h->GetTopConditionColor();
+        line.hp = h->Hp;
+        line.maxHp = h->GetMaxHp();
+        line.sp = h->Sp;
+        line.maxSp = h->GetMaxSp();
+        return line;
+    }
+
+  private:
+    static TOrvgPlayerItem* Hero(int32_t heroId) { return HeroRoster ? HeroRoster->Find(heroId) : nullptr; }
+};
+
+TOrvWindowData& Data() {
+    static TOrvGameStateData state;
+    return GameWindowData ? *GameWindowData : state;
+}
 } // namespace
 
 // ---- TOrvWindow
@@ -405,7 +487,7 @@ void TOrvGoldWindow::Refresh() {
     if (!IsReady()) return;
     const std::string word = Currency();
     const int32_t l = static_cast<int32_t>(word.size());
-    const int32_t money = GameWindowData ? GameWindowData->Money() : 0;
+    const int32_t money = Data().Money();
     DrawText(width - 6 * l - 44, 8, Format("%6d", money), 0, true);
     DrawText(width - 6 * l - 8, 8, word, 1, true);
 }
@@ -452,10 +534,10 @@ void TOrvItemWindow::Open(int32_t heroId_) {
     int32_t count = 0;
     if (SceneNumber() == 1) {
         Setup(0, 32, 320, 208, false);
-        count = GameWindowData ? GameWindowData->InventoryCount() : 0;
+        count = Data().InventoryCount();
     } else {
         SetupBattleList(*this);
-        count = GameWindowData ? GameWindowData->HeroItemCount(heroId) : 0;
+        count = Data().HeroItemCount(heroId);
     }
     itemCount = listedCount = std::max(count, 0);
     SetActive(true);
@@ -464,22 +546,22 @@ void TOrvItemWindow::Open(int32_t heroId_) {
 }
 
 int32_t TOrvItemWindow::ItemIdAt(int32_t pos) const {
-    if (!GameWindowData) return 0;
-    return heroId <= 0 ? GameWindowData->InventoryItemId(pos) : GameWindowData->HeroItemId(heroId, pos);
+    return heroId <= 0 ? Data().InventoryItemId(pos) : Data().HeroItemId(heroId, pos);
 }
 
 void TOrvItemWindow::DrawItem(int32_t x_, int32_t y_, int32_t n) {
-    if (n >= listedCount || !GameWindowData) return;
+    if (n >= listedCount) return;
+    TOrvWindowData& d = Data();
     int32_t id, count;
     bool usable;
     if (heroId <= 0) {
-        id = GameWindowData->InventoryItemId(n);
-        count = GameWindowData->InventoryItemCount(n);
-        usable = GameWindowData->IsItemUsable(id);
+        id = d.InventoryItemId(n);
+        count = d.InventoryItemCount(n);
+        usable = d.IsItemUsable(id);
     } else {
-        id = GameWindowData->HeroItemId(heroId, n);
-        count = GameWindowData->HeroItemAmount(heroId, n);
-        usable = GameWindowData->HeroCanUseItem(heroId, id);
+        id = d.HeroItemId(heroId, n);
+        count = d.HeroItemAmount(heroId, n);
+        usable = d.HeroCanUseItem(heroId, id);
     }
     if (id <= 0) return;
     const int32_t c = usable ? 0 : 3;
@@ -526,7 +608,7 @@ void TOrvSkillWindow::Open(int32_t heroId_, int32_t battleCommandId) {
     filtered = false;
     columns = 2;
     helpWindow.SetupAndRefresh(0, 0, 320, 32, false);
-    const int32_t learned = GameWindowData ? std::max(GameWindowData->HeroSkillCount(heroId), 0) : 0;
+    const int32_t learned = std::max(Data().HeroSkillCount(heroId), 0);
     if (SceneNumber() == 1) {
         heroLineWindow.Setup(0, 32, 320, 32, false);
         Setup(0, 64, 320, 176, false);
@@ -546,7 +628,7 @@ void TOrvSkillWindow::Open(int32_t heroId_, int32_t battleCommandId) {
             }
             filtered = true;
             for (int32_t i = 0; i < learned; ++i) {
-                const int32_t id = GameWindowData->HeroSkillId(heroId, i);
+                const int32_t id = Data().HeroSkillId(heroId, i);
                 const TOrvSkillItem* skill = DbSkills ? DbSkills->Find(id) : nullptr;
                 if (skill && skill->kind >= 4 && skill->kind == 4 + k) filteredSkills.push_back(id);
             }
@@ -559,8 +641,7 @@ void TOrvSkillWindow::Open(int32_t heroId_, int32_t battleCommandId) {
 }
 
 void TOrvSkillWindow::DrawHeroLine() {
-    if (!GameWindowData) return;
-    const TOrvWindowData::THeroLine h = GameWindowData->HeroStatus(heroId);
+    const TOrvWindowData::THeroLine h = Data().HeroStatus(heroId);
     TOrvWindow& w = heroLineWindow;
     const TOrvVocabulary* v = DbVocabulary;
     w.DrawText(8, 8, h.name, 0, true);
@@ -582,7 +663,7 @@ int32_t TOrvSkillWindow::SkillIdAt(int32_t index) const {
         if (index < 0 || index >= static_cast<int32_t>(filteredSkills.size())) return 0;
         return filteredSkills[static_cast<size_t>(index)];
     }
-    return GameWindowData ? GameWindowData->HeroSkillId(heroId, index) : 0;
+    return Data().HeroSkillId(heroId, index);
 }
 
 void TOrvSkillWindow::SelectSkill(int32_t skillId) {
@@ -596,11 +677,12 @@ void TOrvSkillWindow::SelectSkill(int32_t skillId) {
 
 void TOrvSkillWindow::DrawItem(int32_t x_, int32_t y_, int32_t n) {
     const int32_t id = SkillIdAt(n);
-    if (id <= 0 || !DbSkills || !GameWindowData) return;
+    if (id <= 0 || !DbSkills) return;
+    TOrvWindowData& d = Data();
     const TOrvSkillItem& skill = DbSkills->ById(id);
-    const int32_t maxSp = GameWindowData->HeroStatus(heroId).maxSp;
-    const int32_t cost = skill.GetSpCost(maxSp, GameWindowData->HeroHalvesSpCost(heroId));
-    const int32_t c = GameWindowData->HeroCanUseSkill(heroId, id) ? 0 : 3;
+    const int32_t maxSp = d.HeroStatus(heroId).maxSp;
+    const int32_t cost = skill.GetSpCost(maxSp, d.HeroHalvesSpCost(heroId));
+    const int32_t c = d.HeroCanUseSkill(heroId, id) ? 0 : 3;
     DrawText(x_, y_, skill.name, c, false);
     DrawText(x_ + 120, y_, Format("-%3d", cost), c, false);
 }
@@ -661,7 +743,7 @@ void TOrvMessageWindow::Open() {
     } else {
         position = std::clamp(GameSystem ? GameSystem->messagePosition : 2, 0, 2);
         if (GameSystem && GameSystem->messageAutoPlace) {
-            const int32_t hy = GameWindowData ? GameWindowData->PartyScreenY() : 0;
+            const int32_t hy = Data().PartyScreenY();
             if (position == 1)
                 position = hy >= 120 ? 0 : 2;
             else if (hy <= 112)
@@ -713,10 +795,10 @@ void TOrvMessageWindow::AddLine(const std::string& text) {
             if (code == 'N') {
                 p += 2;
                 int32_t id = ReadBracketNumber(text, p);
-                if (id == 0 && GameWindowData && GameWindowData->PartySize() > 0)
-                    id = GameWindowData->PartyMemberId(0);
-                if (!GameWindowData || !GameWindowData->HeroExists(id)) RaiseMessage(msg::HeroMissing);
-                out += GameWindowData->HeroName(id);
+                TOrvWindowData& d = Data();
+                if (id == 0 && d.PartySize() > 0) id = d.PartyMemberId(0);
+                if (!d.HeroExists(id)) RaiseMessage(msg::HeroMissing);
+                out += d.HeroName(id);
                 continue;
             }
             if (code == 'V') {
@@ -908,7 +990,7 @@ void TOrvMessageWindow::UpdateAllTyped() {
         }
     } else if (active) {
         if (Pressed(mbDecision)) {
-            const int32_t money = GameWindowData ? GameWindowData->Money() : 0;
+            const int32_t money = Data().Money();
             if (innMode && cursor == 0 && money < innPrice) {
                 PlayWindowSound(wsBuzzer);
             } else {

@@ -9,8 +9,8 @@
 
 #include "engine/SorvikSheet.h"
 
-// What the windows read of the party and its heroes. The party state installs its answers in
-// GameWindowData; without it the party is empty, the money 0 and every hero missing.
+// What the windows read of the party and its heroes: the running game's party and hero roster, or
+// what GameWindowData answers while it is set.
 class TOrvWindowData {
   public:
     struct THeroLine {
@@ -52,6 +52,9 @@ class TOrvWindowData {
 };
 
 extern TOrvWindowData* GameWindowData;
+// The party character's screen y for the message window's placement, installed by the party
+// character's unit; unset, the party counts as on the upper half of the screen.
+extern int32_t (*PartyScreenYLink)();
 
 class TOrvWindow {
   public:

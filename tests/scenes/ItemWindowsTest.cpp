@@ -1,5 +1,8 @@
 #include "tests/scenes/WindowFixture.h"
 
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
+
 using namespace windowtest;
 
 namespace {
@@ -254,6 +257,54 @@ TEST_F(SkillWindows, EmptySubsetShowsNothing) {
     EXPECT_EQ(w.itemCount, 0);
     EXPECT_EQ(w.CurrentSkillId(), 0);
     EXPECT_EQ(w.helpWindow.Text(), "");
+}
+
+} // namespace
+
+namespace {
+
+// Without GameWindowData the windows read the running game's party and heroes.
+class RunningGame : public ItemWindows {
+  protected:
+    void SetUp() override {
+        ItemWindows::SetUp();
+        GameWindowData = nullptr;
+        DbHeroes->GetOrCreate(1)->name = "Ayla";
+        DbHeroes->GetOrCreate(2)->name = "Brom";
+        HeroRoster = new TOrvgPlayer;
+        GamePartyInfo = new TOrvgPartyInfo;
+        while (GamePartyInfo->GetMemberCount() > 0)
+            GamePartyInfo->RemoveMember(GamePartyInfo->GetMemberId(0));
+        GamePartyInfo->AddMember(2);
+    }
+    void TearDown() override {
+        delete GamePartyInfo;
+        GamePartyInfo = nullptr;
+        delete HeroRoster;
+        HeroRoster = nullptr;
+        ItemWindows::TearDown();
+    }
+};
+
+TEST_F(RunningGame, WindowsShowThePartyAndItsHeroes) {
+    TOrvMessageWindow mw;
+    mw.Open();
+    mw.AddLine("\\N[1], \\N[0]");
+    EXPECT_EQ(mw.lines[0], "Ayla, Brom");
+    EXPECT_THROW(mw.AddLine("\\N[3]"), Exception);
+
+    GamePartyInfo->GainMoney(250);
+    TOrvGoldWindow gold;
+    gold.SetupAndRefresh(232, 0, 88, 32, false);
+    EXPECT_TRUE(ShowsText(gold.contentsSheet, 38, 8, "   250", 0));
+
+    GameSystem->sceneNumber = 1;
+    GamePartyInfo->AddItem(3, 4);
+    TOrvItemWindow items;
+    items.Open(0);
+    EXPECT_EQ(items.itemCount, 1);
+    EXPECT_EQ(items.CurrentItemId(), 3);
+    EXPECT_TRUE(ShowsText(items.contentsSheet, 128, 8, ":  4", 3));
 }
 
 } // namespace
