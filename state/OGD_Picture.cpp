@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace {
 
 int32_t OpacityOf(double transparency) {
     return std::clamp(RoundToInt(255 - transparency * 255 / 100), 0, 255);
+}
+
+// A position from data plus a shake, held to the 32-bit range.
+int32_t Offset(int32_t position, int32_t shake) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{position} + shake, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -277,14 +283,14 @@ void TOrvgPictureItem::Draw(TSorvikBoard& board) {
     const int32_t flashBlue = screen ? screen->FlashBlue : 0;
     const int32_t flashStrength = screen ? screen->GetFlashStrength() : 0;
     for (TSorvikSheet* sheet : {&top_, &bottom_})
-        sheet->SecondControl.SetTone(RoundToInt(PicRed), RoundToInt(PicGreen), RoundToInt(PicBlue),
-                                     RoundToInt(PicGray), flashRed, flashGreen, flashBlue, flashStrength,
+        sheet->SecondControl.SetTone(ToneArgument(PicRed), ToneArgument(PicGreen), ToneArgument(PicBlue),
+                                     ToneArgument(PicGray), flashRed, flashGreen, flashBlue, flashStrength,
                                      true);
     top_.Opacity = OpacityOf(TopTransparency);
     bottom_.Opacity = OpacityOf(BottomTransparency);
 
-    const int32_t x = RoundToInt(PicX) + (screen ? screen->ShakeX : 0);
-    const int32_t y = RoundToInt(PicY) + (screen ? screen->ShakeY : 0);
+    const int32_t x = Offset(RoundToInt(PicX), screen ? screen->ShakeX : 0);
+    const int32_t y = Offset(RoundToInt(PicY), screen ? screen->ShakeY : 0);
     const int32_t halfW = top_.Width() / 2, halfH = top_.Height() / 2;
     const double zoom = Zoom / 100;
     // The angle kept within one turn first, so that a long rotation never leaves the integer range.

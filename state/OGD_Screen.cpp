@@ -16,6 +16,8 @@ constexpr int32_t kFieldWidth = 320, kFieldHeight = 160;
 constexpr int32_t kWeatherWidth = kFieldWidth * 16, kWeatherHeight = kFieldHeight * 16;
 constexpr int kRainCandidates = 100;
 constexpr int kFirstGrain = 3;
+// Beyond a screen width a shake shows nothing more; every drawing adds the offsets to its positions.
+constexpr int32_t kMaxShake = 320;
 
 constexpr int32_t kLayer1Opacity[3] = {32, 64, 96};
 constexpr int32_t kLayer2Opacity[3] = {64, 80, 160};
@@ -50,6 +52,10 @@ int32_t RoundToInt(double v) {
 
 int32_t TruncToInt(double v) {
     return static_cast<int32_t>(std::trunc(Held(v)));
+}
+
+int32_t ToneArgument(double percent) {
+    return std::clamp(RoundToInt(percent), 0, 200);
 }
 
 void ApproachTarget(double& value, double target, int32_t framesLeft) {
@@ -200,6 +206,11 @@ void TOrvgScreen::Clear() {
 
 void TOrvgScreen::LoadFromStream(TStream& s) {
     TCatalogBaseItem::LoadFromStream(s);
+    // Offsets from a save are kept in their ranges, since every drawing adds them to positions.
+    ShakeX = std::clamp(ShakeX, -kMaxShake, kMaxShake);
+    ShakeY = std::clamp(ShakeY, -kMaxShake, kMaxShake);
+    WeatherX = Wrap(WeatherX, kWeatherWidth);
+    WeatherY = Wrap(WeatherY, kWeatherHeight);
     SetWeather(WeatherKind, WeatherStrength);
 }
 
@@ -322,7 +333,8 @@ void TOrvgScreen::Update() {
         const int32_t target =
             TruncToInt(Sin256(static_cast<int32_t>(angle & 255)) * (2.0 * ShakeStrength + 1));
         const int64_t d = int64_t{ShakeStrength} * ShakeSpeed / 4 + 1;
-        ShakeX = Hold(std::max(int64_t{ShakeX} - d, std::min(int64_t{ShakeX} + d, int64_t{target})));
+        const int64_t x = std::max(int64_t{ShakeX} - d, std::min(int64_t{ShakeX} + d, int64_t{target}));
+        ShakeX = static_cast<int32_t>(std::clamp<int64_t>(x, -kMaxShake, kMaxShake));
         ShakeY = 0;
     } else {
         ShakeX = ShakeY = 0;

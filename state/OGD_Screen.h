@@ -13,6 +13,8 @@
 int32_t RoundToInt(double v);
 // Toward zero, with the same guards.
 int32_t TruncToInt(double v);
+// A tone percentage rounded as above and held to 0..200.
+int32_t ToneArgument(double percent);
 // One frame of a gradual change: closes 1 / (framesLeft + 1) of the gap, landing exactly on the target
 // when no frames are left (a negative count from a save counts as none).
 void ApproachTarget(double& value, double target, int32_t framesLeft);
@@ -52,10 +54,11 @@ class TOrvgScreen : public TCatalogBaseItem {
     // Also sets the fog sheet up again for a saved fog or sandstorm.
     void LoadFromStream(TStream& s) override;
 
-    int32_t GetToneRed() const { return RoundToInt(ToneRed); }
-    int32_t GetToneGreen() const { return RoundToInt(ToneGreen); }
-    int32_t GetToneBlue() const { return RoundToInt(ToneBlue); }
-    int32_t GetToneGray() const { return RoundToInt(ToneGray); }
+    // Held to 0..200, the range the sheets' tone works in, whatever a save holds.
+    int32_t GetToneRed() const { return ToneArgument(ToneRed); }
+    int32_t GetToneGreen() const { return ToneArgument(ToneGreen); }
+    int32_t GetToneBlue() const { return ToneArgument(ToneBlue); }
+    int32_t GetToneGray() const { return ToneArgument(ToneGray); }
     int32_t GetFlashStrength() const { return RoundToInt(FlashStrength); }
 
     void StartTone(int32_t red, int32_t green, int32_t blue, int32_t gray, int32_t frames);

@@ -388,9 +388,23 @@ TEST_F(Screen, BadCountsFromASaveStayFinite) {
     screen->Update();
     EXPECT_EQ(screen->ToneRed, 0.0);
     EXPECT_TRUE(std::isfinite(screen->FlashStrength));
+    // Tones from data far outside the sheets' range reach them held.
+    screen->ToneGray = 1e12;
+    screen->ToneRed = -7;
+    EXPECT_EQ(screen->GetToneGray(), 200);
+    EXPECT_EQ(screen->GetToneRed(), 0);
+    screen->SetWeather(TOrvgScreen::wkFog, 0);
+    screen->DrawWeather(board);
     screen->StartShake(INT32_MAX, INT32_MAX, 10, 0);
     screen->Update();
     EXPECT_NE(screen->ShakeX, 0);
+    EXPECT_LE(std::abs(screen->ShakeX), 320);
+    // Offsets from a save are brought into their ranges.
+    Load(*screen, IntChunks({{33, INT32_MAX}, {34, INT32_MIN}, {41, -16}, {42, 2560 * 3 + 5}}));
+    EXPECT_EQ(screen->ShakeX, 320);
+    EXPECT_EQ(screen->ShakeY, -320);
+    EXPECT_EQ(screen->WeatherX, 5120 - 16);
+    EXPECT_EQ(screen->WeatherY, 5);
 }
 
 TEST(ScreenRounding, RoundAndTruncHoldTheirRange) {
