@@ -1,11 +1,15 @@
 #include "state/OGD_Character.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "database/DataBaseObj.h"
+#include "engine/GR_CharSet.h"
+#include "engine/GR_ChipSet.h"
 #include "engine/GameRandom.h"
 #include "state/OGD_Map.h"
+#include "state/OGD_Screen.h"
 #include "state/OGD_System.h"
 
 TOrvgCharacterLinks CharacterLinks;
@@ -372,7 +376,8 @@ void TOrvgCharacter::UpdateFacing() {
 void TOrvgCharacter::SetGraphic(const std::string& name, int32_t index) {
     GraphicName = name;
     GraphicIndex = index;
-    if (!name.empty() && CharacterLinks.acquireCharSet) CharacterLinks.acquireCharSet(name);
+    TOrvCharSetGraphic* cache = GameMap->GetCharSetGraphic();
+    if (!name.empty() && cache) cache->Acquire(name);
 }
 
 void TOrvgCharacter::MoveTo(int32_t mapId, int32_t x, int32_t y) {
@@ -401,6 +406,52 @@ void TOrvgCharacter::Update() {
         }
     }
     UpdateAnimation();
+}
+
+void TOrvgCharacter::Draw(TSorvikBoard& board) {
+    if (!Active) return;
+    const TOrvgMap& map = *GameMap;
+    const int32_t shakeX = GameScreen ? GameScreen->ShakeX : 0;
+    const int32_t shakeY = GameScreen ? GameScreen->ShakeY : 0;
+    const int32_t x = GetScreenX() + shakeX;
+    const int32_t y = GetScreenY() + shakeY - GetJumpHeight();
+    if (GraphicName.empty()) {
+        TOrvChipSetGraphic* tiles = map.GetChipSetGraphic();
+        if (!tiles) return;
+        tiles->SetTransparency(Transparency);
+        tiles->DrawTile(board, x - 8, y - 16, 16, 10000 + std::clamp(GraphicIndex, 0, 143),
+                        GameSystem ? GameSystem->frameCounter : 0);
+        tiles->SetTransparency(0);
+        return;
+    }
+    TOrvCharSetGraphic* cache = map.GetCharSetGraphic();
+    if (!cache) return;
+    int index = cache->IndexOf(GraphicName);
+    if (index < 0) index = cache->Acquire(GraphicName);
+    if (TSorvikSheet* sheet = cache->GetSheet(index)) {
+        sheet->FirstControl.SetFlash(FlashRed, FlashGreen, FlashBlue,
+                                     static_cast<int32_t>(std::lrint(FlashStrength)), true);
+        if (GameScreen) {
+            const TOrvgScreen& screen = *GameScreen;
+            sheet->SecondControl.SetTone(screen.GetToneRed(), screen.GetToneGreen(), screen.GetToneBlue(),
+                                         screen.GetToneGray(), screen.FlashRed, screen.FlashGreen,
+                                         screen.FlashBlue, screen.GetFlashStrength(), true);
+        }
+    }
+    cache->TransparencyLevel = Transparency;
+    const int32_t bush = GetBushDepth();
+    auto draw = [&](int32_t at, int32_t top) {
+        cache->DrawCharacter(board, at, top, index, GraphicIndex, Facing, Frame, bush);
+    };
+    draw(x, y);
+    // Small looping maps show the sprite once more across each seam.
+    const int32_t w = map.GetWidth() * 16, h = map.GetHeight() * 16;
+    const bool copyDown = map.LoopsVertically() && map.GetHeight() <= 16;
+    if (map.LoopsHorizontally() && map.GetWidth() <= 21) {
+        draw(x + w, y);
+        if (copyDown) draw(x + w, y + h);
+    }
+    if (copyDown) draw(x, y + h);
 }
 
 void TOrvgCharacter::StartFlash(int32_t red, int32_t green, int32_t blue, int32_t strength, int32_t frames) {

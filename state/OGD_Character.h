@@ -8,6 +8,8 @@
 #include "database/Catalog.h"
 #include "database/OD_EventScript.h"
 
+class TSorvikBoard;
+
 // Stop limits by frequency, animation waits, spin waits, step and jump progress by speed.
 inline constexpr int32_t MotionTable[38] = {
     256, 128, 64, 32, 16, 8,   4, 0, // stop limit, frequency 1..8
@@ -56,6 +58,7 @@ class TOrvgCharacter : public TCatalogItem {
     virtual void SetGraphic(const std::string& name, int32_t index);
     virtual void MoveTo(int32_t mapId, int32_t x, int32_t y);
     virtual void Update();
+    virtual void Draw(TSorvikBoard& board);
 
     void StartFlash(int32_t red, int32_t green, int32_t blue, int32_t strength, int32_t frames);
     // The commands are an encoded move route.
@@ -142,8 +145,6 @@ struct TOrvgCharacterLinks {
     bool (*mapInterpreterRunning)() = nullptr;
     // Selects the pages of every map event again after a switch changed.
     void (*refreshEventPages)() = nullptr;
-    // Loads a character sheet into the map's cache.
-    void (*acquireCharSet)(const std::string& name) = nullptr;
 };
 
 extern TOrvgCharacterLinks CharacterLinks;

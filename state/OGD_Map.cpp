@@ -7,6 +7,8 @@
 #include "database/OD_Map.h"
 #include "database/OD_MapTree.h"
 #include "database/StringTable.h"
+#include "engine/GR_CharSet.h"
+#include "engine/GR_ChipSet.h"
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_Panorama.h"
 #include "state/OGD_Picture.h"
@@ -216,7 +218,7 @@ int32_t TOrvgMap::GetChipSetId() const {
 void TOrvgMap::SetChipSet(int32_t id) {
     ChipSetOverride = id;
     ChipSet = &DbTileSets->ById(GetChipSetId());
-    if (Links.chipSetChanged) Links.chipSetChanged(*ChipSet);
+    if (ChipSetGraphic) ChipSetGraphic->SetChipSet(ChipSet);
 }
 
 bool TOrvgMap::IsPanoramaEnabled() const {
@@ -383,15 +385,18 @@ void TOrvgMap::SetupMap() {
     const int32_t mapId = Party ? Party->MapId : 0;
     if (mapId == 0) RaiseMessage(msg::MapMissing);
     CurrentMap->LoadMap(mapId);
+    // The map's own tile set graphic, which the generator's autotile links come from.
+    if (ChipSetGraphic) ChipSetGraphic->SetChipSet(&DbTileSets->ById(CurrentMap->tileSetId));
     if (CurrentMap->generated) {
         const TGeneratorTiles tiles = GetGeneratorTiles(*CurrentMap);
-        const TAutoTileLinks links = Links.autoTileLinks ? Links.autoTileLinks() : TAutoTileLinks();
+        const TAutoTileLinks links = ChipSetGraphic ? ChipSetGraphic->GetAutoTileLinks() : TAutoTileLinks();
         Generate(CurrentMap->upperLayer, kGenerateUpper, CurrentMap->generatorType, tiles, *MapTree,
                  CurrentMap->events, -1, -1, links);
         Generate(CurrentMap->lowerLayer, kGenerateLower, CurrentMap->generatorType, tiles, *MapTree,
                  CurrentMap->events, Party->X, Party->Y, links);
     }
-    if (Links.prepareGraphics) Links.prepareGraphics();
+    if (CharSetGraphic) CharSetGraphic->Transparent = true;
+    if (ChipSetGraphic) ChipSetGraphic->SetTransparent(true);
     if (Links.setupParty) Links.setupParty();
     SetScrollX(
         static_cast<int32_t>(std::clamp<int64_t>(int64_t{Party->X} * 256 - 2304, INT32_MIN, INT32_MAX)));

@@ -12,7 +12,8 @@
 #include "state/OGD_Character.h"
 
 class TOrvChipSetItem;
-class TAutoTileLinks;
+class TOrvChipSetGraphic;
+class TOrvCharSetGraphic;
 
 // The run-time map events; the map events' unit installs the item class through EventFactory.
 class TOrvgMapEvents : public TCatalog {
@@ -27,17 +28,11 @@ class TOrvgMapEvents : public TCatalog {
     static ItemFactory EventFactory;
 };
 
-// Calls from the map state into the party character and the map's graphics; each is installed by the
-// unit that provides it and left out while unset.
+// Calls from the map state into the party character; installed by the unit that provides it and left
+// out while unset.
 struct TOrvgMapLinks {
     // The party character takes its graphic from the first member and resets its pan offsets.
     std::function<void()> setupParty;
-    // The character sheet cache is made transparent and the tile set graphic's colour 0 transparent.
-    std::function<void()> prepareGraphics;
-    // The tile set graphic takes the tile set in use and loads its graphic.
-    std::function<void(const TOrvChipSetItem&)> chipSetChanged;
-    // The autotile links of the tile set graphic, for the map generator.
-    std::function<TAutoTileLinks()> autoTileLinks;
 };
 
 class TOrvgMap : public TCatalogBaseItem {
@@ -93,6 +88,9 @@ class TOrvgMap : public TCatalogBaseItem {
     bool LoopsVertically() const;
     int32_t GetWidth() const;
     int32_t GetHeight() const;
+    // Null until the owner of the map's graphics links them.
+    TOrvChipSetGraphic* GetChipSetGraphic() const { return ChipSetGraphic; }
+    TOrvCharSetGraphic* GetCharSetGraphic() const { return CharSetGraphic; }
     bool IsValidTile(int32_t x, int32_t y) const;
     int32_t WrapX(int32_t x) const;
     int32_t WrapY(int32_t y) const;
@@ -124,9 +122,12 @@ class TOrvgMap : public TCatalogBaseItem {
     bool PanoramaVAuto = false;
     int32_t PanoramaVSpeed = 0;
 
-    // Links to the party character and the vehicles; the save data object sets them.
+    // Links to the party character and the vehicles, and to the current map's tile set graphic and
+    // character sheet cache; their owners set them.
     TOrvgCharacter* Party = nullptr;
     TOrvgCharacter* Vehicles[3] = {};
+    TOrvChipSetGraphic* ChipSetGraphic = nullptr;
+    TOrvCharSetGraphic* CharSetGraphic = nullptr;
     TOrvgMapLinks Links;
 
   private:

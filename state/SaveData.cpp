@@ -1,5 +1,6 @@
 #include "state/SaveData.h"
 
+#include "state/OGD_Map.h"
 #include "state/OGD_Panorama.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Picture.h"
@@ -43,12 +44,15 @@ TOrvgSaveData::TOrvgSaveData() {
     HeroRoster = new TOrvgPlayer;
     GamePartyInfo = new TOrvgPartyInfo;
     GameTeleports = new TOrvgTeleport;
+    GameMap = new TOrvgMap;
     GamePanorama = new TOrvgPanorama;
 }
 
 TOrvgSaveData::~TOrvgSaveData() {
     delete GamePanorama;
     GamePanorama = nullptr;
+    delete GameMap;
+    GameMap = nullptr;
     delete GameTeleports;
     GameTeleports = nullptr;
     delete GamePartyInfo;
@@ -73,5 +77,6 @@ void TOrvgSaveData::NewGameState() {
     HeroRoster->Reset();
     GamePartyInfo->Clear();
     GameTeleports->Reset();
+    GameMap->Clear();
     GamePanorama->Clear();
 }

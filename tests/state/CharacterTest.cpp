@@ -302,6 +302,51 @@ TEST_F(Character, PassageSides) {
     EXPECT_EQ(TOrvgCharacter::PassageDirection(3, 14, 3, 0), 0);
 }
 
+TEST_F(Character, DrawsItsSheetFrameOrItsTile) {
+    LinkGraphics();
+    WritePicture("CharSet", "Hero", 288, 256);
+    WritePicture("ChipSet", "Tiles", 480, 256, 2);
+    TSorvikBoard board;
+    board.SetSize(320, 240);
+    board.Clear();
+    party->X = party->Y = 5;
+    party->GraphicName = "Hero";
+    party->Draw(board);
+    // The frame's foot point is the bottom centre of the tile: 24 x 32 from (76, 64).
+    EXPECT_NE(board.Pixel(76, 64), 0);
+    EXPECT_NE(board.Pixel(99, 95), 0);
+    EXPECT_EQ(board.Pixel(75, 64), 0);
+    EXPECT_EQ(board.Pixel(100, 95), 0);
+    EXPECT_EQ(board.Pixel(76, 96), 0);
+    EXPECT_GE(charGraphic.IndexOf("Hero"), 0) << "loaded into the cache when missing";
+
+    // A small looping map shows the sprite again across both seams.
+    Resize(10, 8);
+    SetLooping(3);
+    board.Clear();
+    party->Draw(board);
+    EXPECT_NE(board.Pixel(76 + 160, 64), 0);
+    EXPECT_NE(board.Pixel(76, 64 + 128), 0);
+    EXPECT_NE(board.Pixel(76 + 160, 64 + 128), 0);
+
+    Resize(20, 15);
+    board.Clear();
+    DbTileSets->ById(1).graphicFile = "Tiles";
+    chipGraphic.SetChipSet(&DbTileSets->ById(1));
+    party->GraphicName.clear();
+    party->GraphicIndex = 1;
+    party->Draw(board);
+    EXPECT_NE(board.Pixel(80, 80), 0) << "a tile sprite fills its own tile";
+    EXPECT_NE(board.Pixel(95, 95), 0);
+    EXPECT_EQ(board.Pixel(79, 80), 0);
+    EXPECT_EQ(board.Pixel(80, 96), 0);
+
+    party->Active = false;
+    board.Clear();
+    party->Draw(board);
+    EXPECT_EQ(board.Pixel(80, 80), 0);
+}
+
 TEST_F(Character, SaveAndLoadEveryChunk) {
     TTestCharacter a(7);
     a.Active = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -12,11 +13,14 @@
 #include "database/DataBaseObj.h"
 #include "database/OD_Map.h"
 #include "database/OD_MapTree.h"
+#include "engine/GR_CharSet.h"
+#include "engine/GR_ChipSet.h"
 #include "engine/HelperUtils.h"
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
 #include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/ImageWriter.h"
 #include "tests/support/writer/MapWriter.h"
 
 // Runs its forced route while standing, as the party character and the vehicles do.
@@ -62,6 +66,23 @@ class MapTest : public ::testing::Test {
     }
 
     TOrvChipSetItem& Tiles() const { return DbTileSets->ById(1); }
+    // The map's graphics, linked to the map state.
+    void LinkGraphics() {
+        GameMap->ChipSetGraphic = &chipGraphic;
+        GameMap->CharSetGraphic = &charGraphic;
+    }
+    // A picture of one palette index (1 unless given) in an asset folder.
+    void WritePicture(const std::string& assetFolder, const std::string& name, int32_t w, int32_t h,
+                      uint8_t index = 1) const {
+        writer::TIndexedImage img;
+        img.width = w;
+        img.height = h;
+        for (int i = 0; i < 256; ++i)
+            img.palette.push_back(writer::TRgb{static_cast<uint8_t>(i), static_cast<uint8_t>(i), 200});
+        img.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), index);
+        std::filesystem::create_directories(folder + assetFolder);
+        writer::WriteBytes(folder + assetFolder + "/" + name + ".png", writer::PngBytes(img));
+    }
     // Lower tile 5000 + k with its passability byte.
     void SetLower(int32_t x, int32_t y, int k, uint8_t pass) const {
         CurrentMap->lowerLayer.SetTile(x, y, static_cast<uint16_t>(5000 + k));
@@ -115,5 +136,7 @@ class MapTest : public ::testing::Test {
 
     std::string folder;
     std::unique_ptr<TOrvDataBase> db;
+    TOrvChipSetGraphic chipGraphic;
+    TOrvCharSetGraphic charGraphic;
     std::unique_ptr<TTestCharacter> party;
 };

@@ -153,8 +153,8 @@ TEST_F(MoveRoute, SettingCommands) {
 }
 
 TEST_F(MoveRoute, GraphicCommandLoadsTheSheet) {
-    static std::string acquired;
-    CharacterLinks.acquireCharSet = [](const std::string& name) { acquired = name; };
+    LinkGraphics();
+    WritePicture("CharSet", "Villager", 288, 256);
     TOrvMoveRoute route;
     TOrvMoveRouteItem& g = route.Add(TOrvMoveRouteItem::mcChangeGraphic);
     g.graphicFile = "Villager";
@@ -163,7 +163,7 @@ TEST_F(MoveRoute, GraphicCommandLoadsTheSheet) {
     party->RunMoveRoute(route, index, false);
     EXPECT_EQ(party->GraphicName, "Villager");
     EXPECT_EQ(party->GraphicIndex, 6);
-    EXPECT_EQ(acquired, "Villager");
+    EXPECT_GE(charGraphic.IndexOf("Villager"), 0);
 }
 
 TEST_F(MoveRoute, RouteEndsAndRestoresTheFrequency) {
