@@ -1,7 +1,5 @@
 #include "tests/support/DatabaseTestUtil.h"
 
-#include <exception>
-
 #include "tests/support/writer/GameWriter.h"
 
 namespace dbtest {
@@ -9,7 +7,7 @@ namespace dbtest {
 std::string MessageOf(const std::function<void()>& f) {
     try {
         f();
-    } catch (const std::exception& e) {
+    } catch (const Exception& e) {
         return e.what();
     }
     return "";

@@ -17,7 +17,7 @@ namespace dbtest {
 
 using Bytes = std::vector<uint8_t>;
 
-// The message of the exception f raises; "" when it raises none.
+// The message of the Exception f raises; "" when it raises none. Exceptions of other classes pass.
 std::string MessageOf(const std::function<void()>& f);
 
 Bytes SaveRecord(TCatalogBaseItem& r);
