@@ -418,7 +418,7 @@ void TOrvgCharacter::Draw(TSorvikBoard& board) {
     if (GraphicName.empty()) {
         TOrvChipSetGraphic* tiles = map.GetChipSetGraphic();
         if (!tiles) return;
-        tiles->SetTransparency(Transparency);
+        tiles->SetTransparency(std::clamp(Transparency, 0, 7));
         tiles->DrawTile(board, x - 8, y - 16, 16, 10000 + std::clamp(GraphicIndex, 0, 143),
                         GameSystem ? GameSystem->frameCounter : 0);
         tiles->SetTransparency(0);
@@ -438,7 +438,7 @@ void TOrvgCharacter::Draw(TSorvikBoard& board) {
                                          screen.FlashBlue, screen.GetFlashStrength(), true);
         }
     }
-    cache->TransparencyLevel = Transparency;
+    cache->TransparencyLevel = std::clamp(Transparency, 0, 7);
     const int32_t bush = GetBushDepth();
     auto draw = [&](int32_t at, int32_t top) {
         cache->DrawCharacter(board, at, top, index, GraphicIndex, Facing, Frame, bush);

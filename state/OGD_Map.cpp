@@ -17,6 +17,7 @@
 TOrvgMap* GameMap = nullptr;
 
 TCatalog::ItemFactory TOrvgMapEvents::EventFactory;
+std::function<bool()> TOrvgMapEvents::SavedStateMatches;
 
 const bool EdgeShapes[50] = {
     false, false, false, false, false, false, false, false, false, false, // 0-9
@@ -51,6 +52,11 @@ TOrvgMapEvents::TOrvgMapEvents()
           if (!EventFactory) throw Exception("No map event class is installed.");
           return EventFactory(id);
       }) {}
+
+void TOrvgMapEvents::LoadFromStream(TStream& s) {
+    if (SavedStateMatches && !SavedStateMatches()) return;
+    TCatalog::LoadFromStream(s);
+}
 
 TOrvgMap::TOrvgMap() {
     TOrvgMap::Clear();

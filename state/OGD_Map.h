@@ -24,8 +24,12 @@ class TOrvgMapEvents : public TCatalog {
     TOrvgCharacter* GetOrCreate(int32_t id) {
         return static_cast<TOrvgCharacter*>(TCatalog::GetOrCreate(id));
     }
+    // Passes a saved list over, keeping the events as they are, when SavedStateMatches says no.
+    void LoadFromStream(TStream& s) override;
 
     static ItemFactory EventFactory;
+    // Whether the saved events belong to the map file now loaded; unset, they always do.
+    static std::function<bool()> SavedStateMatches;
 };
 
 // Calls from the map state into the party character; installed by the unit that provides it and left

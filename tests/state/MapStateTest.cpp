@@ -362,7 +362,8 @@ TEST_F(MapState, SaveAndLoadEveryChunk) {
     loaded.LoadFromStream(s);
     TMemoryStream again;
     loaded.SaveToStream(again);
-    EXPECT_EQ(s.TakeBytes(), again.TakeBytes());
+    const std::vector<uint8_t> bytes = s.TakeBytes();
+    EXPECT_EQ(bytes, again.TakeBytes());
     ASSERT_EQ(loaded.Events.Count(), 1);
     EXPECT_EQ(loaded.Events.Items(0)->Speed, 5);
     EXPECT_EQ(loaded.LowerChipTable[3], 4);
@@ -371,6 +372,15 @@ TEST_F(MapState, SaveAndLoadEveryChunk) {
     EXPECT_EQ(GamePanorama->HSpeed, -3);
     delete GamePanorama;
     GamePanorama = nullptr;
+
+    // Events saved for another version of the map file keep what the set-up gave them.
+    TOrvgMapEvents::SavedStateMatches = [] { return false; };
+    loaded.Events.Items(0)->Speed = 2;
+    TMemoryStream saved(bytes);
+    loaded.LoadFromStream(saved);
+    TOrvgMapEvents::SavedStateMatches = nullptr;
+    EXPECT_EQ(loaded.Events.Items(0)->Speed, 2);
+    EXPECT_EQ(loaded.ScrollY, 12) << "the rest of the record is read";
 
     TOrvgMap fresh;
     TMemoryStream empty(std::vector<uint8_t>{0});
