@@ -1,5 +1,7 @@
 #include "state/OGD_System.h"
 
+#include "platform/Glyphs.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -9,7 +11,6 @@
 #include "engine/SorvikDraw.h"
 
 TOrvgSystem* GameSystem = nullptr;
-Glyphs* GameGlyphs = nullptr;
 
 namespace {
 
@@ -45,7 +46,7 @@ void EmptyOverride(TOrvSound& s) {
 
 } // namespace
 
-TOrvgSystem::TOrvgSystem() : systemGraphic_(std::make_unique<TOrvSystemGraphic>(GameGlyphs)) {
+TOrvgSystem::TOrvgSystem() : systemGraphic_(std::make_unique<TOrvSystemGraphic>(ProgramGlyphs())) {
     faceSheet_.SetSize(kFaceSize, kFaceSize);
     faceSheet_.Transparent = true;
     TOrvgSystem::Clear();

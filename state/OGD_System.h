@@ -12,11 +12,6 @@
 #include "engine/GR_System.h"
 #include "engine/SorvikSheet.h"
 
-class Glyphs;
-
-// The glyph service the system graphic renders texts with; set by the main form before the game
-// state is created. Without it only the sheet glyphs show.
-extern Glyphs* GameGlyphs;
 
 class TOrvgSystem : public TCatalogBaseItem {
   public:

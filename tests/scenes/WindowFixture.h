@@ -104,7 +104,7 @@ class WindowFixture : public testing::Test {
         GameDisplay = &display;
         GameInput = &input;
         DataBase = new TOrvDataBase;
-        GameGlyphs = &glyphs;
+        SetProgramGlyphs(&glyphs);
         GameSystem = new TOrvgSystem;
         GameWindowData = &data;
         TestPlayMode = false;
@@ -121,7 +121,7 @@ class WindowFixture : public testing::Test {
         GameWindowData = nullptr;
         delete GameSystem;
         GameSystem = nullptr;
-        GameGlyphs = nullptr;
+        SetProgramGlyphs(nullptr);
         delete DataBase;
         DataBase = nullptr;
         GameInput = nullptr;
