@@ -95,6 +95,13 @@ TEST_F(ItemWindows, InventoryListsItemsGreyedWhenUnusable) {
     EXPECT_TRUE(ShowsText(w.contentsSheet, 288, 8, ": 12", 3));
     EXPECT_TRUE(w.IsValidChoice(w.CurrentItemId()));
 
+    // Opened again on the same entry, the help line is drawn anew.
+    w.Open(0);
+    EXPECT_TRUE(ShowsText(w.helpWindow.contentsSheet, 8, 8,
+                          "Heals\x01"
+                          "50\x01HP",
+                          0));
+
     Tap(w, vk::Right);
     EXPECT_EQ(w.CurrentItemId(), 2);
     EXPECT_EQ(w.helpWindow.Text(), "Opens\x01"
