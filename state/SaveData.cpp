@@ -1,5 +1,13 @@
 #include "state/SaveData.h"
 
+#include <cstdio>
+#include <ctime>
+
+#include "database/OD_MapTree.h"
+#include "database/StringTable.h"
+#include "engine/HelperUtils.h"
+#include "platform/Files.h"
+#include "scenes/GameDataUnit.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_Panorama.h"
 #include "state/OGD_PartyInfo.h"
@@ -11,18 +19,31 @@
 
 TOrvgSaveData* GameSaveData = nullptr;
 TOrvgSaveHeader* GameSaveHeader = nullptr;
+TOrvgSaveLinks SaveLinks;
+
+std::function<double()> TOrvgSaveHeader::Clock = TOrvgSaveHeader::LocalDayCount;
 
 void TOrvgSaveHeader::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     switch (chunk) {
-    case 1: d.SetDouble(&timeSaved, 0); return;
-    case 11: d.SetString(&leaderName, true); return;
-    case 12: d.SetInt(&leaderLevel, 0); return;
-    case 13: d.SetInt(&leaderHitPoints, 0); return;
+    case 1:
+        d.SetDouble(&timeSaved, 0);
+        return;
+    case 11:
+        d.SetString(&leaderName, true);
+        return;
+    case 12:
+        d.SetInt(&leaderLevel, 0);
+        return;
+    case 13:
+        d.SetInt(&leaderHitPoints, 0);
+        return;
     }
     if (chunk >= 21 && chunk <= 28) {
         int k = (chunk - 21) / 2;
-        if ((chunk - 21) % 2 == 0) d.SetString(&faceFile[k], true);
-        else d.SetInt(&faceIndex[k], 0);
+        if ((chunk - 21) % 2 == 0)
+            d.SetString(&faceFile[k], true);
+        else
+            d.SetInt(&faceIndex[k], 0);
     }
 }
 
@@ -30,10 +51,45 @@ void TOrvgSaveHeader::Clear() {
     timeSaved = 0;
     leaderName.clear();
     leaderLevel = leaderHitPoints = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kFaces; ++k) {
         faceFile[k].clear();
         faceIndex[k] = 0;
     }
+}
+
+void TOrvgSaveHeader::SaveToStream(TStream& s) {
+    Clear();
+    timeSaved = Clock ? Clock() : LocalDayCount();
+    if (GamePartyInfo) {
+        for (int32_t i = 0; i < kFaces; ++i) {
+            TOrvgPlayerItem* hero = GamePartyInfo->GetMember(i);
+            if (!hero) break;
+            if (i == 0) {
+                leaderName = hero->GetName();
+                leaderLevel = hero->GetLevel();
+                leaderHitPoints = hero->Hp;
+            }
+            faceFile[i] = hero->GetFaceName();
+            faceIndex[i] = hero->GetFaceIndex();
+        }
+    }
+    TCatalogBaseItem::SaveToStream(s);
+}
+
+std::string TOrvgSaveHeader::GetFaceName(int i) const {
+    return i >= 0 && i < kFaces ? faceFile[i] : std::string();
+}
+
+int32_t TOrvgSaveHeader::GetFaceIndex(int i) const {
+    return i >= 0 && i < kFaces ? faceIndex[i] : 0;
+}
+
+double TOrvgSaveHeader::LocalDayCount() {
+    constexpr double kUnixEpochDay = 25569; // 1 January 1970
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return kUnixEpochDay + static_cast<double>(now + local.tm_gmtoff) / 86400.0;
 }
 
 TOrvgSaveData::TOrvgSaveData() {
@@ -79,4 +135,139 @@ void TOrvgSaveData::NewGameState() {
     GameTeleports->Reset();
     GameMap->Clear();
     GamePanorama->Clear();
+}
+
+// Chunks 104 to 107 (the party character and the three vehicles), 113 (the map interpreter) and 114
+// (the common events) join this table, in id order, once their singletons exist.
+std::vector<TOrvgSaveData::TChunk> TOrvgSaveData::Chunks() {
+    return {
+        {100, GameSaveHeader, nullptr}, {101, GameSystem, nullptr}, {102, GameScreen, nullptr},
+        {103, nullptr, GamePictures},   {108, nullptr, HeroRoster}, {109, GamePartyInfo, nullptr},
+        {110, nullptr, GameTeleports},  {111, GameMap, nullptr},    {112, GamePanorama, nullptr},
+    };
+}
+
+void TOrvgSaveData::StartNewGame() {
+    NewGameState();
+    const TOrvMapStartPosition& start = MapTree->startPositions;
+    if (start.GetMap(0) == 0) RaiseMessage(msg::NoStartPosition);
+    if (SaveLinks.transferParty) SaveLinks.transferParty(start.GetMap(0), start.GetX(0), start.GetY(0));
+}
+
+std::string TOrvgSaveData::SlotFileName(int32_t slot) {
+    if (slot < 1 || slot > kSlots) return std::string();
+    std::string folder = ProgramFolder;
+    if (ReadOnlyGame) folder = GetDocumentsFolder() + GameFolderName + "/";
+    Files::ForceDirectories(folder);
+    char name[16];
+    std::snprintf(name, sizeof name, "Save%.2d.osd", slot);
+    return folder + name;
+}
+
+bool TOrvgSaveData::SaveSlot(int32_t slot) {
+    std::string path = SlotFileName(slot);
+    if (path.empty()) return false;
+    try {
+        SaveToFile(path);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TOrvgSaveData::LoadSlot(int32_t slot) {
+    headerOnly = false;
+    std::string path = SlotFileName(slot);
+    if (path.empty() || !Files::FileExists(path)) return false;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    // A bad file is found only part-way through the load; the game then goes back to this.
+    TMemoryStream before;
+    WriteToStream(before);
+    try {
+        NewGameState();
+        TMemoryStream s(std::move(bytes));
+        ReadFromStream(s);
+        return true;
+    } catch (const std::exception&) {
+    }
+    try {
+        NewGameState();
+        before.SetPosition(0);
+        ReadFromStream(before);
+    } catch (const std::exception&) {
+        NewGameState();
+    }
+    return false;
+}
+
+bool TOrvgSaveData::LoadHeader(int32_t slot) {
+    GameSaveHeader->Clear();
+    headerOnly = true;
+    std::string path = SlotFileName(slot);
+    if (path.empty() || !Files::FileExists(path)) return false;
+    try {
+        LoadFromFile(path);
+        return true;
+    } catch (const std::exception&) {
+        GameSaveHeader->Clear();
+        return false;
+    }
+}
+
+void TOrvgSaveData::SaveToFile(const std::string& path) {
+    TMemoryStream s;
+    WriteToStream(s);
+    WriteFileBytes(path, s.Data(), s.Size());
+}
+
+void TOrvgSaveData::LoadFromFile(const std::string& path) {
+    if (!headerOnly) NewGameState();
+    TMemoryStream s(ReadFileBytes(path));
+    ReadFromStream(s);
+}
+
+void TOrvgSaveData::WriteToStream(TStream& s) {
+    WritePackedString(s, kHeader);
+    TMemoryStream scratch;
+    for (const TChunk& c : Chunks()) {
+        WritePackedInt(s, c.id);
+        scratch.Clear();
+        if (c.record)
+            c.record->SaveToStream(scratch);
+        else
+            c.list->SaveToStream(scratch);
+        WritePackedInt(s, static_cast<int32_t>(scratch.Size()));
+        s.Write(scratch.Data(), scratch.Size());
+    }
+}
+
+void TOrvgSaveData::ReadFromStream(TStream& s) {
+    if (ReadPackedString(s) != kHeader) RaiseMessage(msg::BadHeader);
+    const std::vector<TChunk> chunks = Chunks();
+    while (s.Position() < s.Size()) {
+        int32_t id = ReadPackedInt(s);
+        uint32_t length = static_cast<uint32_t>(ReadPackedInt(s));
+        if (length > s.Remaining()) throw EReadError();
+        // Each object reads its own chunk only, whatever its bytes claim.
+        std::vector<uint8_t> bytes(length);
+        s.ReadBuffer(bytes.data(), length);
+        // A header read touches nothing but the header, even in a file whose first chunk is another.
+        if (headerOnly && id != kFirstChunk) continue;
+        for (const TChunk& c : chunks) {
+            if (c.id != id) continue;
+            TMemoryStream part(std::move(bytes));
+            if (c.record)
+                c.record->LoadFromStream(part);
+            else
+                c.list->LoadFromStream(part);
+            break;
+        }
+        if (headerOnly) return;
+    }
+    if (!headerOnly) GameScreen->RestoreAnimationTarget();
 }

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/OD_MapTree.h"
+#include "database/StringTable.h"
+#include "scenes/GameDataUnit.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
+#include "state/OGD_Screen.h"
+#include "state/OGD_System.h"
+#include "state/OGD_Teleport.h"
+#include "state/SaveData.h"
+#include "tests/state/StateFixture.h"
+#include "tests/support/DatabaseTestUtil.h"
+
+namespace {
+
+constexpr double kSaveTime = 46000.25;
+
+class SaveFile : public StateTest {
+  protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        DbConditions->GetOrCreate(1)->name = "Dead";
+        AddHero(1, "Ayla", "faceA", 5);
+        AddHero(2, "Brom", "faceB", 2);
+        AddHero(3, "Cato", "faceC", 7);
+        DbSystem->SetStartParty({1, 2});
+        for (const char* face : {"faceA.png", "faceB.png", "faceC.png"})
+            WritePicture("FaceSet", face, 192, 192, [](int32_t x, int32_t y) { return (x + y) % 7; });
+        MapTree = new TOrvMapTree;
+        writer::BuildSimpleMapTree(*MapTree, 3, 4);
+        ReadOnlyGame = false;
+        GameFolderName = "Quest";
+        TOrvgSaveHeader::Clock = [] { return kSaveTime; };
+        data = std::make_unique<TOrvgSaveData>();
+        data->NewGameState();
+    }
+    void TearDown() override {
+        data.reset();
+        SaveLinks = TOrvgSaveLinks();
+        TOrvgSaveHeader::Clock = TOrvgSaveHeader::LocalDayCount;
+        delete MapTree;
+        MapTree = nullptr;
+        ReadOnlyGame = false;
+        GameFolderName.clear();
+        unsetenv("XDG_DOCUMENTS_DIR");
+        StateTest::TearDown();
+    }
+
+    static void AddHero(int32_t id, const std::string& name, const std::string& face, int32_t index) {
+        TOrvPlayerItem& h = *DbHeroes->GetOrCreate(id);
+        h.name = name;
+        h.faceName = face;
+        h.faceIndex = index;
+        for (int p = 0; p < 6; ++p)
+            for (int level = 1; level <= 99; ++level)
+                h.SetParameter(p, level, 10 * (p + 1) + level);
+    }
+
+    // A game that has been played for a while.
+    static void Play() {
+        GameSystem->SetSwitch(3, true);
+        GameSystem->SetVariable(2, 77);
+        GameSystem->saveCount = 4;
+        GameScreen->StartTone(50, 60, 70, 80, 10);
+        GamePartyInfo->GainMoney(500);
+        GamePartyInfo->AddMember(3);
+        HeroRoster->GetById(1).SetName("Zed");
+        HeroRoster->GetById(1).RaiseLevel(4, false);
+        GameTeleports->SetDestination(2, 5, 6, true, 3);
+    }
+
+    std::vector<uint8_t> State() const {
+        TMemoryStream s;
+        data->WriteToStream(s);
+        return s.TakeBytes();
+    }
+    std::string Slot(int32_t n) const { return data->SlotFileName(n); }
+
+    std::unique_ptr<TOrvgSaveData> data;
+};
+
+// The chunk ids of a save file in file order, each with its length checked against the file.
+std::vector<int32_t> ChunkIds(const std::vector<uint8_t>& bytes) {
+    TMemoryStream s(bytes);
+    EXPECT_EQ(ReadPackedString(s), "OrvSaveData");
+    std::vector<int32_t> ids;
+    while (s.Remaining() > 0) {
+        ids.push_back(ReadPackedInt(s));
+        uint32_t length = static_cast<uint32_t>(ReadPackedInt(s));
+        EXPECT_LE(length, s.Remaining());
+        s.SetPosition(s.Position() + length);
+    }
+    EXPECT_EQ(s.Position(), s.Size());
+    return ids;
+}
+
+TEST_F(SaveFile, WritesTheHeaderStringAndTheChunksInAscendingOrder) {
+    ASSERT_TRUE(data->SaveSlot(1));
+    std::vector<uint8_t> bytes = ReadFileBytes(Slot(1));
+    // The party character, the vehicles, the map interpreter and the common events are not yet part of
+    // the game state.
+    EXPECT_EQ(ChunkIds(bytes), (std::vector<int32_t>{100, 101, 102, 103, 108, 109, 110, 111, 112}));
+    EXPECT_EQ(bytes, State());
+}
+
+TEST_F(SaveFile, RoundTripGivesTheSameBytes) {
+    Play();
+    std::vector<uint8_t> first = State();
+    data->NewGameState();
+    ASSERT_NE(State(), first);
+    TMemoryStream in(first);
+    data->ReadFromStream(in);
+    EXPECT_EQ(State(), first);
+    EXPECT_TRUE(GameSystem->GetSwitch(3));
+    EXPECT_EQ(GamePartyInfo->Money, 500);
+    EXPECT_EQ(HeroRoster->GetById(1).GetName(), "Zed");
+}
+
+TEST_F(SaveFile, UnknownChunksAreSkipped) {
+    Play();
+    std::vector<uint8_t> bytes = State();
+    const std::vector<uint8_t> expected = bytes;
+    for (uint8_t b : {115, 3, 9, 9, 9})
+        bytes.push_back(b);
+    writer::WriteBytes(Slot(2), bytes);
+    data->NewGameState();
+    ASSERT_TRUE(data->LoadSlot(2));
+    EXPECT_EQ(State(), expected);
+}
+
+TEST_F(SaveFile, HeaderHoldsTheLeaderAndTheFaces) {
+    Play();
+    GamePartyInfo->RemoveMember(3);
+    HeroRoster->GetById(1).Hp = 33;
+    ASSERT_TRUE(data->SaveSlot(5));
+    GameSaveHeader->Clear();
+    ASSERT_TRUE(data->LoadHeader(5));
+    const TOrvgSaveHeader& h = *GameSaveHeader;
+    EXPECT_EQ(h.timeSaved, kSaveTime);
+    EXPECT_EQ(h.leaderName, "Zed");
+    EXPECT_EQ(h.leaderLevel, 5);
+    EXPECT_EQ(h.leaderHitPoints, 33);
+    EXPECT_EQ(h.GetFaceName(0), "faceA");
+    EXPECT_EQ(h.GetFaceIndex(0), 5);
+    EXPECT_EQ(h.GetFaceName(1), "faceB");
+    EXPECT_EQ(h.GetFaceIndex(1), 2);
+    EXPECT_EQ(h.GetFaceName(2), "");
+    EXPECT_EQ(h.GetFaceName(3), "");
+    EXPECT_EQ(h.GetFaceIndex(5), 0);
+    EXPECT_EQ(h.GetFaceName(-1), "");
+}
+
+TEST_F(SaveFile, HeaderReadLeavesTheGameAlone) {
+    ASSERT_TRUE(data->SaveSlot(1));
+    Play();
+    const std::vector<uint8_t> playing = State();
+    GameSaveHeader->Clear();
+    EXPECT_TRUE(data->LoadHeader(1));
+    EXPECT_TRUE(data->headerOnly);
+    EXPECT_EQ(GameSaveHeader->leaderName, "Ayla");
+    EXPECT_EQ(State(), playing);
+    EXPECT_FALSE(data->LoadHeader(9));
+    EXPECT_EQ(GameSaveHeader->timeSaved, 0);
+
+    // A file that puts another chunk before the header.
+    TMemoryStream s;
+    WritePackedString(s, "OrvSaveData");
+    TMemoryStream system;
+    TOrvgSystem().SaveToStream(system);
+    WritePackedInt(s, 101);
+    WritePackedInt(s, static_cast<int32_t>(system.Size()));
+    s.Write(system.Data(), system.Size());
+    writer::WriteBytes(Slot(2), s.Bytes());
+    EXPECT_TRUE(data->LoadHeader(2));
+    EXPECT_EQ(GameSaveHeader->timeSaved, 0);
+    EXPECT_EQ(State(), playing);
+}
+
+TEST_F(SaveFile, FullLoadClearsHeaderOnlyMode) {
+    Play();
+    ASSERT_TRUE(data->SaveSlot(1));
+    data->NewGameState();
+    ASSERT_TRUE(data->LoadHeader(1));
+    ASSERT_TRUE(data->LoadSlot(1));
+    EXPECT_FALSE(data->headerOnly);
+    EXPECT_EQ(GamePartyInfo->Money, 500);
+}
+
+TEST_F(SaveFile, MissingSlotLeavesTheGameUntouched) {
+    Play();
+    const std::vector<uint8_t> playing = State();
+    EXPECT_FALSE(data->LoadSlot(3));
+    EXPECT_EQ(State(), playing);
+}
+
+TEST_F(SaveFile, BadSlotFileIsRefusedWithTheGameUnchanged) {
+    ASSERT_TRUE(data->SaveSlot(1));
+    const std::vector<uint8_t> good = ReadFileBytes(Slot(1));
+    std::vector<uint8_t> wrongHeader = good;
+    wrongHeader[3] ^= 0x20;
+    std::vector<uint8_t> longChunk = good;
+    longChunk.push_back(101);
+    longChunk.push_back(0x7F);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 5)},
+        {"cut in the header chunk", std::vector<uint8_t>(good.begin(), good.begin() + 16)},
+        {"cut half-way",
+         std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+        {"last byte missing", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+        {"wrong header string", wrongHeader},
+        {"chunk longer than the file", longChunk},
+    };
+    Play();
+    const std::vector<uint8_t> playing = State();
+    for (const auto& c : cases) {
+        writer::WriteBytes(Slot(2), c.bytes);
+        EXPECT_FALSE(data->LoadSlot(2)) << c.name;
+        EXPECT_EQ(State(), playing) << c.name;
+        EXPECT_TRUE(GameSystem->GetSwitch(3)) << c.name;
+    }
+}
+
+TEST_F(SaveFile, WrongHeaderStringRaisesTheBadHeaderMessage) {
+    writer::WriteBytes(Slot(4), {11, 'O', 'r', 'v', 'S', 'a', 'v', 'e', 'D', 'a', 't', 'X'});
+    EXPECT_FALSE(data->LoadHeader(4));
+    data->headerOnly = false;
+    try {
+        data->LoadFromFile(Slot(4));
+        FAIL() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(std::string(e.what()), LoadResString(msg::BadHeader));
+    }
+}
+
+TEST_F(SaveFile, FailedWriteKeepsTheOldSave) {
+    ASSERT_TRUE(data->SaveSlot(3));
+    const std::vector<uint8_t> old = ReadFileBytes(Slot(3));
+    Play();
+    std::filesystem::create_directory(Slot(3) + ".tmp");
+    EXPECT_FALSE(data->SaveSlot(3));
+    EXPECT_EQ(ReadFileBytes(Slot(3)), old);
+    std::filesystem::remove(Slot(3) + ".tmp");
+    EXPECT_TRUE(data->SaveSlot(3));
+    EXPECT_NE(ReadFileBytes(Slot(3)), old);
+}
+
+TEST_F(SaveFile, SlotFileNames) {
+    const struct {
+        int32_t slot;
+        const char* name;
+    } cases[] = {{1, "Save01.osd"}, {7, "Save07.osd"}, {10, "Save10.osd"}, {15, "Save15.osd"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Slot(c.slot), folder + c.name);
+    for (int32_t slot : {0, -1, 16, 100}) {
+        EXPECT_EQ(Slot(slot), "") << slot;
+        EXPECT_FALSE(data->SaveSlot(slot)) << slot;
+        EXPECT_FALSE(data->LoadSlot(slot)) << slot;
+        EXPECT_FALSE(data->LoadHeader(slot)) << slot;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "Save16.osd"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "Save00.osd"));
+}
+
+TEST_F(SaveFile, ReadOnlyGameSavesUnderTheDocumentsFolder) {
+    const std::string documents = folder + "docs";
+    std::filesystem::create_directory(documents);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    ReadOnlyGame = true;
+    EXPECT_EQ(Slot(7), documents + "/Quest/Save07.osd");
+    EXPECT_TRUE(std::filesystem::is_directory(documents + "/Quest"));
+    ASSERT_TRUE(data->SaveSlot(7));
+    EXPECT_TRUE(std::filesystem::exists(documents + "/Quest/Save07.osd"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "Save07.osd"));
+    EXPECT_TRUE(data->LoadHeader(7));
+}
+
+TEST_F(SaveFile, StartNewGame) {
+    Play();
+    std::vector<int32_t> transfer;
+    SaveLinks.transferParty = [&](int32_t map, int32_t x, int32_t y) { transfer = {map, x, y}; };
+    data->StartNewGame();
+    EXPECT_EQ(transfer, (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_FALSE(GameSystem->GetSwitch(3));
+    EXPECT_EQ(GamePartyInfo->GetMemberCount(), 2);
+
+    transfer.clear();
+    MapTree->startPositions.Set(0, 0, 0, 0);
+    EXPECT_EQ(dbtest::MessageOf([&] { data->StartNewGame(); }), LoadResString(msg::NoStartPosition));
+    EXPECT_TRUE(transfer.empty());
+}
+
+} // namespace
