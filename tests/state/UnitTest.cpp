@@ -305,3 +305,31 @@ TEST_F(UnitTest, FullRecoveryClearsConditionsAndRefills) {
     EXPECT_EQ(hero->Hp, 11);
     EXPECT_EQ(hero->Sp, 21);
 }
+
+TEST_F(UnitTest, DamagePopupBouncesWhileItsTimerIsLow) {
+    TSorvikBoard board;
+    board.SetSize(320, 240);
+    hero->PopupSheet->SetPaletteEntry(7, 255, 255, 255);
+    hero->PopupSheet->UpdatePalette();
+    hero->PopupSheet->FillRect(Rect(0, 0, 48, 16), 7);
+    hero->X = 100;
+    hero->Y = 50;
+    auto lit = [&](int32_t x, int32_t y) { return board.Pixel(x, y) != 0; };
+
+    hero->PopupTimer = 191;
+    hero->DrawDamagePopup(board, 0, 0);
+    EXPECT_FALSE(lit(100, 50)) << "still waiting";
+
+    hero->PopupTimer = 64; // the top of the bounce
+    hero->DrawDamagePopup(board, 10, 0);
+    EXPECT_TRUE(lit(92, 42));
+    EXPECT_TRUE(lit(133, 57));
+    EXPECT_FALSE(lit(134, 50)) << "only the left 42 columns";
+    EXPECT_FALSE(lit(100, 58));
+    EXPECT_FALSE(lit(91, 42));
+
+    board.Clear();
+    hero->PopupTimer = 0;
+    hero->DrawDamagePopup(board, 0, 0);
+    EXPECT_FALSE(lit(82, 50));
+}
