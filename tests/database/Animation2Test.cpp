@@ -11,7 +11,7 @@ using namespace dbtest;
 
 namespace {
 
-using BattleCharacters = DatabaseTest;
+using BattleCharacters = DatabaseFixture;
 
 TEST_F(BattleCharacters, DefaultSetHasNamedPosesAndWeapons) {
     LoadDatabase(db, DatabaseHeader());

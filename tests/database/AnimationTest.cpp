@@ -12,7 +12,7 @@ using namespace dbtest;
 
 namespace {
 
-using Animations = DatabaseTest;
+using Animations = DatabaseFixture;
 
 TEST_F(Animations, DefaultsWhenChunksAreAbsent) {
     TOrvAnimationItem anim(1);

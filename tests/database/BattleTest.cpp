@@ -14,7 +14,7 @@ namespace {
 // The database chunk of the battle settings.
 constexpr int32_t kBattleChunk = 29;
 
-using BattleSettings = DatabaseTest;
+using BattleSettings = DatabaseFixture;
 
 TEST_F(BattleSettings, DefaultsWhenChunksAreAbsent) {
     DbBattleSettings->layout = 2;

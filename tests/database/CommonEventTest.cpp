@@ -11,7 +11,7 @@ using namespace dbtest;
 
 namespace {
 
-using CommonEvents = DatabaseTest;
+using CommonEvents = DatabaseFixture;
 
 TEST_F(CommonEvents, DefaultsWhenChunksAreAbsent) {
     TOrvCommonEventItem ev(1);

@@ -16,7 +16,7 @@ Bytes NamedList(std::initializer_list<std::pair<int, const char*>> items) {
     return ListOf(records);
 }
 
-class DataBaseTest : public DatabaseTest {
+class DataBaseTest : public DatabaseFixture {
 protected:
     void Load(const Bytes& bytes) { LoadDatabase(db, bytes); }
 };

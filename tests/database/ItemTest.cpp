@@ -13,7 +13,7 @@ using namespace dbtest;
 
 namespace {
 
-using Items = DatabaseTest;
+using Items = DatabaseFixture;
 
 TEST_F(Items, DefaultsWhenChunksAreAbsent) {
     TOrvItemItem item(1);

@@ -11,7 +11,7 @@ using namespace dbtest;
 
 namespace {
 
-using Jobs = DatabaseTest;
+using Jobs = DatabaseFixture;
 
 TEST_F(Jobs, DefaultsWhenChunksAreAbsent) {
     TOrvJobItem job(1);

@@ -11,7 +11,7 @@ using namespace dbtest;
 
 namespace {
 
-using MonGroups = DatabaseTest;
+using MonGroups = DatabaseFixture;
 
 TEST_F(MonGroups, DefaultsWhenChunksAreAbsent) {
     TOrvMonGroupItem group(1);

@@ -11,7 +11,7 @@ using namespace dbtest;
 
 namespace {
 
-using Monsters = DatabaseTest;
+using Monsters = DatabaseFixture;
 
 TEST_F(Monsters, DefaultsWhenChunksAreAbsent) {
     TOrvMonsterItem monster(1);

@@ -27,7 +27,7 @@ int32_t StepwiseExperience(int32_t base, int32_t increase, int32_t correction, i
     return static_cast<int32_t>(std::max(requirement, double(INT_MIN)));
 }
 
-using Heroes = DatabaseTest;
+using Heroes = DatabaseFixture;
 
 TEST_F(Heroes, DefaultsWhenChunksAreAbsent) {
     TOrvPlayerItem hero(1);

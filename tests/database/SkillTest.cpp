@@ -13,7 +13,7 @@ using namespace dbtest;
 
 namespace {
 
-using Skills = DatabaseTest;
+using Skills = DatabaseFixture;
 
 TEST_F(Skills, DefaultsWhenChunksAreAbsent) {
     TOrvSkillItem skill(1);

@@ -11,7 +11,7 @@ using namespace dbtest;
 
 namespace {
 
-using SwitchNames = DatabaseTest;
+using SwitchNames = DatabaseFixture;
 
 TEST_F(SwitchNames, DefaultTablesHoldOneUnnamedRecord) {
     DbSwitches->GetOrCreate(2)->name = "Old";

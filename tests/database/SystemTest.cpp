@@ -26,7 +26,7 @@ void ExpectMusic(const TOrvMusic& m, const std::string& file, int fade, int vol,
     EXPECT_EQ(m.balance, bal);
 }
 
-using SystemRecord = DatabaseTest;
+using SystemRecord = DatabaseFixture;
 
 TEST_F(SystemRecord, DefaultsWhenTheDatabaseLacksTheRecord) {
     Bytes header = DatabaseHeader();

@@ -47,7 +47,7 @@ Bytes RecordNamingEveryChunk(const std::vector<int>& ids) {
 // The database chunk of the vocabulary.
 constexpr int32_t kVocabularyChunk = 21;
 
-using Vocabulary = DatabaseTest;
+using Vocabulary = DatabaseFixture;
 
 TEST_F(Vocabulary, EveryChunkLandsInItsEntryAndIsWrittenBackUnchanged) {
     const std::vector<int> ids = VocabularyChunks();

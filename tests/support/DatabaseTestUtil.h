@@ -52,7 +52,7 @@ Bytes ListOf(const std::vector<std::pair<int32_t, Bytes>>& items);
 void SetCountedList(TCatalogBlock& block, int32_t& count, std::initializer_list<uint8_t> entries);
 
 // A test that works on the database tables.
-class DatabaseTest : public ::testing::Test {
+class DatabaseFixture : public ::testing::Test {
   protected:
     TOrvDataBase db;
 };
