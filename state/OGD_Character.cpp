@@ -27,6 +27,11 @@ bool Diagonal(int32_t d) {
     return d >= 4 && d <= 7;
 }
 
+// Coordinates from a save may lie at the ends of the integer range.
+int32_t Add(int64_t a, int64_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
 bool InterpreterRunning() {
     return CharacterLinks.mapInterpreterRunning && CharacterLinks.mapInterpreterRunning();
 }
@@ -275,17 +280,17 @@ void TOrvgCharacter::StepInDirection(int32_t d) {
     if (StepLeft > 0 || d < 0 || d > 7) return;
     Direction = static_cast<uint8_t>(d);
     UpdateFacing();
-    const int32_t dx = DirectionDX(d), dy = DirectionDY(d);
+    const int32_t nx = Add(X, DirectionDX(d)), ny = Add(Y, DirectionDY(d));
     bool open;
     if (Diagonal(d)) {
-        open = (CanPass(X, Y, X, Y + dy) && CanPass(X, Y + dy, X + dx, Y + dy)) ||
-               (CanPass(X, Y, X + dx, Y) && CanPass(X + dx, Y, X + dx, Y + dy));
+        open = (CanPass(X, Y, X, ny) && CanPass(X, ny, nx, ny)) ||
+               (CanPass(X, Y, nx, Y) && CanPass(nx, Y, nx, ny));
     } else {
-        open = CanPass(X, Y, X + dx, Y + dy);
+        open = CanPass(X, Y, nx, ny);
     }
     if (!open) return;
-    X = GameMap->WrapX(X + dx);
-    Y = GameMap->WrapY(Y + dy);
+    X = GameMap->WrapX(nx);
+    Y = GameMap->WrapY(ny);
     StepLeft = 256;
 }
 
@@ -324,7 +329,7 @@ void TOrvgCharacter::UpdateAnimation() {
     if (AnimationType <= 3) {
         if ((StopCount == 0 && AnimCount >= moving) ||
             (StopCount > 0 && AnimCount >= StandingWaitOf(Speed))) {
-            Frame = ((Frame + 1) % 4 + 4) % 4;
+            Frame = (Frame % 4 + 5) % 4;
             AnimCount = 0;
         }
         if (Jumping || AnimationPaused) {
@@ -392,7 +397,7 @@ void TOrvgCharacter::Update() {
     UpdatedThisFrame = true;
     if (StepLeft == 0) UpdateMovement();
     if (FlashFrames > 0) --FlashFrames;
-    FlashStrength -= FlashStrength / (std::max(FlashFrames, 0) + 1);
+    FlashStrength -= FlashStrength / (static_cast<double>(std::max(FlashFrames, 0)) + 1);
     if (StepLeft > 0) {
         AdvanceMove(Jumping ? JumpProgressOf(Speed) : StepProgressOf(Speed));
     } else {
@@ -520,8 +525,8 @@ bool TOrvgCharacter::RunJumpBracket(TOrvMoveRoute& route, int32_t& index) {
         else if (c == 22)
             FaceAwayFromHero();
         if (c >= 0 && c < 12) {
-            lx += DirectionDX(Direction);
-            ly += DirectionDY(Direction);
+            lx = Add(lx, DirectionDX(Direction));
+            ly = Add(ly, DirectionDY(Direction));
         }
         ++index;
     }
@@ -810,8 +815,8 @@ int32_t TOrvgCharacter::GetTerrainId() const {
 
 int32_t TOrvgCharacter::GetJumpHeight() const {
     if (!Jumping) return 0;
-    const int32_t a = std::abs(StepLeft - 128);
-    return 16 - a * a / 1024;
+    const int64_t a = std::llabs(int64_t{StepLeft} - 128);
+    return static_cast<int32_t>(16 - a * a / 1024);
 }
 
 int32_t TOrvgCharacter::GetBushDepth() const {
@@ -855,8 +860,8 @@ void TOrvgCharacter::Jump(int32_t x, int32_t y) {
         if (!FixedFacing) Facing = Direction;
         if (!CanPass(kNoOrigin, 0, x, y)) return;
     }
-    JumpOriginX = wx + X - x;
-    JumpOriginY = wy + Y - y;
+    JumpOriginX = Add(int64_t{wx} + X, -int64_t{x});
+    JumpOriginY = Add(int64_t{wy} + Y, -int64_t{y});
     Jumping = true;
     StepLeft = 256;
     X = wx;

@@ -347,6 +347,56 @@ TEST_F(Character, DrawsItsSheetFrameOrItsTile) {
     EXPECT_EQ(board.Pixel(80, 80), 0);
 }
 
+TEST_F(Character, ValuesFromASaveOutsideTheirRangesStaySafe) {
+    LinkGraphics();
+    WritePicture("CharSet", "Hero", 288, 256);
+    TMemoryStream s;
+    auto chunk = [&s](int32_t id, std::initializer_list<uint8_t> bytes) {
+        WritePackedInt(s, id, false);
+        WritePackedInt(s, static_cast<int32_t>(bytes.size()), false);
+        for (uint8_t b : bytes)
+            s.WriteByte(b);
+    };
+    auto integer = [&s](int32_t id, int32_t v) {
+        TMemoryStream value;
+        WritePackedInt(value, v, false);
+        WritePackedInt(s, id, false);
+        WritePackedInt(s, static_cast<int32_t>(value.Size()), false);
+        s.Write(value.Data(), value.Size());
+    };
+    chunk(21, {200});
+    chunk(22, {9});
+    chunk(35, {5});
+    chunk(61, {1});
+    chunk(73, {'H', 'e', 'r', 'o'});
+    for (int32_t id : {12, 13, 23, 24, 31, 32, 37, 52, 53, 54, 62, 74, 85})
+        integer(id, id % 2 ? INT32_MAX : INT32_MIN);
+    s.WriteByte(0);
+    s.SetPosition(0);
+    party->LoadFromStream(s);
+    TSorvikBoard board;
+    board.SetSize(320, 240);
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+        party->Draw(board);
+        EXPECT_GE(party->GetJumpHeight(), INT32_MIN);
+    }
+    party->AnimationType = 0;
+    party->Jumping = false;
+    Frames(5);
+    party->StepLeft = 0;
+    for (int d = 0; d < 8; ++d)
+        party->StepInDirection(d);
+    SetLooping(3);
+    for (int d = 0; d < 8; ++d) {
+        party->StepLeft = 0;
+        party->StepInDirection(d);
+    }
+    party->Jump(INT32_MAX, INT32_MIN);
+    party->GetScreenX();
+    party->GetScreenY();
+}
+
 TEST_F(Character, SaveAndLoadEveryChunk) {
     TTestCharacter a(7);
     a.Active = false;
