@@ -3,6 +3,7 @@
 
 #include "cantrel/CantrelLog.h"
 #include "engine/Cantrel.h"
+#include "engine/GameRandom.h"
 #include "state/OGD_System.h"
 #include "tests/state/MapFixture.h"
 
@@ -111,6 +112,58 @@ TEST_F(MoveRoute, JumpBrackets) {
     Frame();
     EXPECT_FALSE(party->Jumping);
     EXPECT_EQ(party->X, 9);
+}
+
+TEST_F(MoveRoute, MovesAndTurnsOfAnEvent) {
+    // The event stands at (5, 5) facing right with its move direction left; the party stands below it.
+    struct Case {
+        int32_t code;
+        int32_t x, y;
+        uint8_t facing;
+    };
+    const Case cases[] = {
+        {0, 5, 4, 0},  {1, 6, 5, 1},  {2, 5, 6, 2},  {3, 4, 5, 3},  {4, 6, 4, 1},
+        {5, 6, 6, 1},  {6, 4, 6, 3},  {7, 4, 4, 3},  {9, 5, 6, 2},  {10, 5, 4, 0},
+        {11, 4, 5, 1}, {12, 5, 5, 0}, {13, 5, 5, 1}, {14, 5, 5, 2}, {15, 5, 5, 3},
+        {16, 5, 5, 2}, {17, 5, 5, 0}, {18, 5, 5, 3}, {21, 5, 5, 2}, {22, 5, 5, 0},
+    };
+    party->X = 5;
+    party->Y = 9;
+    TTestCharacter& e = AddEvent(1, 5, 5);
+    for (const Case& c : cases) {
+        e.X = e.Y = 5;
+        e.StepLeft = e.StopLimit = 0;
+        e.Direction = 3;
+        e.Facing = 1;
+        TOrvMoveRoute route;
+        route.Add(c.code);
+        route.repeat = false;
+        int32_t index = 0;
+        e.RunMoveRoute(route, index, false);
+        EXPECT_EQ(e.X, c.x) << "code " << c.code;
+        EXPECT_EQ(e.Y, c.y) << "code " << c.code;
+        EXPECT_EQ(e.Facing, c.facing) << "code " << c.code;
+        EXPECT_EQ(index, 1);
+    }
+    // The random ones: a step or turn to one of the four directions, a quarter turn from the facing.
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SeedRandom(seed);
+        for (int32_t code : {8, 19, 20}) {
+            e.X = e.Y = 5;
+            e.StepLeft = e.StopLimit = 0;
+            e.Facing = 1;
+            TOrvMoveRoute route;
+            route.Add(code);
+            int32_t index = 0;
+            e.RunMoveRoute(route, index, false);
+            const int32_t moved = std::abs(e.X - 5) + std::abs(e.Y - 5);
+            EXPECT_EQ(moved, code == 8 ? 1 : 0);
+            if (code == 19) {
+                EXPECT_TRUE(e.Facing == 0 || e.Facing == 2);
+            }
+            EXPECT_LT(e.Facing, 4);
+        }
+    }
 }
 
 TEST_F(MoveRoute, SettingCommands) {
