@@ -257,7 +257,7 @@ TEST_F(MoveRoute, IndexFromASaveOutsideTheRouteCannotHang) {
     }
 }
 
-class MoveRouteSwitches : public MoveRoute {
+class MoveRouteWithSystem : public MoveRoute {
   protected:
     void SetUp() override {
         MoveRoute::SetUp();
@@ -280,7 +280,7 @@ class MoveRouteSwitches : public MoveRoute {
     static inline int refreshes = 0;
 };
 
-TEST_F(MoveRouteSwitches, RepeatingSwitchRouteRunsOncePerCall) {
+TEST_F(MoveRouteWithSystem, RepeatingSwitchRouteRunsOncePerCall) {
     TOrvMoveRoute route;
     route.Add(TOrvMoveRouteItem::mcSwitchOn).switchId = 3;
     route.Add(TOrvMoveRouteItem::mcSwitchOff).switchId = 4;
@@ -298,7 +298,7 @@ TEST_F(MoveRouteSwitches, RepeatingSwitchRouteRunsOncePerCall) {
     EXPECT_EQ(index, 1);
 }
 
-TEST_F(MoveRouteSwitches, PageChangeThatRestartsTheRouteEndsTheCall) {
+TEST_F(MoveRouteWithSystem, PageChangeThatRestartsTheRouteEndsTheCall) {
     static int32_t* pageIndex = nullptr;
     CharacterLinks.refreshEventPages = [] { *pageIndex = 0; };
     TOrvMoveRoute route;
@@ -314,7 +314,7 @@ TEST_F(MoveRouteSwitches, PageChangeThatRestartsTheRouteEndsTheCall) {
     EXPECT_EQ(index, 0);
 }
 
-TEST_F(MoveRouteSwitches, SoundCommandPlaysThroughTheSystemState) {
+TEST_F(MoveRouteWithSystem, SoundCommandPlaysThroughTheSystemState) {
     TOrvMoveRoute route;
     TOrvMoveRouteItem& s = route.Add(TOrvMoveRouteItem::mcPlaySound);
     s.soundFile = "Bell";
@@ -328,6 +328,16 @@ TEST_F(MoveRouteSwitches, SoundCommandPlaysThroughTheSystemState) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].name, "CantrelPlaySoundEx");
     EXPECT_EQ(calls[0].args.back(), "30");
+}
+
+TEST_F(MoveRouteWithSystem, OptionLetsCharactersCountWhileEventsRun) {
+    CharacterLinks.mapInterpreterRunning = [] { return true; };
+    party->StopCount = 0;
+    Frames(3);
+    EXPECT_EQ(party->StopCount, 1);
+    GameSystem->charactersMoveWhileEvents = true;
+    Frames(3);
+    EXPECT_EQ(party->StopCount, 4);
 }
 
 } // namespace
