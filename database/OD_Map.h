@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "database/Catalog.h"
 #include "database/OD_Event.h"
+
+class TOrvChipSetGraphic;
+class TOrvCharSetGraphic;
 
 // Tile kinds: 0..2 water, 3..5 animated, 6..17 terrain autotiles, 18..161 plain lower tiles.
 int TileIdToTileKind(int32_t tileId);
@@ -68,6 +72,7 @@ class TOrvMap : public TOrvBaseMapUnit {
   public:
     // Layers stay empty and fields zero until the first load.
     explicit TOrvMap(int32_t id);
+    ~TOrvMap() override;
     TOrvMap(const TOrvMap&) = delete;
     TOrvMap& operator=(const TOrvMap&) = delete;
 
@@ -75,8 +80,13 @@ class TOrvMap : public TOrvBaseMapUnit {
     void Clear() override;
     void LoadFromStream(TStream& s) override;
     void Assign(TCatalogBaseItem& source) override;
-    // Also checks that the tile set exists.
+    // Also checks that the tile set exists, loads its graphic and the events' character sheets.
     void LoadFromFile(const std::string& path) override;
+    // Marks the character sheets of every page as used, loading new ones, and drops the unused.
+    void PreloadEventGraphics();
+
+    TOrvChipSetGraphic& ChipSetGraphic() { return *chipSetGraphic_; }
+    TOrvCharSetGraphic& CharSetGraphic() { return *charSetGraphic_; }
 
     void SetScrollType(uint8_t type);
     bool LoopsHorizontally() const { return scrollType == 2 || scrollType == 3; }
@@ -127,6 +137,8 @@ class TOrvMap : public TOrvBaseMapUnit {
     void AfterLoad() override;
 
   private:
+    std::unique_ptr<TOrvChipSetGraphic> chipSetGraphic_;
+    std::unique_ptr<TOrvCharSetGraphic> charSetGraphic_;
     // Bytes the stream held when the load began: no layer may claim more.
     uint64_t readLimit_ = UINT64_MAX;
     void PrepareLayer(TOrvMapLayer& layer);

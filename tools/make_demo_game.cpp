@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/MapWriter.h"
 
@@ -18,9 +19,11 @@ int main(int argc, char** argv) {
         TOrvDataBase db;
         DbHeroes->ById(1).name = "Ayla";
         writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
+        DbSystem->windowSkin = "Skin";
         writer::BuildDemoTerrains(*DbTerrains);
         writer::WriteDatabase(folder + TOrvDataBase::kFileName, db);
         writer::WriteDemoMaps(folder);
+        writer::WriteDemoPictures(folder);
 
         TOrvMapTree tree;
         writer::BuildSimpleMapTree(tree, 9, 7);

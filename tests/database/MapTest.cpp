@@ -2,9 +2,11 @@
 
 #include "database/DataBaseObj.h"
 #include "database/OD_Map.h"
+#include "engine/GR_CharSet.h"
 #include "engine/HelperUtils.h"
 #include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/MapWriter.h"
 
 using namespace dbtest;
@@ -240,8 +242,12 @@ TEST(Map, LoadMapReadsTheNumberedFileAndChecksTheTileSet) {
     writer::InitMap(other, 20, 15, 5);
     writer::WriteMap(folder, other);
 
+    // The map's tile set graphic and its events' character sheets load with it.
     TOrvMap current(0);
+    EXPECT_THROW(current.LoadMap(3), EFOpenError);
+    writer::WritePicture(folder, "CharSet", "Villager", writer::DemoCharacterSheet(1));
     current.LoadMap(3);
+    EXPECT_EQ(current.CharSetGraphic().IndexOf("Villager"), 0);
     EXPECT_EQ(current.id, 3);
     EXPECT_EQ(current.width, 25);
     EXPECT_EQ(current.events.ById(1).name, "Sign");
