@@ -224,7 +224,7 @@ int32_t TOrvgMap::GetChipSetId() const {
 void TOrvgMap::SetChipSet(int32_t id) {
     ChipSetOverride = id;
     ChipSet = &DbTileSets->ById(GetChipSetId());
-    if (ChipSetGraphic) ChipSetGraphic->SetChipSet(ChipSet);
+    if (TOrvChipSetGraphic* graphic = GetChipSetGraphic()) graphic->SetChipSet(ChipSet);
 }
 
 bool TOrvgMap::IsPanoramaEnabled() const {
@@ -304,6 +304,14 @@ void TOrvgMap::ReplaceChip(int32_t layer, int32_t oldChip, int32_t newChip) {
     if (!table) return;
     for (int i = 0; i < kChipTableSize; ++i)
         if (table[i] == oldChip) table[i] = static_cast<uint8_t>(newChip);
+}
+
+TOrvChipSetGraphic* TOrvgMap::GetChipSetGraphic() const {
+    return CurrentMap ? &CurrentMap->ChipSetGraphic() : nullptr;
+}
+
+TOrvCharSetGraphic* TOrvgMap::GetCharSetGraphic() const {
+    return CurrentMap ? &CurrentMap->CharSetGraphic() : nullptr;
 }
 
 bool TOrvgMap::LoopsHorizontally() const {
@@ -391,18 +399,16 @@ void TOrvgMap::SetupMap() {
     const int32_t mapId = Party ? Party->MapId : 0;
     if (mapId == 0) RaiseMessage(msg::MapMissing);
     CurrentMap->LoadMap(mapId);
-    // The map's own tile set graphic, which the generator's autotile links come from.
-    if (ChipSetGraphic) ChipSetGraphic->SetChipSet(&DbTileSets->ById(CurrentMap->tileSetId));
     if (CurrentMap->generated) {
         const TGeneratorTiles tiles = GetGeneratorTiles(*CurrentMap);
-        const TAutoTileLinks links = ChipSetGraphic ? ChipSetGraphic->GetAutoTileLinks() : TAutoTileLinks();
+        const TAutoTileLinks links = CurrentMap->ChipSetGraphic().GetAutoTileLinks();
         Generate(CurrentMap->upperLayer, kGenerateUpper, CurrentMap->generatorType, tiles, *MapTree,
                  CurrentMap->events, -1, -1, links);
         Generate(CurrentMap->lowerLayer, kGenerateLower, CurrentMap->generatorType, tiles, *MapTree,
                  CurrentMap->events, Party->X, Party->Y, links);
     }
-    if (CharSetGraphic) CharSetGraphic->Transparent = true;
-    if (ChipSetGraphic) ChipSetGraphic->SetTransparent(true);
+    CurrentMap->CharSetGraphic().Transparent = true;
+    CurrentMap->ChipSetGraphic().SetTransparent(true);
     if (Links.setupParty) Links.setupParty();
     SetScrollX(
         static_cast<int32_t>(std::clamp<int64_t>(int64_t{Party->X} * 256 - 2304, INT32_MIN, INT32_MAX)));

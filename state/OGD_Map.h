@@ -92,9 +92,9 @@ class TOrvgMap : public TCatalogBaseItem {
     bool LoopsVertically() const;
     int32_t GetWidth() const;
     int32_t GetHeight() const;
-    // Null until the owner of the map's graphics links them.
-    TOrvChipSetGraphic* GetChipSetGraphic() const { return ChipSetGraphic; }
-    TOrvCharSetGraphic* GetCharSetGraphic() const { return CharSetGraphic; }
+    // The current map's; null without a current map.
+    TOrvChipSetGraphic* GetChipSetGraphic() const;
+    TOrvCharSetGraphic* GetCharSetGraphic() const;
     bool IsValidTile(int32_t x, int32_t y) const;
     int32_t WrapX(int32_t x) const;
     int32_t WrapY(int32_t y) const;
@@ -126,12 +126,9 @@ class TOrvgMap : public TCatalogBaseItem {
     bool PanoramaVAuto = false;
     int32_t PanoramaVSpeed = 0;
 
-    // Links to the party character and the vehicles, and to the current map's tile set graphic and
-    // character sheet cache; their owners set them.
+    // Links to the party character and the vehicles; their owner sets them.
     TOrvgCharacter* Party = nullptr;
     TOrvgCharacter* Vehicles[3] = {};
-    TOrvChipSetGraphic* ChipSetGraphic = nullptr;
-    TOrvCharSetGraphic* CharSetGraphic = nullptr;
     TOrvgMapLinks Links;
 
   private:

@@ -303,7 +303,6 @@ TEST_F(Character, PassageSides) {
 }
 
 TEST_F(Character, DrawsItsSheetFrameOrItsTile) {
-    LinkGraphics();
     WritePicture("CharSet", "Hero", 288, 256);
     WritePicture("ChipSet", "Tiles", 480, 256, 2);
     TSorvikBoard board;
@@ -318,7 +317,7 @@ TEST_F(Character, DrawsItsSheetFrameOrItsTile) {
     EXPECT_EQ(board.Pixel(75, 64), 0);
     EXPECT_EQ(board.Pixel(100, 95), 0);
     EXPECT_EQ(board.Pixel(76, 96), 0);
-    EXPECT_GE(charGraphic.IndexOf("Hero"), 0) << "loaded into the cache when missing";
+    EXPECT_GE(CharGraphic().IndexOf("Hero"), 0) << "loaded into the cache when missing";
 
     // A small looping map shows the sprite again across both seams.
     Resize(10, 8);
@@ -332,7 +331,7 @@ TEST_F(Character, DrawsItsSheetFrameOrItsTile) {
     Resize(20, 15);
     board.Clear();
     DbTileSets->ById(1).graphicFile = "Tiles";
-    chipGraphic.SetChipSet(&DbTileSets->ById(1));
+    ChipGraphic().SetChipSet(&DbTileSets->ById(1));
     party->GraphicName.clear();
     party->GraphicIndex = 1;
     party->Draw(board);
@@ -348,7 +347,6 @@ TEST_F(Character, DrawsItsSheetFrameOrItsTile) {
 }
 
 TEST_F(Character, ValuesFromASaveOutsideTheirRangesStaySafe) {
-    LinkGraphics();
     WritePicture("CharSet", "Hero", 288, 256);
     TMemoryStream s;
     auto chunk = [&s](int32_t id, std::initializer_list<uint8_t> bytes) {

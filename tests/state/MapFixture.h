@@ -66,11 +66,8 @@ class MapTest : public ::testing::Test {
     }
 
     TOrvChipSetItem& Tiles() const { return DbTileSets->ById(1); }
-    // The map's graphics, linked to the map state.
-    void LinkGraphics() {
-        GameMap->ChipSetGraphic = &chipGraphic;
-        GameMap->CharSetGraphic = &charGraphic;
-    }
+    static TOrvChipSetGraphic& ChipGraphic() { return CurrentMap->ChipSetGraphic(); }
+    static TOrvCharSetGraphic& CharGraphic() { return CurrentMap->CharSetGraphic(); }
     // A picture of one palette index (1 unless given) in an asset folder.
     void WritePicture(const std::string& assetFolder, const std::string& name, int32_t w, int32_t h,
                       uint8_t index = 1) const {
@@ -136,7 +133,5 @@ class MapTest : public ::testing::Test {
 
     std::string folder;
     std::unique_ptr<TOrvDataBase> db;
-    TOrvChipSetGraphic chipGraphic;
-    TOrvCharSetGraphic charGraphic;
     std::unique_ptr<TTestCharacter> party;
 };

@@ -222,12 +222,11 @@ TEST_F(MapState, OverridesFallBackToTheMapFile) {
     MapTree->ById(1).encounterSteps = 40;
     EXPECT_EQ(GameMap->GetEncounterSteps(), 40);
 
-    LinkGraphics();
     EXPECT_EQ(GameMap->GetChipSetId(), 1);
     GameMap->SetChipSet(2);
     EXPECT_EQ(GameMap->GetChipSetId(), 2);
     EXPECT_EQ(GameMap->ChipSet, &DbTileSets->ById(2));
-    EXPECT_EQ(chipGraphic.ChipSet(), GameMap->ChipSet) << "the tile set graphic takes it";
+    EXPECT_EQ(ChipGraphic().ChipSet(), GameMap->ChipSet) << "the tile set graphic takes it";
     EXPECT_THROW(GameMap->SetChipSet(9), Exception);
 
     CurrentMap->panoramaOn = true;
@@ -284,15 +283,14 @@ TEST_F(MapSetup, LoadsThePartysMapAndMakesItsEvents) {
     static int calls = 0;
     calls = 0;
     GameMap->Links.setupParty = [] { ++calls; };
-    LinkGraphics();
     GameMap->ScrollX = 77;
     GameMap->ReplaceChip(0, 1, 2);
     GameMap->SetEncounterSteps(3);
     AddEvent(9, 0, 0);
     GameMap->SetupMap();
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(charGraphic.Transparent);
-    EXPECT_EQ(chipGraphic.ChipSet(), &DbTileSets->ById(2)) << "the map's own tile set graphic";
+    EXPECT_TRUE(CharGraphic().Transparent);
+    EXPECT_EQ(ChipGraphic().ChipSet(), &DbTileSets->ById(2)) << "the map's own tile set graphic";
     EXPECT_EQ(CurrentMap->id, 3);
     EXPECT_EQ(GameMap->GetWidth(), 30);
     EXPECT_EQ(GameMap->ScrollX, 15 * 256 - 2304);

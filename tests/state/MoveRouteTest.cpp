@@ -206,7 +206,6 @@ TEST_F(MoveRoute, SettingCommands) {
 }
 
 TEST_F(MoveRoute, GraphicCommandLoadsTheSheet) {
-    LinkGraphics();
     WritePicture("CharSet", "Villager", 288, 256);
     TOrvMoveRoute route;
     TOrvMoveRouteItem& g = route.Add(TOrvMoveRouteItem::mcChangeGraphic);
@@ -216,7 +215,7 @@ TEST_F(MoveRoute, GraphicCommandLoadsTheSheet) {
     party->RunMoveRoute(route, index, false);
     EXPECT_EQ(party->GraphicName, "Villager");
     EXPECT_EQ(party->GraphicIndex, 6);
-    EXPECT_GE(charGraphic.IndexOf("Villager"), 0);
+    EXPECT_GE(CharGraphic().IndexOf("Villager"), 0);
 }
 
 TEST_F(MoveRoute, RouteEndsAndRestoresTheFrequency) {
