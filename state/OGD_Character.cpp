@@ -238,7 +238,7 @@ void TOrvgCharacter::Clear() {
 }
 
 bool TOrvgCharacter::IsOnScreen() {
-    int32_t x = GetScreenX(), y = GetScreenY();
+    const int32_t x = GetScreenX(), y = GetScreenY();
     return x >= -32 && x <= 352 && y >= -32 && y <= 272;
 }
 
@@ -257,9 +257,9 @@ bool TOrvgCharacter::CanPass(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
     if (!landing) {
         fromX = map.WrapX(fromX);
         fromY = map.WrapY(fromY);
-        int32_t side = PassageDirection(fromX, fromY, toX, toY);
+        const int32_t side = PassageDirection(fromX, fromY, toX, toY);
         if (Layer == 0 && GraphicName.empty() && map.ChipSet) {
-            int32_t own = map.ChipSet->GetUpperPassOfTile(10000 + std::clamp(GraphicIndex, 0, 143));
+            const int32_t own = map.ChipSet->GetUpperPassOfTile(10000 + std::clamp(GraphicIndex, 0, 143));
             lowerAgainstLevel = (own & (1 << side)) == 0;
         }
         if (!map.IsPassable(fromX, fromY, side, id)) return false;
@@ -272,7 +272,7 @@ bool TOrvgCharacter::CanPass(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
         other->Update();
         if (other->X == tx && other->Y == ty && CollidesWith(*other, lowerAgainstLevel)) return false;
     }
-    int32_t entry = landing ? 4 : PassageDirection(tx, ty, map.WrapX(fromX), map.WrapY(fromY));
+    const int32_t entry = landing ? 4 : PassageDirection(tx, ty, fromX, fromY);
     return map.IsPassable(tx, ty, entry, id);
 }
 
