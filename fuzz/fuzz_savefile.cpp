@@ -1,0 +1,51 @@
+// Whole save files on arbitrary bytes: a header read leaves the rest of the game state exactly as it was,
+// and a full read either loads or raises.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+#include "database/DataBaseObj.h"
+#include "state/SaveData.h"
+
+namespace {
+
+struct TState {
+    TOrvDataBase db;
+    TOrvgSaveData save;
+    TState() {
+        TOrvgSaveHeader::Clock = [] { return 45000.0; };
+        save.NewGameState();
+    }
+};
+
+std::vector<uint8_t> Written(TOrvgSaveData& save) {
+    TMemoryStream s;
+    save.WriteToStream(s);
+    return s.TakeBytes();
+}
+
+bool Read(TOrvgSaveData& save, const uint8_t* data, size_t size) {
+    TMemoryStream s(std::vector<uint8_t>(data, data + size));
+    try {
+        save.ReadFromStream(s);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static TState* st = new TState;
+    st->save.NewGameState();
+    const std::vector<uint8_t> before = Written(st->save);
+    st->save.headerOnly = true;
+    Read(st->save, data, size);
+    if (Written(st->save) != before) std::abort();
+    st->save.headerOnly = false;
+    if (Read(st->save, data, size)) Written(st->save);
+    return 0;
+}
