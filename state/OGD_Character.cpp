@@ -8,6 +8,7 @@
 #include "engine/GR_CharSet.h"
 #include "engine/GR_ChipSet.h"
 #include "engine/GameRandom.h"
+#include "interpreter/OGD_Scripter.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_Screen.h"
 #include "state/OGD_System.h"
@@ -33,7 +34,7 @@ int32_t Add(int64_t a, int64_t b) {
 }
 
 bool InterpreterRunning() {
-    return CharacterLinks.mapInterpreterRunning && CharacterLinks.mapInterpreterRunning();
+    return GameInterpreter && GameInterpreter->IsRunning();
 }
 
 } // namespace

@@ -141,8 +141,6 @@ class TOrvgCharacter : public TCatalogItem {
 // Calls from the map characters into the units above them; each is installed by the unit that provides
 // it and left out while unset.
 struct TOrvgCharacterLinks {
-    // The map interpreter runs a command list.
-    bool (*mapInterpreterRunning)() = nullptr;
     // Selects the pages of every map event again after a switch changed.
     void (*refreshEventPages)() = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "interpreter/OGD_Scripter.h"
 #include "tests/state/MapFixture.h"
 
 namespace {
@@ -42,14 +43,17 @@ TEST_F(Character, StopCountGrowsOnlyWhenTheCharacterMayMove) {
     Frames(3);
     EXPECT_EQ(party->StopCount, 3);
 
-    static bool running = true;
-    CharacterLinks.mapInterpreterRunning = [] { return running; };
+    TOrvgScripter interpreter;
+    TOrvEventScriptList commands;
+    commands.Add(0, 0, "");
+    interpreter.StartScript(0, commands);
+    GameInterpreter = &interpreter;
     party->StopCount = 0;
     Frames(3);
     EXPECT_EQ(party->StopCount, 1) << "held at 1 while the map interpreter runs";
+    GameInterpreter = nullptr;
 
     party->Busy = true;
-    running = false;
     party->StopCount = 0;
     Frames(3);
     EXPECT_EQ(party->StopCount, 1) << "a started event waits";

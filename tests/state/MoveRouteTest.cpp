@@ -4,6 +4,7 @@
 #include "cantrel/CantrelLog.h"
 #include "engine/Cantrel.h"
 #include "engine/GameRandom.h"
+#include "interpreter/OGD_Scripter.h"
 #include "state/OGD_System.h"
 #include "tests/state/MapFixture.h"
 
@@ -330,13 +331,18 @@ TEST_F(MoveRouteWithSystem, SoundCommandPlaysThroughTheSystemState) {
 }
 
 TEST_F(MoveRouteWithSystem, OptionLetsCharactersCountWhileEventsRun) {
-    CharacterLinks.mapInterpreterRunning = [] { return true; };
+    TOrvgScripter interpreter;
+    TOrvEventScriptList commands;
+    commands.Add(0, 0, "");
+    interpreter.StartScript(0, commands);
+    GameInterpreter = &interpreter;
     party->StopCount = 0;
     Frames(3);
     EXPECT_EQ(party->StopCount, 1);
     GameSystem->charactersMoveWhileEvents = true;
     Frames(3);
     EXPECT_EQ(party->StopCount, 4);
+    GameInterpreter = nullptr;
 }
 
 } // namespace
