@@ -6,8 +6,10 @@
 #include "database/OD_MapTree.h"
 #include "database/StringTable.h"
 #include "engine/HelperUtils.h"
+#include "interpreter/OGD_Scripter.h"
 #include "platform/Files.h"
 #include "scenes/GameDataUnit.h"
+#include "state/OGD_CmnEvent.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_Panorama.h"
 #include "state/OGD_PartyInfo.h"
@@ -102,9 +104,18 @@ TOrvgSaveData::TOrvgSaveData() {
     GameTeleports = new TOrvgTeleport;
     GameMap = new TOrvgMap;
     GamePanorama = new TOrvgPanorama;
+    GameInterpreter = new TOrvgScripter;
+    GameCommonEvents = new TOrvgCommonEvent;
+    GameBattleInterpreter = new TOrvgBattleScripter;
 }
 
 TOrvgSaveData::~TOrvgSaveData() {
+    delete GameBattleInterpreter;
+    GameBattleInterpreter = nullptr;
+    delete GameCommonEvents;
+    GameCommonEvents = nullptr;
+    delete GameInterpreter;
+    GameInterpreter = nullptr;
     delete GamePanorama;
     GamePanorama = nullptr;
     delete GameMap;
@@ -135,16 +146,26 @@ void TOrvgSaveData::NewGameState() {
     GameTeleports->Reset();
     GameMap->Clear();
     GamePanorama->Clear();
+    GameInterpreter->Clear();
+    GameCommonEvents->Reset();
+    GameBattleInterpreter->Clear();
 }
 
-// Chunks 104 to 107 (the party character and the three vehicles), 113 (the map interpreter) and 114
-// (the common events) join this table, in id order, once their singletons exist.
 std::vector<TOrvgSaveData::TChunk> TOrvgSaveData::Chunks() {
-    return {
-        {100, GameSaveHeader, nullptr}, {101, GameSystem, nullptr}, {102, GameScreen, nullptr},
-        {103, nullptr, GamePictures},   {108, nullptr, HeroRoster}, {109, GamePartyInfo, nullptr},
-        {110, nullptr, GameTeleports},  {111, GameMap, nullptr},    {112, GamePanorama, nullptr},
-    };
+    std::vector<TChunk> chunks;
+    chunks.push_back({100, GameSaveHeader, nullptr});
+    chunks.push_back({101, GameSystem, nullptr});
+    chunks.push_back({102, GameScreen, nullptr});
+    chunks.push_back({103, nullptr, GamePictures});
+    // 104 to 107, the party character and the three vehicles, follow once they exist.
+    chunks.push_back({108, nullptr, HeroRoster});
+    chunks.push_back({109, GamePartyInfo, nullptr});
+    chunks.push_back({110, nullptr, GameTeleports});
+    chunks.push_back({111, GameMap, nullptr});
+    chunks.push_back({112, GamePanorama, nullptr});
+    chunks.push_back({113, GameInterpreter, nullptr});
+    chunks.push_back({114, nullptr, GameCommonEvents});
+    return chunks;
 }
 
 void TOrvgSaveData::StartNewGame() {

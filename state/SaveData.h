@@ -42,9 +42,9 @@ class TOrvgSaveHeader : public TCatalogBaseItem {
 struct TOrvgSaveLinks {
     // The field scene's transfer of the party to a map position (facing kept), performed at once.
     std::function<void(int32_t mapId, int32_t x, int32_t y)> transferParty;
-    // The database save counter that the party character recorded in the save being read; unset, no
-    // saved state counts as matching the database.
-    std::function<bool(int32_t& counter)> savedDatabaseCounter;
+    // Whether the database save counter that the party character recorded in the save being read
+    // matches the database now loaded; unset, it does not.
+    std::function<bool()> databaseSaveCounterMatches;
 };
 
 extern TOrvgSaveLinks SaveLinks;

@@ -10,7 +10,9 @@
 
 #include "database/OD_MapTree.h"
 #include "database/StringTable.h"
+#include "interpreter/OGD_Scripter.h"
 #include "scenes/GameDataUnit.h"
+#include "state/OGD_CmnEvent.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_Screen.h"
@@ -19,6 +21,7 @@
 #include "state/SaveData.h"
 #include "tests/state/StateFixture.h"
 #include "tests/support/DatabaseTestUtil.h"
+#include "tests/support/writer/MapWriter.h"
 
 namespace {
 
@@ -46,6 +49,7 @@ class SaveFile : public StateTest {
     void TearDown() override {
         data.reset();
         SaveLinks = TOrvgSaveLinks();
+        ScripterLinks.mapSaveCounterMatches = nullptr;
         TOrvgSaveHeader::Clock = TOrvgSaveHeader::LocalDayCount;
         delete MapTree;
         MapTree = nullptr;
@@ -106,9 +110,8 @@ std::vector<int32_t> ChunkIds(const std::vector<uint8_t>& bytes) {
 TEST_F(SaveFile, WritesTheHeaderStringAndTheChunksInAscendingOrder) {
     ASSERT_TRUE(data->SaveSlot(1));
     std::vector<uint8_t> bytes = ReadFileBytes(Slot(1));
-    // The party character, the vehicles, the map interpreter and the common events are not yet part of
-    // the game state.
-    EXPECT_EQ(ChunkIds(bytes), (std::vector<int32_t>{100, 101, 102, 103, 108, 109, 110, 111, 112}));
+    // The party character and the vehicles are not yet part of the game state.
+    EXPECT_EQ(ChunkIds(bytes), (std::vector<int32_t>{100, 101, 102, 103, 108, 109, 110, 111, 112, 113, 114}));
     EXPECT_EQ(bytes, State());
 }
 
@@ -135,6 +138,36 @@ TEST_F(SaveFile, UnknownChunksAreSkipped) {
     data->NewGameState();
     ASSERT_TRUE(data->LoadSlot(2));
     EXPECT_EQ(State(), expected);
+}
+
+TEST_F(SaveFile, SavedInterpretersComeBackOnlyForTheSameMapAndDatabase) {
+    TOrvCommonEventItem& event = *DbCommonEvents->GetOrCreate(1);
+    event.start = TOrvCommonEventItem::stParallel;
+    writer::SetCommands(event, {{11410, 0, "", {5}}, {0, 0, "", {}}});
+    data->NewGameState();
+    GameSystem->sceneNumber = 0;
+    UpdateParallelCommonEvent(GameCommonEvents->GetItem(0));
+    GameInterpreter->StartScript(0, event.commands);
+    bool mapMatches = true, databaseMatches = true;
+    ScripterLinks.mapSaveCounterMatches = [&] { return mapMatches; };
+    SaveLinks.databaseSaveCounterMatches = [&] { return databaseMatches; };
+    ASSERT_TRUE(data->SaveSlot(1));
+    const struct {
+        bool map, database, interpreter, commonEvent;
+    } cases[] = {
+        {true, true, true, true},
+        {true, false, true, false},
+        {false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        mapMatches = c.map;
+        databaseMatches = c.database;
+        data->NewGameState();
+        ASSERT_TRUE(data->LoadSlot(1));
+        EXPECT_EQ(GameInterpreter->IsRunning(), c.interpreter) << c.map << c.database;
+        EXPECT_EQ(GameCommonEvents->GetItem(0).interpreter.IsRunning(), c.commonEvent) << c.map << c.database;
+        EXPECT_EQ(GameCommonEvents->Count(), 1);
+    }
 }
 
 TEST_F(SaveFile, HeaderHoldsTheLeaderAndTheFaces) {
