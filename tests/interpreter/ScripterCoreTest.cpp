@@ -271,3 +271,55 @@ TEST_F(ScripterTest, InnStayChargesThePriceOnceTheWindowHasClosed) {
     EXPECT_EQ(GamePartyInfo->Money, 70);
     EXPECT_EQ(rests, 1);
 }
+
+TEST_F(ScripterTest, KeyCodesOfTheAcceptedGroupsTheLastGroupWinning) {
+    struct Case {
+        std::vector<int> keys;
+        bool newly;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{vk::Up, vk::Down}, true, 4},
+        {{vk::Left}, false, 2},
+        {{vk::Return, '3'}, true, 13},
+        {{vk::Escape}, true, 6},
+        {{'9', '2'}, true, 19},
+        {{vk::Add, vk::Divide}, true, 23},
+        {{vk::Add, vk::Decimal}, true, 24},
+        {{vk::Return}, false, 5},
+        {{}, true, 0},
+    };
+    interp.acceptDirections = interp.acceptDecision = interp.acceptCancel = true;
+    interp.acceptNumbers = interp.acceptArithmetic = true;
+    for (const Case& c : cases) {
+        for (int k : c.keys)
+            p.keys.SetKey(k, true);
+        input.Sample();
+        input.Update();
+        EXPECT_EQ(interp.ReadKeyCode(c.newly), c.expected) << testing::PrintToString(c.keys);
+        for (int k : c.keys)
+            p.keys.SetKey(k, false);
+        input.Sample();
+        input.Update();
+    }
+    interp.acceptNumbers = false;
+    p.keys.SetKey('3', true);
+    input.Sample();
+    input.Update();
+    EXPECT_EQ(interp.ReadKeyCode(true), 0);
+}
+
+TEST_F(ScripterTest, KeyInputWaitStoresTheKeyAndTheTimeTaken) {
+    Start({SwitchOn(1)});
+    interp.keyInputWait = interp.timingFlag = interp.acceptCancel = true;
+    interp.keyVariable = 3;
+    interp.timeVariable = 4;
+    Frames(12);
+    EXPECT_FALSE(Switch(1));
+    p.keys.SetKey(vk::Escape, true);
+    Frame();
+    EXPECT_EQ(Var(3), 6);
+    EXPECT_EQ(Var(4), 2); // 13 attempts, in tenths of a second
+    EXPECT_TRUE(Switch(1));
+    EXPECT_GE(pageRefreshes, 13);
+}

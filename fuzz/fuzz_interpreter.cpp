@@ -1,0 +1,68 @@
+// The map interpreter's saved state on arbitrary bytes: whatever loads must write back to the same bytes
+// and then run its commands for a few frames of a small game without a crash or a hang.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "database/DataBaseObj.h"
+#include "interpreter/OGD_Scripter.h"
+#include "scenes/GameDataUnit.h"
+#include "scenes/GameWindows.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
+#include "state/OGD_System.h"
+
+namespace {
+
+std::vector<uint8_t> Save(TCatalogBaseItem& record) {
+    TMemoryStream s;
+    record.SaveToStream(s);
+    return s.TakeBytes();
+}
+
+struct TState {
+    TOrvDataBase db;
+    TState() {
+        DbHeroes->GetOrCreate(1)->name = "A";
+        DbItems->GetOrCreate(1)->name = "I";
+        GameSystem = new TOrvgSystem;
+        HeroRoster = new TOrvgPlayer;
+        HeroRoster->Reset();
+        GamePartyInfo = new TOrvgPartyInfo;
+        GameMessageWindow = new TOrvMessageWindow;
+        GameMessagePool = new TOrvMessagePool;
+        ScripterLinks.mapSaveCounterMatches = [] { return true; };
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static TState* st = new TState;
+    (void)st;
+    TOrvgScripter interp;
+    try {
+        TMemoryStream s(std::vector<uint8_t>(data, data + size));
+        interp.LoadFromStream(s);
+    } catch (const Exception&) {
+        return 0;
+    }
+    std::vector<uint8_t> bytes = Save(interp);
+    TOrvgScripter copy;
+    TMemoryStream in(bytes);
+    copy.LoadFromStream(in);
+    if (Save(copy) != bytes) std::abort();
+
+    GameMessageWindow->Close();
+    GameMessagePool->Clear();
+    GameSystem->sceneNumber = 0;
+    try {
+        for (int frame = 0; frame < 4 && interp.IsRunning(); ++frame) {
+            GameMessageWindow->Close();
+            interp.UpdateMap();
+        }
+    } catch (const Exception&) {
+    }
+    return 0;
+}
