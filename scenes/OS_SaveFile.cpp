@@ -23,6 +23,11 @@ std::string Format(const char* format, int32_t value) {
     return buf;
 }
 
+// The time spent writing or reading a file is not a lag to catch up on.
+void ResetFrameTiming() {
+    if (GameDisplay) GameDisplay->ResetTiming();
+}
+
 void ClearAndPresent() {
     if (!GameDisplay) return;
     if (TSorvikBoard* board = GameDisplay->Board()) board->Clear();
@@ -152,7 +157,9 @@ void TOrvSaveFileScene::Decide() {
         const int32_t oldSlot = GameSystem->lastSaveSlot, oldCount = GameSystem->saveCount;
         GameSystem->lastSaveSlot = cursorSlot;
         ++GameSystem->saveCount;
-        if (!GameSaveData->SaveSlot(cursorSlot)) {
+        const bool saved = GameSaveData->SaveSlot(cursorSlot);
+        ResetFrameTiming();
+        if (!saved) {
             // Nothing was saved: the game stays as it was and the player may choose again.
             GameSystem->lastSaveSlot = oldSlot;
             GameSystem->saveCount = oldCount;
@@ -175,7 +182,9 @@ void TOrvSaveFileScene::Decide() {
     GameSystem->StopMusic();
     for (int i = 0; i < 16; ++i)
         DrawFrame();
-    if (!GameSaveData->LoadSlot(cursorSlot)) {
+    const bool loaded = GameSaveData->LoadSlot(cursorSlot);
+    ResetFrameTiming();
+    if (!loaded) {
         // The list opens again over the unchanged game.
         TOrvgSystem::PlaySound(GameSystem->GetBuzzerSound());
         return;
