@@ -127,6 +127,17 @@ TEST_F(MapState, WrappingMaps) {
     party->Y = 0;
     GameMap->ScrollY = 512;
     EXPECT_EQ(party->GetScreenY(), 0 * 16 - 32 + 16 + 240);
+
+    // A jump across the seam flies over it rather than across the whole map.
+    GameMap->ScrollX = GameMap->ScrollY = 0;
+    party->X = 19;
+    party->Y = 5;
+    party->StepLeft = 0;
+    party->Jump(21, 5);
+    EXPECT_EQ(party->X, 1);
+    EXPECT_EQ(party->JumpOriginX, -1);
+    party->StepLeft = 128;
+    EXPECT_EQ(party->GetScreenX(), 8);
 }
 
 TEST_F(MapState, ScrollLimits) {
