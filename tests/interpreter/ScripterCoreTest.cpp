@@ -323,3 +323,24 @@ TEST_F(ScripterTest, KeyInputWaitStoresTheKeyAndTheTimeTaken) {
     EXPECT_TRUE(Switch(1));
     EXPECT_GE(pageRefreshes, 13);
 }
+
+TEST_F(ScripterTest, WindowLetsGoOfTheResultByteOfAnEndedFrame) {
+    AddCommonEvent(1, {Cmd(10140), Cmd(20140, {0}, 0, "a")});
+    Start({Cmd(1005, {1})});
+    Frame();
+    ASSERT_NE(GameMessageWindow->result, nullptr);
+    interp.EndFrame();
+    EXPECT_EQ(GameMessageWindow->result, nullptr);
+}
+
+TEST_F(ScripterTest, ParallelProcessStopsOnceItsEventIsErased) {
+    TTestCharacter& ev = AddMapEvent({});
+    TOrvgRegularScripter parallel;
+    TOrvEventScriptList list;
+    Fill(list, {AddVar(1, 1), Cmd(12320), AddVar(1, 1)});
+    parallel.StartScript(ev.id, list);
+    parallel.Update();
+    EXPECT_EQ(Var(1), 1);
+    EXPECT_FALSE(ev.Active);
+    EXPECT_EQ(parallel.TopFrame().line, 2);
+}
