@@ -121,6 +121,14 @@ class TOrvgPlayerItem : public TOrvgUnitItem {
     // The battle graphic's resting state: 15 without conditions, 7 when dead, 9 otherwise.
     void RefreshIdlePose() override;
 
+    // Automatic battle: the best-rated skill, or the attack when nothing rates higher.
+    void ChooseAction() override;
+    // Ratings of the automatic choice, each at least 0.
+    double RateSkill(int32_t skillId);
+    double RateSkillOnTarget(const TOrvSkillItem& skill, TOrvgUnitItem& target);
+    double RateBestAttack();
+    double RateAttackOnTarget(TOrvgUnitItem& enemy);
+
     std::string Name;
     std::string Title;
     // In "CharSet"; empty: the database graphic.

@@ -85,6 +85,8 @@ class TOrvgUnitItem : public TCatalogItem {
     virtual bool IsEnemy() = 0;
     virtual bool CanUseItem(int32_t) { return false; }
     virtual bool CanUseSkill(int32_t skillId);
+    // Fills the action without the player (auto battle, enemy patterns); clears it first.
+    virtual void ChooseAction() {}
 
     // Hit and spell points; each gives the change made.
     int32_t RecoverHp(int32_t amount);
@@ -204,8 +206,6 @@ class TOrvgUnitItem : public TCatalogItem {
     virtual bool KeepsConditionByEquipment(int32_t) { return false; }
     // The battle graphic's resting pose after a change of conditions.
     virtual void RefreshIdlePose() {}
-    // Chooses the next action (enemies again when a condition makes them attack at random).
-    virtual void ChooseAction() {}
 
   private:
     int32_t EffectiveParam(int32_t base, int32_t boost, bool TOrvStatusItem::*flag);

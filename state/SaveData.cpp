@@ -11,6 +11,7 @@
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_CmnEvent.h"
 #include "state/OGD_Map.h"
+#include "state/OGD_Monster.h"
 #include "state/OGD_Panorama.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Picture.h"
@@ -106,12 +107,15 @@ TOrvgSaveData::TOrvgSaveData() {
     GamePanorama = new TOrvgPanorama;
     GameInterpreter = new TOrvgScripter;
     GameCommonEvents = new TOrvgCommonEvent;
+    EnemyTroop = new TOrvgMonster;
     GameBattleInterpreter = new TOrvgBattleScripter;
 }
 
 TOrvgSaveData::~TOrvgSaveData() {
     delete GameBattleInterpreter;
     GameBattleInterpreter = nullptr;
+    delete EnemyTroop;
+    EnemyTroop = nullptr;
     delete GameCommonEvents;
     GameCommonEvents = nullptr;
     delete GameInterpreter;
@@ -148,6 +152,7 @@ void TOrvgSaveData::NewGameState() {
     GamePanorama->Clear();
     GameInterpreter->Clear();
     GameCommonEvents->Reset();
+    EnemyTroop->Reset();
     GameBattleInterpreter->Clear();
 }
 
