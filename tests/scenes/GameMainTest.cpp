@@ -35,15 +35,20 @@ TEST(GameMain, StartsInAWindowEntersTheTitleAndClosesCleanly) {
         if (GameSystem)
             samples.push_back({run.platform.clock.Milliseconds(), GameSystem->sceneNumber, GameSystem->frameCounter});
     };
-    EXPECT_EQ(run.Run({"", "", "Window"}, 2000), 0);
+    EXPECT_EQ(run.Run({"", "", "Window"}, 5000), 0);
     EXPECT_EQ(run.platform.window.Caption, "Test Game");
     EXPECT_FALSE(run.platform.window.FullScreen);
     EXPECT_EQ(run.platform.window.ModeWidth, 640);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     ASSERT_FALSE(samples.empty());
     EXPECT_EQ(samples.back().scene, 6);
-    // About 60 frames a second of virtual time, less the 20 frames of the reset.
-    EXPECT_NEAR(samples.back().frame, 60 * 2 - 20, 3);
+    // About 60 frames a second of virtual time once the title has opened (its logo and fades run
+    // frames of their own during the first frame).
+    auto opened = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.frame >= 2; });
+    ASSERT_NE(opened, samples.end());
+    EXPECT_NEAR(samples.back().frame - opened->frame,
+                static_cast<double>(samples.back().ms - opened->ms) * 60 / 1000, 3);
+    EXPECT_GT(samples.back().frame, 30);
 
     auto names = run.MusicCallNames();
     std::vector<std::string> start(names.begin(), names.begin() + std::min<size_t>(3, names.size()));

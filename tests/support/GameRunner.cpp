@@ -16,6 +16,8 @@ TGameRunner::TGameRunner() : folder(writer::MakeTempFolder("zandor-game")) {
     writer::BuildSimpleMapTree(tree, 1, 1);
     writer::WriteMapTree(folder + TOrvMapTree::kFileName, tree);
     writer::WriteIni(folder + "Zandor_RT.ini", "Zandor_RT", {{"GameTitle", "Test Game"}, {"FullPackageFlag", "1"}});
+    // A writable program file in the game folder: saves stay in the folder instead of the home folder.
+    writer::WriteBytes(folder + "Zandor_RT", {});
     logPath = folder + "cantrel.log";
 }
 
