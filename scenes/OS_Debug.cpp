@@ -8,6 +8,7 @@
 #include "database/OD_Switch.h"
 #include "engine/MultiInput.h"
 #include "engine/SorvikDraw.h"
+#include "state/OGD_Monster.h"
 #include "state/OGD_System.h"
 
 int32_t DebugMode = 0;
@@ -241,7 +242,8 @@ void TOrvDebugScene::UpdateLeft() {
         CancelSound();
         DebugRightRow = rightWindow.cursor;
         Reset();
-        GameSystem->sceneNumber = DebugLinks.battleRunning && DebugLinks.battleRunning() ? 2 : 0;
+        // Entered from a battle while its troop stands.
+        GameSystem->sceneNumber = EnemyTroop && EnemyTroop->Count() > 0 ? 2 : 0;
         if (DebugLinks.refreshEventPages) DebugLinks.refreshEventPages();
     }
 }

@@ -19,8 +19,6 @@ extern int32_t DebugRightRow;
 // Calls from the debug scene into units above it; each is installed by the unit that provides it and
 // left out while unset.
 struct TOrvDebugLinks {
-    // The enemy troop has members: leaving returns to the battle.
-    std::function<bool()> battleRunning;
     // The map events choose their pages again after switches or variables changed.
     std::function<void()> refreshEventPages;
 };

@@ -1,6 +1,7 @@
 #include "scenes/OS_Debug.h"
 
 #include "database/OD_Switch.h"
+#include "state/OGD_Monster.h"
 #include "tests/scenes/WindowFixture.h"
 
 using namespace windowtest;
@@ -257,13 +258,16 @@ TEST_F(DebugScene, CancelLeavesToTheFieldOrTheBattle) {
 
     // Opened again: the same range and rows.
     GameSystem->sceneNumber = 8;
-    DebugLinks.battleRunning = [] { return true; };
+    EnemyTroop = new TOrvgMonster;
+    EnemyTroop->GetOrCreate(1);
     Step();
     EXPECT_EQ(scene.leftWindow.cursor, 1);
     EXPECT_EQ(scene.rightWindow.cursor, 3);
     EXPECT_TRUE(RightShows(8, 0, "0011:Sw11"));
     Press(vk::Escape);
     EXPECT_EQ(GameSystem->sceneNumber, 2);
+    delete EnemyTroop;
+    EnemyTroop = nullptr;
 }
 
 TEST_F(DebugScene, DrawsOnTheSkinsBackground) {
