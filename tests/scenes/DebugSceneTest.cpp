@@ -1,14 +1,17 @@
 #include "scenes/OS_Debug.h"
 
 #include "database/OD_Switch.h"
+#include "engine/SorvikDraw.h"
+#include "scenes/GameScenes.h"
 #include "state/OGD_Monster.h"
+#include "tests/scenes/SceneScript.h"
 #include "tests/scenes/WindowFixture.h"
 
 using namespace windowtest;
 
 namespace {
 
-class DebugScene : public WindowFixture {
+class DebugEditor : public WindowFixture {
   protected:
     TOrvDebugScene scene;
 
@@ -62,7 +65,7 @@ class DebugScene : public WindowFixture {
     }
 };
 
-TEST_F(DebugScene, OpensOnTheSwitchRanges) {
+TEST_F(DebugEditor, OpensOnTheSwitchRanges) {
     Step();
     EXPECT_TRUE(scene.opened);
     const TOrvWindow& l = scene.leftWindow;
@@ -83,7 +86,7 @@ TEST_F(DebugScene, OpensOnTheSwitchRanges) {
     EXPECT_TRUE(RightShows(8, 9, "0010:Sw10"));
 }
 
-TEST_F(DebugScene, RangesAndBlocksStayWithinTheCounts) {
+TEST_F(DebugEditor, RangesAndBlocksStayWithinTheCounts) {
     Step();
     Press(vk::Down);
     EXPECT_EQ(DebugSwitchPosition, 1);
@@ -128,7 +131,7 @@ TEST_F(DebugScene, RangesAndBlocksStayWithinTheCounts) {
                              "0101-0110\x01]"));
 }
 
-TEST_F(DebugScene, EmptyTablesToggleBetweenTheModes) {
+TEST_F(DebugEditor, EmptyTablesToggleBetweenTheModes) {
     SetCounts(0, 0);
     Step();
     Press(vk::Right);
@@ -141,7 +144,7 @@ TEST_F(DebugScene, EmptyTablesToggleBetweenTheModes) {
         EXPECT_TRUE(RightRowEmpty(row));
 }
 
-TEST_F(DebugScene, DecisionTogglesASwitch) {
+TEST_F(DebugEditor, DecisionTogglesASwitch) {
     Step();
     Press(vk::Return);
     EXPECT_FALSE(scene.leftWindow.active);
@@ -161,7 +164,7 @@ TEST_F(DebugScene, DecisionTogglesASwitch) {
     EXPECT_FALSE(scene.rightWindow.cursorVisible);
 }
 
-TEST_F(DebugScene, VariableEditedAsASignAndSevenDigits) {
+TEST_F(DebugEditor, VariableEditedAsASignAndSevenDigits) {
     DebugMode = 1;
     GameSystem->SetVariable(3, -42);
     Step();
@@ -217,7 +220,7 @@ TEST_F(DebugScene, VariableEditedAsASignAndSevenDigits) {
     EXPECT_TRUE(scene.rightWindow.active);
 }
 
-TEST_F(DebugScene, ValuesBeyondSevenDigitsAreEditedFromTheNearestShownValue) {
+TEST_F(DebugEditor, ValuesBeyondSevenDigitsAreEditedFromTheNearestShownValue) {
     DebugMode = 1;
     GameSystem->SetVariable(1, INT32_MIN);
     Step();
@@ -228,7 +231,7 @@ TEST_F(DebugScene, ValuesBeyondSevenDigitsAreEditedFromTheNearestShownValue) {
     EXPECT_EQ(GameSystem->GetVariable(1), -9999999);
 }
 
-TEST_F(DebugScene, AGapInTheNamesShowsAnEmptyName) {
+TEST_F(DebugEditor, AGapInTheNamesShowsAnEmptyName) {
     // Nine records, ids 1 to 10 without 4: the count offers ids 1 to 9.
     DbSwitches->Clear();
     for (int32_t id : {1, 2, 3, 5, 6, 7, 8, 9, 10})
@@ -240,7 +243,7 @@ TEST_F(DebugScene, AGapInTheNamesShowsAnEmptyName) {
     EXPECT_TRUE(RightRowEmpty(9));
 }
 
-TEST_F(DebugScene, CancelLeavesToTheFieldOrTheBattle) {
+TEST_F(DebugEditor, CancelLeavesToTheFieldOrTheBattle) {
     int refreshes = 0;
     DebugLinks.refreshEventPages = [&] { ++refreshes; };
     Step();
@@ -270,7 +273,7 @@ TEST_F(DebugScene, CancelLeavesToTheFieldOrTheBattle) {
     EnemyTroop = nullptr;
 }
 
-TEST_F(DebugScene, DrawsOnTheSkinsBackground) {
+TEST_F(DebugEditor, DrawsOnTheSkinsBackground) {
     GameSystem->SystemGraphic().SystemSheet().FillRect(Bounds(0, 32, 1, 1), 7);
     scene.Draw();
     EXPECT_EQ(p.window.PresentCount, 0);
@@ -280,6 +283,52 @@ TEST_F(DebugScene, DrawsOnTheSkinsBackground) {
     EXPECT_EQ(Board().Pixel(0, 0), Color(7));
     EXPECT_EQ(Board().Pixel(0, 32), Color(kFrame));
     EXPECT_EQ(Board().Pixel(200, 239), Color(7));
+}
+
+} // namespace
+
+namespace {
+
+// Faded in on the field.
+bool OnTheField() {
+    return GameSystem && GameSystem->sceneNumber == 0 && GameDisplay->Board() &&
+           GameDisplay->Board()->Brightness() == 100;
+}
+
+// Title, new game, then F9 on the field.
+struct FieldRun {
+    TGameRunner run;
+    KeyScript keys{run};
+    bool debugOpened = false;
+    int lastScene = -1;
+
+    explicit FieldRun(const std::vector<std::string>& args) {
+        keys.Then([] { return TitleScene && TitleScene->commandWindow.IsReady(); }, vk::Return)
+            .Then(OnTheField, vk::F9)
+            .Then([] { return DebugScene && DebugScene->opened; }, vk::Escape);
+        run.events.probe = [this] {
+            keys.Probe();
+            if (DebugScene && DebugScene->opened) debugOpened = true;
+            if (GameSystem) lastScene = GameSystem->sceneNumber;
+        };
+        run.Run(args, 5000);
+    }
+};
+
+TEST(DebugSceneEntry, F9OnTheFieldOpensItInTestPlayOnly) {
+    {
+        FieldRun f({"TestPlay", "", "Window"});
+        EXPECT_TRUE(f.run.platform.window.Messages.empty());
+        EXPECT_EQ(f.keys.Done(), 3u);
+        EXPECT_TRUE(f.debugOpened);
+        EXPECT_EQ(f.lastScene, 0);
+    }
+    {
+        FieldRun f({"", "", "Window"});
+        EXPECT_EQ(f.keys.Done(), 2u);
+        EXPECT_FALSE(f.debugOpened);
+        EXPECT_EQ(f.lastScene, 0);
+    }
 }
 
 } // namespace
