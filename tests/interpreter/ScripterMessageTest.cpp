@@ -147,3 +147,24 @@ TEST_F(ScripterTest, QueuedLinesArePagedIntoTheWindow) {
     interp.UpdateMap();
     EXPECT_EQ(GameMessageWindow->lines, std::vector<std::string>{"b"});
 }
+
+TEST_F(ScripterTest, BattleInterpreterPagesOneQueuedLineAtATime) {
+    TOrvgBattleScripter battle;
+    TOrvEventScriptList list;
+    Fill(list, {SwitchOn(1)});
+    battle.StartScript(0, list);
+    for (const char* line : {"", "a", "b"})
+        GameMessagePool->Add(line);
+    battle.Update();
+    EXPECT_EQ(GameMessageWindow->lines, std::vector<std::string>{"a"});
+    EXPECT_EQ(GameMessageWindow->height, 32);
+    EXPECT_EQ(GameMessagePool->Count(), 1);
+    battle.Update();
+    EXPECT_FALSE(Switch(1)); // held by its own message wait while the line shows
+    GameMessageWindow->Close();
+    battle.Update();
+    EXPECT_EQ(GameMessageWindow->lines, std::vector<std::string>{"b"});
+    GameMessageWindow->Close();
+    battle.Update();
+    EXPECT_TRUE(Switch(1));
+}
