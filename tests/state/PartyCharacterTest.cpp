@@ -1,0 +1,394 @@
+#include "tests/state/MapCharsFixture.h"
+
+#include <set>
+
+#include "database/OD_MonGroup.h"
+#include "state/OGD_Panorama.h"
+
+class PartyCharacter_ : public MapCharsTest {
+  protected:
+    void SetUp() override {
+        MapCharsTest::SetUp();
+        P().X = 5;
+        P().Y = 5;
+    }
+    // Heroes 1 and 2 with 11 maximum hit points in the party.
+    static void AddMembers() {
+        for (int32_t id = 1; id <= 2; ++id) {
+            TOrvPlayerItem& h = *DbHeroes->GetOrCreate(id);
+            for (int p = 0; p < 6; ++p)
+                for (int level = 1; level <= 99; ++level)
+                    h.SetParameter(p, level, (p + 1) * 10 + level);
+        }
+        HeroRoster->Reset();
+        GamePartyInfo->AddMember(1);
+        GamePartyInfo->AddMember(2);
+    }
+    static TOrvgPlayerItem& Member(int i) { return *GamePartyInfo->GetMember(i); }
+    // Walks one tile by the held key and finishes the step.
+    void Walk(int vk) {
+        FrameHolding({vk});
+        Hold({});
+        while (P().StepLeft > 0)
+            Frame();
+    }
+};
+
+TEST_F(PartyCharacter_, WalksByTheInputAndCountsItsSteps) {
+    Walk(vk::Right);
+    EXPECT_EQ(P().X, 6);
+    EXPECT_EQ(P().Facing, 1);
+    Walk(vk::Up);
+    EXPECT_EQ(P().Y, 4);
+    EXPECT_EQ(GamePartyInfo->Steps, 2);
+}
+
+TEST_F(PartyCharacter_, TakesNoInputWhileTheInterpreterRunsOrAMessageIsPending) {
+    RunInterpreter();
+    FrameHolding({vk::Right});
+    EXPECT_EQ(P().StepLeft, 0);
+    Hold({vk::Escape});
+    P().Update();
+    EXPECT_FALSE(P().MenuRequested) << "the cancel key asks for no menu while events run";
+    GameInterpreter->Clear();
+    MakeEvent(1, 1, 3, 0);
+    Frame();
+    FrameHolding({vk::Right});
+    EXPECT_EQ(P().X, 5) << "an automatic start waits for the interpreter";
+}
+
+TEST_F(PartyCharacter_, CancelRequestsTheMenuOnTheNextStandingFrame) {
+    FrameHolding({vk::Escape});
+    EXPECT_TRUE(P().MenuRequested);
+    Hold({});
+    Frame();
+    EXPECT_FALSE(P().MenuRequested);
+    EXPECT_EQ(GameSystem->sceneNumber, 1);
+    GameSystem->sceneNumber = 0;
+    GameSystem->menuAllowed = false;
+    FrameHolding({vk::Escape});
+    EXPECT_FALSE(P().MenuRequested);
+}
+
+TEST_F(PartyCharacter_, DecisionKeyReachesAcrossCounterTiles) {
+    struct Case {
+        int counters;
+        int32_t eventX;
+        bool starts;
+    };
+    const Case cases[] = {{0, 6, true}, {0, 7, false}, {1, 7, true}, {3, 9, true}, {4, 10, false}};
+    for (const Case& c : cases) {
+        CurrentMap->events.Clear();
+        GameMap->Events.Clear();
+        writer::InitMap(*CurrentMap, 20, 15);
+        for (int k = 0; k < c.counters; ++k)
+            SetUpper(6 + k, 5, 1, kPassCounter | kPassStar | 0x0F);
+        TOrvgEventItem& e = MakeEvent(c.eventX, 5, 0, 1);
+        P().Direction = P().Facing = 1;
+        P().UpdatedThisFrame = false;
+        EXPECT_EQ(P().TriggerAhead(0, true), c.starts) << c.counters << " " << c.eventX;
+        EXPECT_EQ(e.StartPending, c.starts);
+        EXPECT_EQ(e.StartedByKey, c.starts);
+    }
+}
+
+TEST_F(PartyCharacter_, TouchStartsWhenTheStepEnds) {
+    TOrvgEventItem& under = MakeEvent(6, 5, 1, 0);
+    FrameHolding({vk::Right});
+    EXPECT_FALSE(under.StartPending);
+    Hold({});
+    while (P().StepLeft > 0)
+        Frame();
+    EXPECT_TRUE(under.StartPending);
+}
+
+TEST_F(PartyCharacter_, EncounterChanceGrowsWithTheCounter) {
+    MapTree->Items(0).encounterSteps = 25;
+    struct Case {
+        int32_t counterBefore;
+        double chance;
+    };
+    // A step adds the terrain's rate of 100.
+    const Case cases[] = {
+        {0, 0.02}, {400, 1.0 / 25 / 1.5}, {1200, 1.0 / 25 / 1.2}, {2400, 0.048}, {5000, 0.06}};
+    for (const Case& c : cases) {
+        int hits = 0;
+        constexpr int kTrials = 40000;
+        for (int i = 0; i < kTrials; ++i) {
+            P().EncounterCounter = c.counterBefore;
+            P().EncounterPending = false;
+            P().CheckEncounter();
+            if (P().EncounterPending) {
+                ++hits;
+                EXPECT_EQ(P().EncounterCounter, 0);
+            }
+        }
+        EXPECT_NEAR(static_cast<double>(hits) / kTrials, c.chance, 0.004) << c.counterBefore;
+    }
+}
+
+TEST_F(PartyCharacter_, NoEncounterOnRateZeroInTheAirOrWithCtrlInTestPlay) {
+    MapTree->Items(0).encounterSteps = 1;
+    DbTerrains->ById(1).encounterRate = 0;
+    for (int i = 0; i < 200; ++i)
+        P().CheckEncounter();
+    EXPECT_EQ(P().EncounterCounter, 0);
+    EXPECT_FALSE(P().EncounterPending);
+
+    DbTerrains->ById(1).encounterRate = 100000;
+    P().Airborne = true;
+    P().CheckEncounter();
+    EXPECT_FALSE(P().EncounterPending);
+    P().Airborne = false;
+    TestPlayMode = true;
+    Hold({vk::Control});
+    P().CheckEncounter();
+    EXPECT_FALSE(P().EncounterPending);
+    Hold({});
+    P().CheckEncounter();
+    EXPECT_TRUE(P().EncounterPending);
+    TestPlayMode = false;
+}
+
+TEST_F(PartyCharacter_, CtrlInTestPlayWalksThroughWalls) {
+    SetLower(6, 5, 1, 0);
+    FrameHolding({vk::Right});
+    EXPECT_EQ(P().StepLeft, 0);
+    TestPlayMode = true;
+    P().UpdatedThisFrame = false;
+    FrameHolding({vk::Right, vk::Control});
+    EXPECT_EQ(P().X, 6);
+    EXPECT_FALSE(P().Through);
+    TestPlayMode = false;
+}
+
+TEST_F(PartyCharacter_, EncounterTroopFromTheMapAndItsAreasOnly) {
+    static std::vector<TOrvgEncounterBattle> battles;
+    battles.clear();
+    PartyLinks.startBattle = [](const TOrvgEncounterBattle& b) { battles.push_back(b); };
+    DbMonsterGroups->GetOrCreate(3);
+    DbMonsterGroups->GetOrCreate(4);
+    DbMonsterGroups->GetOrCreate(6);
+    DbTerrains->ById(1).backdropFile = "Field";
+    MapTree->Items(0).encounters.GetOrCreate(1)->monsterGroupId = 3;
+    MapTree->Items(0).encounters.GetOrCreate(2)->monsterGroupId = 99;
+    TOrvMapTreeItem& inside = *MapTree->GetOrCreate(7);
+    inside.kind = 2;
+    inside.parentId = 1;
+    inside.area = {4, 4, 6, 6};
+    inside.encounters.GetOrCreate(1)->monsterGroupId = 4;
+    TOrvMapTreeItem& outside = *MapTree->GetOrCreate(8);
+    outside.kind = 2;
+    outside.parentId = 1;
+    outside.area = {6, 5, 9, 9};
+    outside.encounters.GetOrCreate(1)->monsterGroupId = 6;
+
+    std::set<int32_t> troops;
+    for (int i = 0; i < 200; ++i) {
+        P().EncounterPending = true;
+        P().FindEncounterTroop();
+        EXPECT_FALSE(P().EncounterPending);
+    }
+    for (const TOrvgEncounterBattle& b : battles) {
+        troops.insert(b.troopId);
+        EXPECT_EQ(b.backdropName, "Field");
+        EXPECT_EQ(b.terrainId, 1);
+        EXPECT_TRUE(b.escapeAllowed);
+        EXPECT_EQ(b.battleCondition, 0);
+    }
+    EXPECT_EQ(battles.size(), 200u);
+    EXPECT_EQ(troops, (std::set<int32_t>{3, 4})) << "the missing group 99 and the other area stay out";
+
+    GameSystem->battleBackdropOverride = "Cave";
+    P().FindEncounterTroop();
+    EXPECT_EQ(battles.back().backdropName, "Cave");
+    EXPECT_EQ(battles.back().terrainId, 0);
+
+    battles.clear();
+    for (TOrvMapTreeItem* node : {&MapTree->Items(0), &inside})
+        node->encounters.Clear();
+    P().FindEncounterTroop();
+    EXPECT_TRUE(battles.empty()) << "no candidate, no battle";
+}
+
+TEST_F(PartyCharacter_, DamagingTerrainHurtsWithoutKillingAndFlashesPerMember) {
+    AddMembers();
+    TOrvItemItem& mail = *DbItems->GetOrCreate(1);
+    mail.type = TOrvItemItem::itArmor;
+    mail.preventsTerrainDamage = true;
+    DbTerrains->ById(2).damage = 30;
+    SetLower(6, 5, 1, 0x0F);
+    Tiles().terrain[19] = 2;
+    Walk(vk::Right);
+    EXPECT_EQ(Member(0).Hp, 1) << "left at 1 HP";
+    EXPECT_EQ(Member(1).Hp, 1);
+    EXPECT_GT(GameScreen->GetFlashStrength(), 0);
+
+    Member(0).Hp = Member(1).Hp = 11;
+    Member(1).SetEquipmentDirect(2, 1);
+    P().X = 5;
+    Walk(vk::Right);
+    EXPECT_EQ(Member(0).Hp, 1);
+    EXPECT_EQ(Member(1).Hp, 11) << "protected by the armour";
+
+    DbTerrains->ById(2).damage = -4;
+    Member(0).Hp = 3;
+    P().X = 5;
+    Walk(vk::Right);
+    EXPECT_EQ(Member(0).Hp, 7) << "negative damage heals";
+}
+
+TEST_F(PartyCharacter_, FlyingOverDamagingTerrainDoesNothing) {
+    AddMembers();
+    DbTerrains->ById(1).damage = 5;
+    P().VehicleKind = 3;
+    P().StepInDirection(1);
+    EXPECT_EQ(P().X, 6);
+    EXPECT_EQ(Member(0).Hp, 11);
+}
+
+TEST_F(PartyCharacter_, PanTimingAndTargets) {
+    P().ScrollBy(1, 3, 1);
+    EXPECT_EQ(P().PanTargetX, 2304 - 768);
+    EXPECT_EQ(P().PanSpeed, 4);
+    EXPECT_EQ(P().GetScrollFramesLeft(), 192);
+    P().ScrollBy(0, 2, 6);
+    EXPECT_EQ(P().PanTargetY, 1792 + 512);
+    EXPECT_EQ(P().GetScrollFramesLeft(), 6);
+    P().ResetScroll(3);
+    EXPECT_EQ(P().GetScrollFramesLeft(), 0);
+    EXPECT_EQ(PanSpeeds(0), 4);
+    EXPECT_EQ(PanSpeeds(9), 128);
+
+    Resize(60, 60);
+    GameMap->SetScrollX(10 * 256);
+    P().ScrollBy(1, 1, 6);
+    Frames(2);
+    EXPECT_EQ(P().PanX, 2304 - 256);
+    EXPECT_EQ(GameMap->ScrollX, 11 * 256) << "the view moved right by the pan";
+}
+
+TEST_F(PartyCharacter_, ViewFollowsTheStep) {
+    Resize(60, 60);
+    P().X = 20;
+    P().Y = 20;
+    GameMap->SetScrollX(20 * 256 - 2304);
+    GameMap->SetScrollY(20 * 256 - 1792);
+    Walk(vk::Right);
+    EXPECT_EQ(GameMap->ScrollX, 21 * 256 - 2304);
+    Walk(vk::Up);
+    EXPECT_EQ(GameMap->ScrollY, 19 * 256 - 1792);
+    P().ViewFollows = false;
+    Walk(vk::Left);
+    EXPECT_EQ(GameMap->ScrollX, 21 * 256 - 2304);
+}
+
+class PartyMoveTo : public PartyCharacter_ {
+  protected:
+    void SetUp() override {
+        PartyCharacter_::SetUp();
+        TOrvMap map(2);
+        writer::InitMap(map, 30, 20);
+        writer::AddEvent(map, "A", 1, 1);
+        map.saveCounter = 12;
+        writer::WriteMap(folder, map);
+        TOrvMapTreeItem& root = *MapTree->GetOrCreate(0);
+        root.musicSetting = 2;
+        root.music.fileName = "Root";
+        TOrvMapTreeItem& parent = *MapTree->GetOrCreate(5);
+        parent.musicSetting = 2;
+        parent.music.fileName = "Town";
+        parent.saveSetting = 2;
+        parent.backdropSetting = 2;
+        parent.backdropFile = "Castle";
+        TOrvMapTreeItem& node = *MapTree->GetOrCreate(2);
+        node.parentId = 5;
+        node.teleportSetting = 2;
+    }
+};
+
+TEST_F(PartyMoveTo, AnotherMapTakesItsSettingsFromTheTree) {
+    GameSystem->battleBackdropTerrain = 4;
+    P().EncounterCounter = 50;
+    P().MoveTo(2, 3, 4);
+    EXPECT_EQ(CurrentMap->id, 2);
+    EXPECT_EQ(GameMap->Events.Count(), 1);
+    EXPECT_EQ(P().EncounterCounter, 0);
+    EXPECT_EQ(GameSystem->currentMusic.fileName, "Town") << "inherited from the parent";
+    EXPECT_FALSE(GameSystem->teleportAllowed);
+    EXPECT_FALSE(GameSystem->saveAllowed);
+    EXPECT_TRUE(GameSystem->escapeAllowed);
+    EXPECT_EQ(GameSystem->battleBackdropOverride, "Castle");
+    EXPECT_EQ(GameSystem->battleBackdropTerrain, 0);
+}
+
+TEST_F(PartyMoveTo, AboardTheMusicWaitsForLeaving) {
+    P().Aboard = true;
+    P().VehicleKind = 1;
+    P().MoveTo(2, 3, 4);
+    EXPECT_NE(GameSystem->currentMusic.fileName, "Town");
+    EXPECT_EQ(GameSystem->aboardMusic.fileName, "Town");
+    EXPECT_EQ(Vehicle1->MapId, 2);
+    EXPECT_EQ(Vehicle1->X, 3);
+}
+
+TEST_F(PartyMoveTo, ACycleInTheTreeEndsTheWalk) {
+    MapTree->ById(5).parentId = 2;
+    MapTree->ById(5).musicSetting = 0;
+    P().MoveTo(2, 3, 4);
+    EXPECT_EQ(CurrentMap->id, 2);
+    EXPECT_FALSE(GameSystem->saveAllowed);
+}
+
+TEST_F(PartyMoveTo, SameMapOnlyScrolls) {
+    P().MoveTo(2, 3, 4);
+    GameMap->Events.Items(0)->X = 9;
+    P().MoveTo(2, 20, 15);
+    EXPECT_EQ(GameMap->Events.Items(0)->X, 9) << "the events stay";
+    EXPECT_EQ(GameMap->ScrollX, 30 * 256 - 5120) << "held at the right edge";
+    EXPECT_EQ(GameMap->ScrollY, 20 * 256 - 3840);
+}
+
+TEST_F(PartyMoveTo, SaveRoundTripRecordsTheCountersAndSetsUpTheMap) {
+    P().MoveTo(2, 3, 4);
+    DbSystem->saveCounter = 34;
+    P().PanTargetX = 100;
+    P().EncounterCounter = 77;
+    P().SavedSpeed = 2;
+    P().ViewFollows = false;
+    TMemoryStream saved;
+    P().SaveToStream(saved);
+    const std::vector<uint8_t> bytes = saved.TakeBytes();
+    EXPECT_EQ(P().MapSaveCounter, 12);
+    EXPECT_EQ(P().DbSaveCounter, 34);
+
+    P().Clear();
+    TMemoryStream s(bytes);
+    P().LoadFromStream(s);
+    EXPECT_EQ(P().MapId, 2);
+    EXPECT_EQ(P().X, 3);
+    EXPECT_EQ(P().EncounterCounter, 77);
+    EXPECT_EQ(P().SavedSpeed, 2);
+    EXPECT_FALSE(P().ViewFollows);
+    EXPECT_EQ(P().MapSaveCounter, 12);
+    EXPECT_TRUE(ScripterLinks.mapSaveCounterMatches());
+    EXPECT_TRUE(SaveLinks.databaseSaveCounterMatches());
+    EXPECT_EQ(P().PanTargetX, 2304) << "setting up the map resets the pan";
+    EXPECT_EQ(GameMap->Events.Count(), 1);
+
+    // Only the map id: every other field takes its default.
+    TMemoryStream only;
+    for (int32_t v : {11, 1, 2, 0})
+        WritePackedInt(only, v, false);
+    only.SetPosition(0);
+    P().LoadFromStream(only);
+    EXPECT_EQ(P().Speed, 4);
+    EXPECT_EQ(P().SavedSpeed, 4);
+    EXPECT_TRUE(P().ViewFollows);
+    EXPECT_EQ(P().PanSpeed, 16);
+    EXPECT_EQ(P().PanY, 1792);
+    EXPECT_EQ(P().VehicleKind, 0);
+    EXPECT_EQ(P().EncounterCounter, 0);
+    EXPECT_EQ(P().MapSaveCounter, 0);
+    EXPECT_FALSE(ScripterLinks.mapSaveCounterMatches());
+}
