@@ -542,6 +542,9 @@ void TOrvgBaseScripter::Dispatch(TOrvgScriptData& frame, TOrvEventScriptLine& li
         CommandCase(frame, line, 1);
         return;
     default:
+        DispatchHeroCommand(frame, line) || DispatchSceneCommand(frame, line) ||
+            DispatchMapCommand(frame, line) || DispatchMediaCommand(frame, line) ||
+            DispatchBattleCommand(frame, line);
         return;
     }
 }

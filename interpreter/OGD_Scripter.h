@@ -150,6 +150,13 @@ class TOrvgBaseScripter : public TCatalogBaseItem {
     void CommandWaitForAllMovement(TOrvgScriptData& frame, TOrvEventScriptLine& line);
     void CommandWait(TOrvgScriptData& frame, TOrvEventScriptLine& line);
 
+    // The command families of their own units; false when the code is none of theirs.
+    bool DispatchHeroCommand(TOrvgScriptData& frame, TOrvEventScriptLine& line);
+    bool DispatchSceneCommand(TOrvgScriptData& frame, TOrvEventScriptLine& line);
+    bool DispatchMapCommand(TOrvgScriptData& frame, TOrvEventScriptLine& line);
+    bool DispatchMediaCommand(TOrvgScriptData& frame, TOrvEventScriptLine& line);
+    bool DispatchBattleCommand(TOrvgScriptData& frame, TOrvEventScriptLine& line);
+
   private:
     bool EvaluateCondition(const TOrvgScriptData& frame, const TOrvEventScriptLine& line);
     int32_t VariableOperand(const TOrvgScriptData& frame, const TOrvEventScriptLine& line);
@@ -178,6 +185,9 @@ class TOrvgBattleScripter : public TOrvgBaseScripter {
     void EndFrame() override;
     void Update();
     void ClearPageFlags();
+    // Pushes the first page of the monster group that qualifies for the timing and marks it; false
+    // when none does. battler may be null.
+    bool StartBattlePage(int32_t groupId, int32_t timing, TOrvgUnitItem* battler);
 
     // Page n (1 to 100) at n - 1.
     uint8_t pageDone[kPages] = {};
