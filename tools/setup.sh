@@ -56,7 +56,7 @@ test)
         corpus=fuzz-corpus/$name
         rm -rf "$corpus"
         mkdir -p "$corpus"
-        [ -x "build-fuzz/fuzz/seeds_$name" ] && "build-fuzz/fuzz/seeds_$name" "$corpus"
+        [ -x "build-debug/fuzz/seeds/seeds_$name" ] && "build-debug/fuzz/seeds/seeds_$name" "$corpus"
         "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" \
             > "fuzz-corpus/$name.log" 2>&1 &
         pids+=("$!:$name")
