@@ -8,6 +8,7 @@
 #include "database/OD_Switch.h"
 #include "engine/MultiInput.h"
 #include "engine/SorvikDraw.h"
+#include "state/OGD_Event.h"
 #include "state/OGD_Monster.h"
 #include "state/OGD_System.h"
 
@@ -15,7 +16,6 @@ int32_t DebugMode = 0;
 int32_t DebugSwitchPosition = 0;
 int32_t DebugVariablePosition = 0;
 int32_t DebugRightRow = 0;
-TOrvDebugLinks DebugLinks;
 
 namespace {
 
@@ -244,7 +244,8 @@ void TOrvDebugScene::UpdateLeft() {
         Reset();
         // Entered from a battle while its troop stands.
         GameSystem->sceneNumber = EnemyTroop && EnemyTroop->Count() > 0 ? 2 : 0;
-        if (DebugLinks.refreshEventPages) DebugLinks.refreshEventPages();
+        // Switches and variables may have changed the pages' conditions.
+        TOrvgEvent::RefreshPages();
     }
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "scenes/GameWindows.h"
 #include "scenes/OS_Base.h"
@@ -15,15 +14,6 @@ extern int32_t DebugSwitchPosition;
 extern int32_t DebugVariablePosition;
 // The right window's cursor row when the scene was left.
 extern int32_t DebugRightRow;
-
-// Calls from the debug scene into units above it; each is installed by the unit that provides it and
-// left out while unset.
-struct TOrvDebugLinks {
-    // The map events choose their pages again after switches or variables changed.
-    std::function<void()> refreshEventPages;
-};
-
-extern TOrvDebugLinks DebugLinks;
 
 // The ten ranges of the current block.
 class TOrvDebugLeftWindow : public TOrvWindow {

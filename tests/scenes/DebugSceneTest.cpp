@@ -19,12 +19,10 @@ class DebugEditor : public WindowFixture {
         WindowFixture::SetUp();
         DebugMode = 0;
         DebugSwitchPosition = DebugVariablePosition = DebugRightRow = 0;
-        DebugLinks = {};
         SetCounts(250, 120);
         GameSystem->sceneNumber = 8;
     }
     void TearDown() override {
-        DebugLinks = {};
         DebugMode = 0;
         DebugSwitchPosition = DebugVariablePosition = DebugRightRow = 0;
         WindowFixture::TearDown();
@@ -244,8 +242,6 @@ TEST_F(DebugEditor, AGapInTheNamesShowsAnEmptyName) {
 }
 
 TEST_F(DebugEditor, CancelLeavesToTheFieldOrTheBattle) {
-    int refreshes = 0;
-    DebugLinks.refreshEventPages = [&] { ++refreshes; };
     Step();
     Press(vk::Down);
     Press(vk::Return);
@@ -253,7 +249,6 @@ TEST_F(DebugEditor, CancelLeavesToTheFieldOrTheBattle) {
     Press(vk::Escape);
     Press(vk::Escape);
     EXPECT_EQ(GameSystem->sceneNumber, 0);
-    EXPECT_EQ(refreshes, 1);
     EXPECT_FALSE(scene.opened);
     EXPECT_FALSE(scene.leftWindow.IsVisible());
     EXPECT_EQ(DebugRightRow, 3);
