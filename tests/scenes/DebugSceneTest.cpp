@@ -327,3 +327,47 @@ TEST(DebugSceneEntry, F9OnTheFieldOpensItInTestPlayOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DebugSceneEntry, PositionsOutliveAReturnToTheTitle) {
+    TGameRunner run;
+    KeyScript keys(run);
+    auto titleReady = [] {
+        return GameSystem && GameSystem->sceneNumber == 6 && TitleScene->commandWindow.IsReady();
+    };
+    auto debugOpen = [] { return DebugScene && DebugScene->opened; };
+    keys.Then(titleReady, vk::Return)
+        .Then(OnTheField, vk::F9)
+        .Then(debugOpen, vk::Down)
+        .Then(vk::Return)
+        .Then(vk::Down)
+        .Then(vk::Escape)
+        .Then(vk::Escape)
+        .Then(titleReady, vk::Return)
+        .Then(OnTheField, vk::F9);
+    bool f12Sent = false;
+    int32_t leftRow = -1, rightRow = -1;
+    run.events.probe = [&] {
+        keys.Probe();
+        // Back to the title through the reset, once the debug scene was left.
+        if (keys.Done() == 7 && !f12Sent && OnTheField()) {
+            f12Sent = true;
+            run.platform.events.PushKeyPress(vk::F12, run.platform.clock.Milliseconds() + 100);
+        }
+        if (keys.Done() == 9 && DebugScene->opened) {
+            leftRow = DebugScene->leftWindow.cursor;
+            rightRow = DebugScene->rightWindow.cursor;
+        }
+    };
+    run.Run({"TestPlay", "", "Window"}, 8000);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_TRUE(f12Sent);
+    EXPECT_EQ(leftRow, 1);
+    EXPECT_EQ(rightRow, 1);
+    EXPECT_EQ(DebugSwitchPosition, 1);
+    EXPECT_EQ(DebugRightRow, 1);
+    DebugSwitchPosition = DebugRightRow = 0;
+}
+
+} // namespace
