@@ -1,0 +1,411 @@
+#include "scenes/OS_Menu.h"
+
+#include "database/OD_Animation.h"
+#include "engine/SorvikDraw.h"
+#include "state/OGD_System.h"
+#include "tests/scenes/MenuFixture.h"
+#include "tests/support/DatabaseTestUtil.h"
+#include "tests/support/GameRunner.h"
+
+using namespace menutest;
+
+namespace {
+
+enum : int32_t {
+    kItemRow,
+    kSkillRow,
+    kEquipRow,
+    kSaveRow,
+    kStatusRow,
+    kRowRow,
+    kOrderRow,
+    kWaitRow,
+    kQuitRow
+};
+
+class MainMenu : public MenuFixture {
+  protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        DbSystem->SetMenuCommands({1, 2, 3, 4, 5, 6, 7, 8});
+        DefineHero(1, "Ayla", 50, 20);
+        DefineHero(2, "Bren", 80, 61);
+        GameSystem->systemSoundOverride[11].fileName = "used";
+    }
+    // The menu opened on its commands.
+    void OpenMenu(const std::vector<int32_t>& party) {
+        StartGame(party);
+        Step();
+    }
+    void Command(int32_t row) {
+        menu.commandWindow.SetCursor(row);
+        Press(vk::Return);
+    }
+    // A command that asks for a hero, and the hero at a party position.
+    void HeroCommand(int32_t row, int32_t member) {
+        Command(row);
+        menu.partyWindow.SetCursor(member);
+        Press(vk::Return);
+    }
+    static TOrvItemItem& DefineItem(int32_t id, const std::string& name, uint8_t type) {
+        TOrvItemItem& item = *DbItems->GetOrCreate(id);
+        item.name = name;
+        item.type = type;
+        return item;
+    }
+    static TOrvSkillItem& DefineSkill(int32_t id, const std::string& name, int32_t baseEffect,
+                                      uint8_t scope) {
+        TOrvSkillItem& s = *DbSkills->GetOrCreate(id);
+        s.name = name;
+        s.baseEffect = baseEffect;
+        s.variance = 0;
+        s.spiritInfluence = 0;
+        s.attackInfluence = 0;
+        s.affectsHp = true;
+        s.scope = scope;
+        return s;
+    }
+    // From the commands: the item list, the item, then the member at a target position.
+    void UseItemOn(int32_t itemId, int32_t member) {
+        Command(kItemRow);
+        ASSERT_EQ(menu.state, TOrvMenuScene::msItems);
+        for (int32_t i = 0; i < GamePartyInfo->GetItemEntryCount(); ++i)
+            if (GamePartyInfo->GetItemIdAt(i) == itemId) menu.itemWindow.SetCursor(i);
+        Press(vk::Return);
+        ASSERT_EQ(menu.state, TOrvMenuScene::msItemTarget);
+        menu.targetWindow.SetCursor(member);
+        Press(vk::Return);
+    }
+    bool CommandShows(int32_t row, const std::string& word, int32_t color) {
+        return ShowsText(menu.commandWindow.contentsSheet, 8, 16 * row + 8, word, color);
+    }
+};
+
+TEST_F(MainMenu, OpensOnTheSystemRecordsCommands) {
+    OpenMenu({1, 2});
+    EXPECT_TRUE(menu.opened);
+    EXPECT_EQ(Board().Brightness(), 100);
+    const TOrvWindow& c = menu.commandWindow;
+    EXPECT_EQ((std::vector<int32_t>{c.x, c.y, c.width, c.height, c.itemCount, c.cursor}),
+              (std::vector<int32_t>{0, 0, 88, 16 * 8 + 32, 9, 0}));
+    EXPECT_TRUE(c.active);
+    const char* words[] = {"Item", "Skill", "Equip", "Save", "Status", "Row", "Order", "Wait OFF", "Quit"};
+    for (int32_t row = 0; row < 9; ++row)
+        EXPECT_TRUE(CommandShows(row, words[row], 0)) << words[row];
+    const TOrvWindow& g = menu.goldWindow;
+    EXPECT_EQ((std::vector<int32_t>{g.x, g.y, g.width, g.height}), (std::vector<int32_t>{0, 208, 88, 32}));
+    EXPECT_EQ(menu.partyWindow.itemCount, 2);
+    EXPECT_FALSE(menu.partyWindow.cursorVisible);
+}
+
+TEST_F(MainMenu, CommandListFromDataIsHeldToTheScreen) {
+    DbSystem->SetMenuCommands({1, 9, 4});
+    DbSystem->menuCommandCount = 5000;
+    OpenMenu({1});
+    EXPECT_EQ(menu.CommandCount(), TOrvMenuScene::kMaxCommands);
+    EXPECT_EQ(menu.commandWindow.height, 16 * TOrvMenuScene::kMaxCommands + 32);
+    // A code the menu does not know leaves its row empty and does nothing.
+    Command(1);
+    EXPECT_TRUE(Sounds().empty());
+    EXPECT_EQ(menu.state, TOrvMenuScene::msCommands);
+    EXPECT_EQ(menu.CommandAt(5), 0);
+}
+
+TEST_F(MainMenu, EmptyPartyGreysHeroCommandsButSavesAndTogglesWaitMode) {
+    OpenMenu({});
+    const std::pair<int32_t, const char*> greyed[] = {{kItemRow, "Item"},   {kSkillRow, "Skill"},
+                                                      {kEquipRow, "Equip"}, {kStatusRow, "Status"},
+                                                      {kRowRow, "Row"},     {kOrderRow, "Order"}};
+    for (const auto& [row, word] : greyed) {
+        EXPECT_TRUE(CommandShows(row, word, 3)) << word;
+        Command(row);
+    }
+    EXPECT_EQ(Buzzers(), 6);
+    EXPECT_EQ(menu.state, TOrvMenuScene::msCommands);
+    EXPECT_TRUE(menu.commandWindow.active);
+
+    Command(kWaitRow);
+    EXPECT_TRUE(GameSystem->battleWaitMode);
+    EXPECT_TRUE(CommandShows(kWaitRow, "Wait ON", 0));
+    Command(kWaitRow);
+    EXPECT_FALSE(GameSystem->battleWaitMode);
+
+    EXPECT_TRUE(CommandShows(kSaveRow, "Save", 0));
+    Command(kSaveRow);
+    EXPECT_EQ(GameSystem->sceneNumber, 5);
+    EXPECT_TRUE(saveScene.saveMode);
+    EXPECT_TRUE(saveScene.fromMenu);
+    EXPECT_FALSE(menu.opened);
+    // Back from the save scene, the menu takes the hand-over back.
+    GameSystem->sceneNumber = 1;
+    Step();
+    EXPECT_FALSE(saveScene.fromMenu);
+}
+
+TEST_F(MainMenu, SaveForbiddenBuzzes) {
+    StartGame({1});
+    GameSystem->saveAllowed = false;
+    Step();
+    EXPECT_TRUE(CommandShows(kSaveRow, "Save", 3));
+    Command(kSaveRow);
+    EXPECT_EQ(Buzzers(), 1);
+    EXPECT_EQ(GameSystem->sceneNumber, 1);
+    EXPECT_FALSE(saveScene.fromMenu);
+}
+
+TEST_F(MainMenu, CancelLeavesToTheField) {
+    OpenMenu({1});
+    Press(vk::Escape);
+    EXPECT_EQ(GameSystem->sceneNumber, 0);
+    EXPECT_FALSE(menu.opened);
+    EXPECT_FALSE(menu.commandWindow.IsVisible());
+    EXPECT_EQ(CountSounds("cancel"), 1);
+}
+
+TEST_F(MainMenu, RowChangeKeepsSomebodyInFront) {
+    struct Case {
+        int32_t rows[2];
+        int32_t chosen;
+        int32_t after[2];
+    } cases[] = {
+        {{0, 0}, 0, {1, 0}}, // two in front: the chosen one steps back
+        {{1, 0}, 1, {1, 0}}, // the only front member stays
+        {{1, 0}, 0, {0, 0}}, // a back member joins the single front member
+    };
+    OpenMenu({1, 2});
+    for (const Case& c : cases) {
+        Hero(1).Row = c.rows[0];
+        Hero(2).Row = c.rows[1];
+        HeroCommand(kRowRow, c.chosen);
+        EXPECT_EQ((std::vector<int32_t>{Hero(1).Row, Hero(2).Row}),
+                  (std::vector<int32_t>{c.after[0], c.after[1]}));
+        EXPECT_EQ(Hero(c.chosen + 1).RequestedRow, Hero(c.chosen + 1).Row);
+        EXPECT_TRUE(menu.commandWindow.active);
+        EXPECT_FALSE(menu.partyWindow.cursorVisible);
+    }
+}
+
+TEST_F(MainMenu, HeroChoiceForSkillsRefusesAMemberWhoCannotAct) {
+    OpenMenu({1, 2});
+    Hero(1).AddCondition(1);
+    HeroCommand(kSkillRow, 0);
+    EXPECT_EQ(Buzzers(), 1);
+    EXPECT_TRUE(menu.partyWindow.active);
+    Press(vk::Escape);
+    EXPECT_TRUE(menu.commandWindow.active);
+    HeroCommand(kSkillRow, 1);
+    EXPECT_EQ(menu.state, TOrvMenuScene::msSkills);
+    EXPECT_EQ(menu.skillWindow.heroId, 2);
+}
+
+TEST_F(MainMenu, MedicineHealsTheTargetAndIsUsedUp) {
+    DefineItem(1, "Potion", TOrvItemItem::itMedicine).hpAmount = 20;
+    OpenMenu({1, 2});
+    GamePartyInfo->AddItem(1, 1);
+    Hero(2).Hp = 10;
+    UseItemOn(1, 1);
+    EXPECT_EQ(Hero(2).Hp, 30);
+    EXPECT_EQ(CountSounds("used"), 1);
+    EXPECT_EQ(GamePartyInfo->GetItemCount(1), 0);
+    EXPECT_TRUE(ShowsText(menu.targetWindow.headerBoxes[1].contentsSheet, 116, 8, " 0", 0));
+    EXPECT_TRUE(ShowsText(menu.targetWindow.contentsSheet, 122, 58 + 24, "  30", Hero(2).GetHpTextColor()));
+    // Nothing is left to use.
+    Press(vk::Return);
+    EXPECT_EQ(Buzzers(), 1);
+    Press(vk::Escape);
+    EXPECT_EQ(menu.state, TOrvMenuScene::msItems);
+    EXPECT_EQ(menu.itemWindow.itemCount, 0);
+    Press(vk::Escape);
+    EXPECT_EQ(menu.state, TOrvMenuScene::msCommands);
+}
+
+TEST_F(MainMenu, WholePartyMedicineCoversEveryMember) {
+    TOrvItemItem& tonic = DefineItem(1, "Tonic", TOrvItemItem::itMedicine);
+    tonic.hpPercent = 50;
+    tonic.medicineTarget = 1;
+    OpenMenu({1, 2});
+    GamePartyInfo->AddItem(1, 2);
+    Hero(1).Hp = 1;
+    Hero(2).Hp = 1;
+    UseItemOn(1, 0);
+    EXPECT_EQ(menu.targetWindow.TargetPosition(), -1);
+    EXPECT_EQ((std::vector<int32_t>{Hero(1).Hp, Hero(2).Hp}), (std::vector<int32_t>{26, 41}));
+    EXPECT_EQ(GamePartyInfo->GetItemCount(1), 1);
+}
+
+TEST_F(MainMenu, SkillBooksAndSeedsNeedALivingMemberAndSomethingToDo) {
+    DefineSkill(5, "Fire", 10, TOrvSkillItem::scOneAlly);
+    DefineItem(1, "Tome", TOrvItemItem::itSkillBook).skillId = 5;
+    DefineItem(2, "Seed", TOrvItemItem::itSeed); // all bonuses 0
+    OpenMenu({1, 2});
+    GamePartyInfo->AddItem(1, 2);
+    GamePartyInfo->AddItem(2, 2);
+    Hero(1).LearnSkill(5);
+    UseItemOn(1, 0);
+    EXPECT_EQ(Buzzers(), 1);
+    EXPECT_EQ(GamePartyInfo->GetItemCount(1), 2);
+    menu.targetWindow.SetCursor(1);
+    Press(vk::Return);
+    EXPECT_TRUE(Hero(2).HasSkill(5));
+    EXPECT_EQ(GamePartyInfo->GetItemCount(1), 1);
+    Press(vk::Escape);
+    Press(vk::Escape);
+
+    UseItemOn(2, 0);
+    EXPECT_EQ(GamePartyInfo->GetItemCount(2), 1);
+    Hero(2).AddCondition(1);
+    menu.targetWindow.SetCursor(1);
+    ClearSounds();
+    Press(vk::Return);
+    EXPECT_EQ(Buzzers(), 1);
+    EXPECT_EQ(GamePartyInfo->GetItemCount(2), 1);
+}
+
+TEST_F(MainMenu, PercentCostShowsTheSpAmount) {
+    TOrvSkillItem& heal = DefineSkill(3, "Heal", 15, TOrvSkillItem::scOneAlly);
+    heal.costKind = 1;
+    heal.costPercent = 50;
+    OpenMenu({2});
+    Hero(2).LearnSkill(3);
+    Hero(2).Hp = 20;
+    HeroCommand(kSkillRow, 0);
+    Press(vk::Return);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msSkillTarget);
+    EXPECT_TRUE(ShowsText(menu.targetWindow.headerBoxes[1].contentsSheet, 110, 8, "30", 0));
+    EXPECT_TRUE(ShowsText(menu.targetWindow.headerBoxes[0].contentsSheet, 8, 8, "Heal", 0));
+    Press(vk::Return);
+    EXPECT_EQ(Hero(2).Hp, 35);
+    EXPECT_EQ(Hero(2).Sp, 31);
+    Press(vk::Escape);
+    EXPECT_EQ(menu.state, TOrvMenuScene::msSkills);
+    EXPECT_EQ(menu.skillWindow.cursor, 0);
+}
+
+TEST_F(MainMenu, RevivalAddsItsHpAfterEachCure) {
+    TOrvSkillItem& raise = DefineSkill(4, "Raise", 10, TOrvSkillItem::scOneAlly);
+    dbtest::SetCountedList(raise.conditionFlags, raise.conditionFlagCount, {1, 1});
+    StartGame({1, 2});
+    TOrvgPlayerItem& target = Hero(2);
+    target.AddCondition(2);
+    target.AddCondition(1);
+    ASSERT_EQ(target.Hp, 0);
+    ASSERT_TRUE(target.HasCondition(2));
+    menu.chosenSkill = 4;
+    EXPECT_TRUE(menu.ApplySkillToHero(Hero(1), target));
+    // Revived to 1, then 9 after each of the two cures.
+    EXPECT_EQ(target.Hp, 19);
+    EXPECT_FALSE(target.HasCondition(1));
+    EXPECT_FALSE(target.HasCondition(2));
+}
+
+TEST_F(MainMenu, ItemSkillIsUsedByTheHighestLevelMemberAllowed) {
+    DefineSkill(6, "Mend", 25, TOrvSkillItem::scUser);
+    TOrvItemItem& charm = DefineItem(1, "Charm", TOrvItemItem::itSpecial);
+    charm.skillId = 6;
+    DefineHero(3, "Cole", 90, 0);
+    OpenMenu({1, 2, 3});
+    GamePartyInfo->AddItem(1, 1);
+    Hero(2).Level = 5;
+    Hero(3).Level = 9;
+    charm.heroFlagCount = 0;
+    dbtest::SetCountedList(charm.heroFlags, charm.heroFlagCount, {1, 1, 0}); // Cole may not use it
+    for (int id = 1; id <= 3; ++id)
+        Hero(id).Hp = 10;
+    UseItemOn(1, 0);
+    EXPECT_EQ((std::vector<int32_t>{Hero(1).Hp, Hero(2).Hp, Hero(3).Hp}), (std::vector<int32_t>{10, 35, 10}));
+    EXPECT_EQ(GamePartyInfo->GetItemCount(1), 0);
+}
+
+TEST_F(MainMenu, TeleportPaysAndMovesThePartyToTheChosenMap) {
+    TOrvSkillItem& gate = DefineSkill(7, "Gate", 0, TOrvSkillItem::scUser);
+    gate.kind = TOrvSkillItem::skTeleport;
+    gate.cost = 5;
+    OpenMenu({2});
+    Hero(2).LearnSkill(7);
+    GameTeleports->SetDestination(3, 4, 5, false, 0);
+    GameTeleports->SetDestination(9, 1, 2, false, 0);
+    std::vector<int32_t> arrivals;
+    TOrvMenuScene::TeleportHook = [&](const TOrvgTeleportItem& d) { arrivals.push_back(d.mapId); };
+    HeroCommand(kSkillRow, 0);
+    Press(vk::Return);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msTeleport);
+    EXPECT_EQ(menu.teleportWindow.itemCount, 2);
+    Press(vk::Escape);
+    EXPECT_EQ(menu.state, TOrvMenuScene::msSkills);
+    Press(vk::Return);
+    menu.teleportWindow.SetCursor(1);
+    Press(vk::Return);
+    TOrvMenuScene::TeleportHook = nullptr;
+    EXPECT_EQ(arrivals, (std::vector<int32_t>{9}));
+    EXPECT_EQ(GameSystem->sceneNumber, 0);
+    EXPECT_EQ(Hero(2).Sp, 56);
+}
+
+TEST_F(MainMenu, EquipmentAndStatusReturnToTheCommands) {
+    OpenMenu({1, 2});
+    HeroCommand(kEquipRow, 1);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msEquip);
+    EXPECT_EQ(menu.equipWindow.heroId, 2);
+    Press(vk::Escape);
+    EXPECT_EQ(menu.state, TOrvMenuScene::msCommands);
+
+    HeroCommand(kStatusRow, 0);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msStatus);
+    EXPECT_EQ(menu.goldWindow.width, 124);
+    Press(vk::Escape);
+    EXPECT_EQ(menu.state, TOrvMenuScene::msCommands);
+    EXPECT_EQ(menu.goldWindow.width, 88);
+    EXPECT_EQ(menu.partyWindow.itemCount, 2);
+}
+
+TEST_F(MainMenu, OrderCommandNeedsTwoMembers) {
+    OpenMenu({1});
+    EXPECT_TRUE(CommandShows(kOrderRow, "Order", 3));
+    Command(kOrderRow);
+    EXPECT_EQ(Buzzers(), 1);
+    GamePartyInfo->AddMember(2);
+    Command(kOrderRow);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msOrder);
+    Press(vk::Escape); // nothing picked: the order stays
+    EXPECT_EQ(menu.state, TOrvMenuScene::msCommands);
+}
+
+TEST_F(MainMenu, QuitAsksAndReturnsToTheTitle) {
+    OpenMenu({1});
+    Command(kQuitRow);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msEnd);
+    menu.endWindow.SetCursor(1);
+    Press(vk::Return);
+    EXPECT_EQ(menu.state, TOrvMenuScene::msCommands);
+    EXPECT_EQ(menu.commandWindow.cursor, kQuitRow);
+    Press(vk::Return);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msEnd);
+    Hold(vk::Return);
+    EXPECT_THROW(Step(), ESorvikDrawReset);
+    EXPECT_EQ(GameSystem->sceneNumber, 0);
+    EXPECT_FALSE(menu.opened);
+}
+
+TEST(MenuInGame, EnteredByItsSceneNumberAndLeftWithCancel) {
+    TGameRunner run;
+    uint64_t openedAt = 0;
+    bool asked = false, backOnField = false;
+    run.events.probe = [&] {
+        if (!GameSystem || !MenuScene) return;
+        const uint64_t now = run.platform.clock.Milliseconds();
+        // Once the title runs, the menu is asked for as an event would.
+        if (!asked && GameSystem->sceneNumber == 6) {
+            asked = true;
+            GameSystem->sceneNumber = 1;
+        }
+        if (openedAt == 0 && MenuScene->opened) openedAt = now;
+        if (openedAt == 0) return;
+        run.platform.keys.SetKey(vk::Escape, now > openedAt + 500 && now < openedAt + 700);
+        if (!MenuScene->opened && GameSystem->sceneNumber == 0) backOnField = true;
+    };
+    EXPECT_EQ(run.Run({"", "", "Window"}, 5000), 0);
+    EXPECT_GT(openedAt, 0u);
+    EXPECT_TRUE(backOnField);
+}
+
+} // namespace
