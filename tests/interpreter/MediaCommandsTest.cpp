@@ -90,10 +90,8 @@ TEST_F(MediaCommandTest, KeyInputWithoutWaitingReadsTheHeldKeys) {
         int32_t expected;
     };
     const Case cases[] = {
-        {{}, {5, 0, 1, 1, 1, 1, 1, 0, 0}, 0},
-        {{vk::Return, '4'}, {5, 0, 1, 1, 1, 1, 1, 0, 0}, 14},
-        {{vk::Return, '4'}, {5, 0, 1, 1, 1}, 5},
-        {{vk::Left}, {5, 0, 1, 0, 0}, 2},
+        {{}, {5, 0, 1, 1, 1, 1, 1, 0, 0}, 0},    {{vk::Return, '4'}, {5, 0, 1, 1, 1, 1, 1, 0, 0}, 14},
+        {{vk::Return, '4'}, {5, 0, 1, 1, 1}, 5}, {{vk::Left}, {5, 0, 1, 0, 0}, 2},
         {{vk::Escape}, {5, 0, 1, 1, 0}, 0},
     };
     for (const Case& c : cases) {
