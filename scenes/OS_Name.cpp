@@ -1,5 +1,6 @@
 #include "scenes/OS_Name.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/MultiInput.h"
@@ -230,9 +231,10 @@ void TOrvNameScene::Open() {
         const int32_t index = hero.GetFaceIndex();
         faceSheet.SetSize(48, 48);
         faceSheet.Transparent = true;
-        // An index outside the file leaves the cell blank.
+        // An index outside the file leaves the cell blank; a huge one must not overflow the row.
+        const int64_t top = std::clamp<int64_t>(int64_t{48} * (index / 4), -48, int64_t{1} << 30);
         faceSheet.LoadFromFileAt(FindAssetFile(face, "FaceSet", ImageExtensions), 48 * (index % 4),
-                                 48 * (index / 4), true);
+                                 static_cast<int32_t>(top), true);
     }
     if (TSorvikBoard* board = GameDisplay->Board()) board->Clear();
     GameDisplay->Present();

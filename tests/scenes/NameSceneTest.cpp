@@ -286,6 +286,19 @@ TEST_F(NameScene, ShowsTheHerosFaceCell) {
     }
 }
 
+TEST_F(NameScene, FaceIndexesOutsideTheFileLeaveTheCellBlank) {
+    std::filesystem::create_directories(folder + "FaceSet");
+    writer::WriteBytes(folder + "FaceSet/Faces.bmp", writer::BmpBytes(writer::PatternImage(192, 192, 16, 7)));
+    for (int32_t index : {-1, 16, INT32_MAX, INT32_MIN}) {
+        HeroRoster->GetById(1).SetFace("Faces", index);
+        scene.Reset();
+        scene.heroId = 1;
+        GameSystem->sceneNumber = 4;
+        Step();
+        EXPECT_TRUE(scene.faceSheet.IsAreaClear(scene.faceSheet.GetBounds())) << index;
+    }
+}
+
 TEST_F(NameScene, FailuresRaise) {
     HeroRoster->GetById(1).SetFace("Missing", 0);
     EXPECT_ANY_THROW(Step());
