@@ -14,7 +14,7 @@ struct TOrvgBattleRequest {
     int32_t troopId = 0;
     int32_t battleCondition = 0;
     std::string backdropName;
-    int32_t formation = 1;
+    int32_t formation = 0;
     int32_t terrainId = 0;
     bool escapeAllowed = false;
     bool defeatHandled = false;
