@@ -1,5 +1,5 @@
-// Whole save files on arbitrary bytes: a header read leaves the rest of the game state exactly as it was,
-// and a full read either loads or raises.
+// Whole save files on arbitrary bytes, in a game folder with map 1: a header read leaves the rest of the
+// game state exactly as it was, and a full read either loads or raises.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,14 +7,36 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "database/OD_Map.h"
+#include "database/OD_MapTree.h"
+#include "engine/HelperUtils.h"
+#include "scenes/GameDataUnit.h"
 #include "state/SaveData.h"
 
 namespace {
 
 struct TState {
     TOrvDataBase db;
+    TOrvMapTree tree;
+    TOrvMap map{0};
     TOrvgSaveData save;
     TState() {
+        ProgramFolder = GetTempFolder();
+        char folder[] = "zandor-savefuzz-XXXXXX";
+        std::string pattern = ProgramFolder + folder;
+        if (!mkdtemp(pattern.data())) std::abort();
+        ProgramFolder = pattern + "/";
+        TOrvMap first(1);
+        first.Clear();
+        first.lowerLayer.Resize(first.width, first.height);
+        first.upperLayer.Resize(first.width, first.height);
+        TMemoryStream unit;
+        first.SaveUnit(unit);
+        WriteFileBytes(ProgramFolder + TOrvMap::FileName(1), unit.Data(), unit.Size());
+        DbTileSets->SetCount(1);
+        tree.GetOrCreate(1);
+        MapTree = &tree;
+        CurrentMap = &map;
         TOrvgSaveHeader::Clock = [] { return 45000.0; };
         save.NewGameState();
     }

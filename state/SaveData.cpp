@@ -13,10 +13,12 @@
 #include "state/OGD_Map.h"
 #include "state/OGD_Monster.h"
 #include "state/OGD_Panorama.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Picture.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_Screen.h"
+#include "state/OGD_Ship.h"
 #include "state/OGD_System.h"
 #include "state/OGD_Teleport.h"
 
@@ -104,6 +106,8 @@ TOrvgSaveData::TOrvgSaveData() {
     GamePartyInfo = new TOrvgPartyInfo;
     GameTeleports = new TOrvgTeleport;
     GameMap = new TOrvgMap;
+    // The party character and the vehicles link themselves to the map state as they are made.
+    CreateMapCharacters();
     GamePanorama = new TOrvgPanorama;
     GameInterpreter = new TOrvgScripter;
     GameCommonEvents = new TOrvgCommonEvent;
@@ -122,6 +126,7 @@ TOrvgSaveData::~TOrvgSaveData() {
     GameInterpreter = nullptr;
     delete GamePanorama;
     GamePanorama = nullptr;
+    FreeMapCharacters();
     delete GameMap;
     GameMap = nullptr;
     delete GameTeleports;
@@ -145,6 +150,7 @@ void TOrvgSaveData::NewGameState() {
     GameSystem->Clear();
     GameScreen->Clear();
     GamePictures->Reset();
+    ResetMapCharacters();
     HeroRoster->Reset();
     GamePartyInfo->Clear();
     GameTeleports->Reset();
@@ -162,7 +168,10 @@ std::vector<TOrvgSaveData::TChunk> TOrvgSaveData::Chunks() {
     chunks.push_back({101, GameSystem, nullptr});
     chunks.push_back({102, GameScreen, nullptr});
     chunks.push_back({103, nullptr, GamePictures});
-    // 104 to 107, the party character and the three vehicles, follow once they exist.
+    chunks.push_back({104, PartyCharacter, nullptr});
+    chunks.push_back({105, Vehicle1, nullptr});
+    chunks.push_back({106, Vehicle2, nullptr});
+    chunks.push_back({107, FlyingVehicle, nullptr});
     chunks.push_back({108, nullptr, HeroRoster});
     chunks.push_back({109, GamePartyInfo, nullptr});
     chunks.push_back({110, nullptr, GameTeleports});
@@ -214,6 +223,7 @@ bool TOrvgSaveData::LoadSlot(int32_t slot) {
     // A bad file is found only part-way through the load; the game then goes back to this.
     TMemoryStream before;
     WriteToStream(before);
+    const uint8_t scene = GameSystem->sceneNumber;
     try {
         NewGameState();
         TMemoryStream s(std::move(bytes));
@@ -226,7 +236,9 @@ bool TOrvgSaveData::LoadSlot(int32_t slot) {
         before.SetPosition(0);
         ReadFromStream(before);
     } catch (const std::exception&) {
+        // Only a game that has not yet entered a map cannot be read back: a new game's state.
         NewGameState();
+        GameSystem->sceneNumber = scene;
     }
     return false;
 }

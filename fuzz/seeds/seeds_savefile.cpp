@@ -1,8 +1,10 @@
-// Seeds for the save file: the save of a new game and of one that has been played for a while.
+// Seeds for the save file: saves of a new game and of one played for a while, the party on map 1 as the
+// fuzz target's game folder has it.
 #include <string>
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Screen.h"
 #include "state/OGD_System.h"
@@ -30,6 +32,9 @@ int main(int argc, char** argv) {
     TOrvgSaveHeader::Clock = [] { return 45000.5; };
     TOrvgSaveData save;
     save.NewGameState();
+    PartyCharacter->MapId = 1;
+    PartyCharacter->X = 3;
+    PartyCharacter->Y = 4;
     WriteSeed(dir + "new_game.osd", save);
 
     GameSystem->SetSwitch(5, true);

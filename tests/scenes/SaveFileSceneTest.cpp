@@ -3,13 +3,20 @@
 #include <filesystem>
 #include <memory>
 
+#include "database/OD_Map.h"
+#include "database/OD_MapTree.h"
 #include "engine/HelperUtils.h"
+#include "interpreter/OGD_Scripter.h"
+#include "state/OGD_Map.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
+#include "state/OGD_Screen.h"
 #include "state/SaveData.h"
 #include "tests/scenes/WindowFixture.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/ImageWriter.h"
+#include "tests/support/writer/MapWriter.h"
 
 using namespace windowtest;
 
@@ -34,6 +41,12 @@ class SaveFileScene : public WindowFixture {
         DbVocabulary->savePrompt = "Save where?";
         DbVocabulary->loadPrompt = "Load which?";
         WriteFace();
+        MapTree = new TOrvMapTree;
+        writer::BuildSimpleMapTree(*MapTree, 3, 4);
+        CurrentMap = new TOrvMap(0);
+        TOrvMap map(1);
+        writer::InitMap(map, 20, 15);
+        writer::WriteMap(folder, map);
         // The save data brings its own system state.
         delete GameSystem;
         GameSystem = nullptr;
@@ -41,18 +54,34 @@ class SaveFileScene : public WindowFixture {
         saveData = std::make_unique<TOrvgSaveData>();
         GameSaveData = saveData.get();
         saveData->NewGameState();
+        EnterMap();
         PrepareSystem();
         GameSystem->sceneNumber = 5;
     }
     void TearDown() override {
         GameSaveData = nullptr;
         saveData.reset();
+        SaveLinks = TOrvgSaveLinks();
+        ScripterLinks = TOrvgScripterLinks();
+        ScreenLinks = TOrvgScreenLinks();
+        CharacterLinks = TOrvgCharacterLinks();
+        TOrvgMapEvents::EventFactory = nullptr;
+        TOrvgMapEvents::SavedStateMatches = nullptr;
+        delete CurrentMap;
+        CurrentMap = nullptr;
+        delete MapTree;
+        MapTree = nullptr;
         TOrvgSaveHeader::Clock = TOrvgSaveHeader::LocalDayCount;
         ProgramFolder.clear();
         writer::RemoveFolder(folder);
         WindowFixture::TearDown();
     }
 
+    // The party on map 1, where a game's saves are made.
+    static void EnterMap() {
+        PartyCharacter->MapId = 1;
+        GameMap->SetupMap();
+    }
     // The skin and the recorded system sounds, which a new game state replaces.
     static void PrepareSystem() {
         PaintSkin(GameSystem->SystemGraphic().SystemSheet());
@@ -263,6 +292,7 @@ TEST_F(SaveFileScene, LoadingASlotStartsTheSavedGame) {
     GameSystem->SetVariable(5, 123);
     SaveAt(6, 45003);
     saveData->NewGameState();
+    EnterMap();
     PrepareSystem();
     GameSystem->sceneNumber = 5;
     Step();

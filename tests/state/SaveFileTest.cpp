@@ -13,6 +13,8 @@
 #include "interpreter/OGD_Scripter.h"
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_CmnEvent.h"
+#include "state/OGD_Map.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_Screen.h"
@@ -40,16 +42,26 @@ class SaveFile : public StateTest {
             WritePicture("FaceSet", face, 192, 192, [](int32_t x, int32_t y) { return (x + y) % 7; });
         MapTree = new TOrvMapTree;
         writer::BuildSimpleMapTree(*MapTree, 3, 4);
+        DbTileSets->SetCount(1);
+        CurrentMap = new TOrvMap(0);
+        WriteMap(0);
         ReadOnlyGame = false;
         GameFolderName = "Quest";
         TOrvgSaveHeader::Clock = [] { return kSaveTime; };
         data = std::make_unique<TOrvgSaveData>();
         data->NewGameState();
+        EnterMap();
     }
     void TearDown() override {
         data.reset();
         SaveLinks = TOrvgSaveLinks();
-        ScripterLinks.mapSaveCounterMatches = nullptr;
+        ScripterLinks = TOrvgScripterLinks();
+        ScreenLinks = TOrvgScreenLinks();
+        CharacterLinks = TOrvgCharacterLinks();
+        TOrvgMapEvents::EventFactory = nullptr;
+        TOrvgMapEvents::SavedStateMatches = nullptr;
+        delete CurrentMap;
+        CurrentMap = nullptr;
         TOrvgSaveHeader::Clock = TOrvgSaveHeader::LocalDayCount;
         delete MapTree;
         MapTree = nullptr;
@@ -57,6 +69,22 @@ class SaveFile : public StateTest {
         GameFolderName.clear();
         unsetenv("XDG_DOCUMENTS_DIR");
         StateTest::TearDown();
+    }
+
+    // Map 1 with one event, as the editor last saved it.
+    void WriteMap(int32_t saveCounter) const {
+        TOrvMap map(1);
+        writer::InitMap(map, 20, 15);
+        writer::AddEvent(map, "Guard", 5, 5);
+        map.saveCounter = saveCounter;
+        writer::WriteMap(folder, map);
+    }
+    // The party at its start position, as a new game puts it there.
+    static void EnterMap() {
+        PartyCharacter->MapId = 1;
+        PartyCharacter->X = 3;
+        PartyCharacter->Y = 4;
+        GameMap->SetupMap();
     }
 
     static void AddHero(int32_t id, const std::string& name, const std::string& face, int32_t index) {
@@ -80,6 +108,9 @@ class SaveFile : public StateTest {
         HeroRoster->GetById(1).SetName("Zed");
         HeroRoster->GetById(1).RaiseLevel(4, false);
         GameTeleports->SetDestination(2, 5, 6, true, 3);
+        PartyCharacter->X = 6;
+        PartyCharacter->Direction = 1;
+        GameMap->Events.Items(0)->Y = 8;
     }
 
     std::vector<uint8_t> State() const {
@@ -110,8 +141,10 @@ std::vector<int32_t> ChunkIds(const std::vector<uint8_t>& bytes) {
 TEST_F(SaveFile, WritesTheHeaderStringAndTheChunksInAscendingOrder) {
     ASSERT_TRUE(data->SaveSlot(1));
     std::vector<uint8_t> bytes = ReadFileBytes(Slot(1));
-    // The party character and the vehicles are not yet part of the game state.
-    EXPECT_EQ(ChunkIds(bytes), (std::vector<int32_t>{100, 101, 102, 103, 108, 109, 110, 111, 112, 113, 114}));
+    std::vector<int32_t> ids;
+    for (int32_t id = 100; id <= 114; ++id)
+        ids.push_back(id);
+    EXPECT_EQ(ChunkIds(bytes), ids);
     EXPECT_EQ(bytes, State());
 }
 
@@ -140,32 +173,36 @@ TEST_F(SaveFile, UnknownChunksAreSkipped) {
     EXPECT_EQ(State(), expected);
 }
 
-TEST_F(SaveFile, SavedInterpretersComeBackOnlyForTheSameMapAndDatabase) {
+TEST_F(SaveFile, SavedStateComesBackOnlyForTheSameMapAndDatabase) {
     TOrvCommonEventItem& event = *DbCommonEvents->GetOrCreate(1);
     event.start = TOrvCommonEventItem::stParallel;
     writer::SetCommands(event, {{11410, 0, "", {5}}, {0, 0, "", {}}});
     data->NewGameState();
+    EnterMap();
     GameSystem->sceneNumber = 0;
     UpdateParallelCommonEvent(GameCommonEvents->GetItem(0));
     GameInterpreter->StartScript(0, event.commands);
-    bool mapMatches = true, databaseMatches = true;
-    ScripterLinks.mapSaveCounterMatches = [&] { return mapMatches; };
-    SaveLinks.databaseSaveCounterMatches = [&] { return databaseMatches; };
+    PartyCharacter->X = 7;
+    GameMap->Events.Items(0)->X = 9;
     ASSERT_TRUE(data->SaveSlot(1));
     const struct {
-        bool map, database, interpreter, commonEvent;
+        const char* name;
+        int32_t mapCounter, databaseCounter;
+        bool mapState, commonEvent;
     } cases[] = {
-        {true, true, true, true},
-        {true, false, true, false},
-        {false, true, false, false},
+        {"same files", 0, 0, true, true},
+        {"database saved again", 0, 1, true, false},
+        {"map saved again", 1, 0, false, false},
     };
     for (const auto& c : cases) {
-        mapMatches = c.map;
-        databaseMatches = c.database;
+        WriteMap(c.mapCounter);
+        DbSystem->saveCounter = c.databaseCounter;
         data->NewGameState();
-        ASSERT_TRUE(data->LoadSlot(1));
-        EXPECT_EQ(GameInterpreter->IsRunning(), c.interpreter) << c.map << c.database;
-        EXPECT_EQ(GameCommonEvents->GetItem(0).interpreter.IsRunning(), c.commonEvent) << c.map << c.database;
+        ASSERT_TRUE(data->LoadSlot(1)) << c.name;
+        EXPECT_EQ(PartyCharacter->X, 7) << c.name;
+        EXPECT_EQ(GameMap->Events.Items(0)->X, c.mapState ? 9 : 5) << c.name;
+        EXPECT_EQ(GameInterpreter->IsRunning(), c.mapState) << c.name;
+        EXPECT_EQ(GameCommonEvents->GetItem(0).interpreter.IsRunning(), c.commonEvent) << c.name;
         EXPECT_EQ(GameCommonEvents->Count(), 1);
     }
 }
@@ -264,6 +301,20 @@ TEST_F(SaveFile, BadSlotFileIsRefusedWithTheGameUnchanged) {
         EXPECT_EQ(State(), playing) << c.name;
         EXPECT_TRUE(GameSystem->GetSwitch(3)) << c.name;
     }
+}
+
+TEST_F(SaveFile, BadSlotFileBeforeAnyMapLeavesANewGame) {
+    ASSERT_TRUE(data->SaveSlot(1));
+    std::vector<uint8_t> bytes = ReadFileBytes(Slot(1));
+    bytes.resize(bytes.size() - 3);
+    writer::WriteBytes(Slot(1), bytes);
+    // The title's state: a new game that has not entered a map.
+    data->NewGameState();
+    GameSystem->sceneNumber = 5;
+    const std::vector<uint8_t> fresh = State();
+    EXPECT_FALSE(data->LoadSlot(1));
+    EXPECT_EQ(State(), fresh);
+    EXPECT_EQ(GameSystem->sceneNumber, 5);
 }
 
 TEST_F(SaveFile, WrongHeaderStringRaisesTheBadHeaderMessage) {
