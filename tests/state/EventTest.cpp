@@ -292,3 +292,30 @@ TEST_F(MapEvent, ParallelPageThatSwitchesItsOwnPageStopsForTheFrame) {
     EXPECT_TRUE(e.GetPageIndex() == 1 || e.GetPageIndex() == 2);
     EXPECT_FALSE(GameSystem->GetSwitch(2));
 }
+
+TEST_F(MapEvent, RoutesThatNeverStepOrFlipTheirOwnPageEndTheFrame) {
+    TOrvgEventItem& turner = MakeEvent(3, 3, [](TOrvEventItem&, TOrvEventPageItem& page) {
+        page.moveType = 6;
+        page.moveFrequency = 8;
+        page.route.Add(13);
+        page.route.Add(15);
+        page.route.repeat = true;
+    });
+    TOrvgEventItem& flipper = MakeEvent(8, 8, [](TOrvEventItem& record, TOrvEventPageItem& first) {
+        first.moveType = 6;
+        first.moveFrequency = 8;
+        first.route.Add(TOrvMoveRouteItem::mcSwitchOn).switchId = 1;
+        TOrvEventPageItem& second = writer::AddPage(record);
+        second.condition.flags = TOrvEventCondition::cfSwitch1;
+        second.moveType = 6;
+        second.moveFrequency = 8;
+        second.route.Add(TOrvMoveRouteItem::mcSwitchOff).switchId = 1;
+    });
+    std::set<int32_t> pages;
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+        pages.insert(flipper.GetPageIndex());
+    }
+    EXPECT_EQ(pages, (std::set<int32_t>{1, 2}));
+    EXPECT_TRUE(turner.Facing == 1 || turner.Facing == 3);
+}
