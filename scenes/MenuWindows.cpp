@@ -12,12 +12,11 @@
 #include "engine/MultiInput.h"
 #include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
 #include "state/OGD_Teleport.h"
-
-std::function<void()> TOrvSortWindow::RefreshPartyGraphicHook;
 
 namespace {
 
@@ -601,7 +600,7 @@ void TOrvSortWindow::Update() {
                 GamePartyInfo->RemoveMember(GamePartyInfo->GetMemberId(i));
             for (int32_t id : newOrder)
                 if (id > 0 && GamePartyInfo) GamePartyInfo->AddMember(id);
-            if (RefreshPartyGraphicHook) RefreshPartyGraphicHook();
+            if (PartyCharacter) PartyCharacter->RefreshGraphic();
             done = true;
         } else if (Pressed(mbDecision) || Pressed(mbCancel)) {
             Sound(3);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "scenes/GameWindows.h"
 
@@ -171,9 +170,6 @@ class TOrvSortWindow : public TOrvWindow {
     int32_t pickedFrom[kMembers] = {};
     int32_t picked = 0;
     bool done = false;
-
-    // Shows the new leader on the map; installed by the party character's unit.
-    static std::function<void()> RefreshPartyGraphicHook;
 
   private:
     void DrawNames();

@@ -8,6 +8,7 @@
 #include "database/OD_Animation.h"
 #include "database/OD_Ground.h"
 #include "database/OD_Item.h"
+#include "database/OD_MapTree.h"
 #include "database/OD_Skill.h"
 #include "database/OD_System.h"
 #include "database/OD_Vocabulary.h"
@@ -16,6 +17,7 @@
 #include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
 #include "state/OGD_Character.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
@@ -69,6 +71,18 @@ int32_t ConditionCount() {
 }
 
 } // namespace
+
+void TeleportToDestination(const TOrvgTeleportItem& d) {
+    // An escape point that was never set leads nowhere.
+    if (!PartyCharacter || !MapTree || d.mapId <= 0) return;
+    PartyCharacter->LeaveVehicle();
+    const TOrvMapTreeItem& node = MapTree->ById(d.mapId);
+    PartyCharacter->MoveTo(node.IsArea() ? node.parentId : d.mapId, d.x, d.y);
+    PartyCharacter->Direction = 2;
+    PartyCharacter->Facing = 2;
+    if (d.setSwitch && GameSystem) GameSystem->SetSwitch(d.switchId, true);
+    RefreshEventPages();
+}
 
 // ---- Life cycle
 
@@ -639,7 +653,10 @@ void TOrvMenuScene::PaySkill() {
 }
 
 void TOrvMenuScene::ArriveOnField(const TOrvgTeleportItem* destination) {
-    if (destination && TeleportHook) TeleportHook(*destination);
+    if (destination && TeleportHook)
+        TeleportHook(*destination);
+    else if (destination)
+        TeleportToDestination(*destination);
     if (FieldSetupHook) FieldSetupHook();
     if (FieldScene) FieldScene->FadeIn(2);
 }

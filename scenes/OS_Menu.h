@@ -13,6 +13,10 @@ class TOrvgTeleportItem;
 class TOrvItemItem;
 class TOrvSkillItem;
 
+// Moves the party, out of any vehicle, to a teleport destination or the escape point: an area's
+// destination lies on the area's parent map.
+void TeleportToDestination(const TOrvgTeleportItem& destination);
+
 class TOrvMenuScene : public TOrvScene {
   public:
     enum TState : uint8_t {
@@ -56,10 +60,9 @@ class TOrvMenuScene : public TOrvScene {
     TOrvStatusViewWindow statusWindow;
     TOrvSortWindow sortWindow;
 
-    // Moves the party to a teleport destination or the escape point; installed by the party
-    // character's unit.
+    // Takes the place of TeleportToDestination while set.
     static std::function<void(const TOrvgTeleportItem&)> TeleportHook;
-    // Sets up the field's events after the party arrived; installed by the field.
+    // Brings the map's events up to date after the party arrived; installed by the field scene.
     static std::function<void()> FieldSetupHook;
 
     bool ApplyItemToHero(TOrvgPlayerItem& hero);

@@ -10,6 +10,7 @@
 #include "engine/HelperUtils.h"
 #include "engine/SorvikSheet.h"
 #include "scenes/GameScenes.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_System.h"
 #include "state/OGD_Teleport.h"
 
@@ -29,14 +30,15 @@ const TSorvikSheet* SystemSheetForPopups() {
 
 } // namespace
 
-// The party character's vehicle state is not consulted yet.
 bool MenuTeleportPossible() {
-    return GameSystem && GameSystem->teleportAllowed && GameTeleports && GameTeleports->Count() > 1;
+    return GameSystem && GameSystem->teleportAllowed && GameTeleports && GameTeleports->Count() > 1 &&
+           !(PartyCharacter && PartyCharacter->Aboard);
 }
 
 bool MenuEscapePossible() {
     const TOrvgTeleportItem* escape = GameTeleports ? GameTeleports->GetEscapePoint() : nullptr;
-    return GameSystem && GameSystem->escapeAllowed && escape && escape->mapId > 0;
+    return GameSystem && GameSystem->escapeAllowed && escape && escape->mapId > 0 &&
+           !(PartyCharacter && PartyCharacter->Aboard);
 }
 
 int32_t CurrentBattleCondition() {

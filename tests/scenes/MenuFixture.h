@@ -15,6 +15,7 @@
 #include "database/OD_Vocabulary.h"
 #include "engine/HelperUtils.h"
 #include "scenes/GameScenes.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_Teleport.h"

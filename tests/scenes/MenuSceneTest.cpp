@@ -339,6 +339,19 @@ TEST_F(MainMenu, TeleportPaysAndMovesThePartyToTheChosenMap) {
     EXPECT_EQ(arrivals, (std::vector<int32_t>{9}));
     EXPECT_EQ(GameSystem->sceneNumber, 0);
     EXPECT_EQ(Hero(2).Sp, 56);
+
+    // Aboard a vehicle the skill is refused.
+    PartyCharacter = new TOrvgParty;
+    PartyCharacter->Aboard = true;
+    GameSystem->sceneNumber = 1;
+    Step();
+    HeroCommand(kSkillRow, 0);
+    ClearSounds();
+    Press(vk::Return);
+    EXPECT_EQ(Buzzers(), 1);
+    EXPECT_EQ(menu.state, TOrvMenuScene::msSkills);
+    delete PartyCharacter;
+    PartyCharacter = nullptr;
 }
 
 TEST_F(MainMenu, EquipmentAndStatusReturnToTheCommands) {

@@ -268,12 +268,18 @@ TEST_F(SortWindow, RedoStartsAgainAndConfirmRebuildsTheParty) {
     EXPECT_EQ(w.picked, 0);
     EXPECT_EQ(Party(), (std::vector<int32_t>{1, 2, 3}));
 
+    Hero(3).SetCharset("ColeSheet", 2, false);
+    PartyCharacter = new TOrvgParty;
     Pick(2);
     Pick(0);
     Pick(1);
     PressOn(w, vk::Return);
     EXPECT_TRUE(w.done);
     EXPECT_EQ(Party(), (std::vector<int32_t>{3, 1, 2}));
+    // The new leader walks the map.
+    EXPECT_EQ(PartyCharacter->GraphicName, "ColeSheet");
+    delete PartyCharacter;
+    PartyCharacter = nullptr;
 }
 
 TEST_F(MenuWindows, QuitBoxesGrowWithTheWords) {
