@@ -1,6 +1,7 @@
 #include "scenes/OS_Menu.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -60,10 +61,13 @@ void RefreshEventPages() {
     if (CharacterLinks.refreshEventPages) CharacterLinks.refreshEventPages();
 }
 
-// Percent of a value in 64 bits, held to the 32-bit range.
-int32_t PercentOf(int32_t value, int32_t percent) {
-    const int64_t v = static_cast<int64_t>(value) * percent / 100;
+int32_t Clamped(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// value x percent div 100 + add, in 64 bits and held to the 32-bit range: both come from data.
+int32_t PercentOf(int32_t value, int32_t percent, int64_t add = 0) {
+    return Clamped(static_cast<int64_t>(value) * percent / 100 + add);
 }
 
 int32_t ConditionCount() {
@@ -572,17 +576,17 @@ bool TOrvMenuScene::ApplyItemToHero(TOrvgPlayerItem& h) {
     if (item->onlyKnockedOut && h.Hp != 0) return false;
     const bool wasDead = h.Hp == 0;
     bool changed = false;
-    const int32_t hpAmount = PercentOf(h.GetMaxHp(), item->hpPercent) + item->hpAmount;
+    const int32_t hpAmount = PercentOf(h.GetMaxHp(), item->hpPercent, item->hpAmount);
     if (item->hpPercent > 0 || item->hpAmount > 0) changed = h.RecoverHp(hpAmount) > 0 || changed;
     if (item->spPercent > 0 || item->spAmount > 0)
-        changed = h.RecoverSp(PercentOf(h.GetMaxSp(), item->spPercent) + item->spAmount) > 0 || changed;
+        changed = h.RecoverSp(PercentOf(h.GetMaxSp(), item->spPercent, item->spAmount)) > 0 || changed;
     for (int32_t n = 1; n <= ConditionCount(); ++n) {
         if (item->GetConditionFlag(n) == 0 || !h.HasCondition(n)) continue;
         h.RemoveCondition(n);
         // Equipment may keep a condition on its wearer.
         changed = !h.HasCondition(n) || changed;
     }
-    if (wasDead && h.Hp > 0) h.RecoverHp(std::max(0, hpAmount - 1));
+    if (wasDead && h.Hp > 0) h.RecoverHp(Clamped(std::max<int64_t>(0, int64_t{hpAmount} - 1)));
     return changed;
 }
 
@@ -797,7 +801,8 @@ bool TOrvMenuScene::ApplySkillToHero(TOrvgPlayerItem& u, TOrvgPlayerItem& t) {
             t.RemoveCondition(n);
             if (t.HasCondition(n)) continue;
             changed = true;
-            if (wasDead && t.Hp > 0) t.RecoverHp(skill->affectsHp ? a - 1 : PercentOf(t.GetMaxHp(), a) - 1);
+            if (wasDead && t.Hp > 0)
+                t.RecoverHp(skill->affectsHp ? Clamped(int64_t{a} - 1) : PercentOf(t.GetMaxHp(), a, -1));
         } else if (skill->conditionDirection == 1 && !t.HasCondition(n)) {
             t.AddCondition(n);
             changed = t.HasCondition(n) || changed;

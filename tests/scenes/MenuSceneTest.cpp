@@ -1,5 +1,7 @@
 #include "scenes/OS_Menu.h"
 
+#include <climits>
+
 #include "database/OD_Animation.h"
 #include "engine/SorvikDraw.h"
 #include "state/OGD_System.h"
@@ -217,6 +219,27 @@ TEST_F(MainMenu, MedicineHealsTheTargetAndIsUsedUp) {
     EXPECT_EQ(menu.itemWindow.itemCount, 0);
     Press(vk::Escape);
     EXPECT_EQ(menu.state, TOrvMenuScene::msCommands);
+}
+
+TEST_F(MainMenu, UsedUpLastEntryLeavesTheListCursorInside) {
+    DefineItem(1, "Potion", TOrvItemItem::itMedicine).hpAmount = 5;
+    TOrvItemItem& elixir = DefineItem(2, "Elixir", TOrvItemItem::itMedicine);
+    // Amounts from data at the ends of their range heal to the maximum.
+    elixir.hpPercent = INT32_MAX;
+    elixir.hpAmount = INT32_MAX;
+    elixir.spAmount = INT32_MAX;
+    OpenMenu({1});
+    GamePartyInfo->AddItem(1, 1);
+    GamePartyInfo->AddItem(2, 1);
+    Hero(1).Hp = 1;
+    UseItemOn(2, 0);
+    EXPECT_EQ(Hero(1).Hp, 50);
+    EXPECT_EQ(Hero(1).Sp, 20);
+    Press(vk::Escape);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msItems);
+    EXPECT_EQ(menu.itemWindow.itemCount, 1);
+    EXPECT_EQ(menu.itemWindow.cursor, 0);
+    EXPECT_EQ(menu.itemWindow.CurrentItemId(), 1);
 }
 
 TEST_F(MainMenu, WholePartyMedicineCoversEveryMember) {
