@@ -456,8 +456,9 @@ void TSorvikSheet::RotateHue(int32_t degrees) {
 void TSorvikSheet::LoadFromBitmap(const TBitmap& bitmap, int32_t x, int32_t y) {
     if (bitmap.BitsPerPixel() != 8) throw EInvalidGraphic("Inavlid image format");
     if (AutoSize) SetSize(bitmap.Width(), bitmap.Height());
-    const int32_t columns = std::min(bitmap.Width() - x, width_);
-    const int32_t rows = std::min(bitmap.Height() - y, height_);
+    // Offsets come from data (a face index): computed wide so that extreme ones copy nothing.
+    const int64_t columns = std::min<int64_t>(int64_t{bitmap.Width()} - x, width_);
+    const int64_t rows = std::min<int64_t>(int64_t{bitmap.Height()} - y, height_);
     if (x >= 0 && y >= 0 && columns > 0) {
         for (int32_t i = 0; i < rows; ++i)
             std::memcpy(GetScanLine(i), bitmap.ScanLine(y + i) + x, static_cast<size_t>(columns));

@@ -208,3 +208,18 @@ TEST(ImageReaders, TheBuiltInLogoIsA320x240Picture) {
 }
 
 } // namespace
+
+TEST(ImageReaders, ExtremeOffsetsCopyNothing) {
+    const writer::TIndexedImage img = writer::PatternImage(20, 12, 16, 8);
+    const TBitmap bitmap = Load(writer::XyzBytes(img));
+    TSorvikSheet sheet;
+    sheet.SetSize(8, 8);
+    for (int32_t offset : {INT32_MIN, INT32_MAX, 20}) {
+        sheet.LoadFromBitmap(bitmap, offset, 0);
+        sheet.LoadFromBitmap(bitmap, 0, offset);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x) ASSERT_EQ(sheet.Pixels()[y * 8 + x], 0) << offset;
+    }
+    sheet.LoadFromBitmap(bitmap, 4, 2);
+    EXPECT_EQ(sheet.Pixels()[0], img.pixels[2 * 20 + 4]);
+}
