@@ -377,6 +377,44 @@ TEST_F(MainMenu, TeleportPaysAndMovesThePartyToTheChosenMap) {
     PartyCharacter = nullptr;
 }
 
+TEST_F(MainMenu, EscapeAndSwitchSkillsPayAndLeaveTheMenu) {
+    TOrvSkillItem& flee = DefineSkill(8, "Flee", 0, TOrvSkillItem::scUser);
+    flee.kind = TOrvSkillItem::skEscape;
+    flee.cost = 3;
+    TOrvSkillItem& bell = DefineSkill(9, "Bell", 0, TOrvSkillItem::scUser);
+    bell.kind = TOrvSkillItem::skSwitch;
+    bell.cost = 7;
+    bell.switchId = 12;
+    OpenMenu({2});
+    Hero(2).LearnSkill(8);
+    Hero(2).LearnSkill(9);
+    // No escape point yet: the escape skill cannot be used.
+    HeroCommand(kSkillRow, 0);
+    Press(vk::Return);
+    EXPECT_EQ(Buzzers(), 1);
+    Press(vk::Escape);
+
+    TOrvgTeleportItem& point = *GameTeleports->GetEscapePoint();
+    point.mapId = 4;
+    std::vector<int32_t> arrivals;
+    TOrvMenuScene::TeleportHook = [&](const TOrvgTeleportItem& d) { arrivals.push_back(d.mapId); };
+    HeroCommand(kSkillRow, 0);
+    Press(vk::Return);
+    TOrvMenuScene::TeleportHook = nullptr;
+    EXPECT_EQ(arrivals, (std::vector<int32_t>{4}));
+    EXPECT_EQ(GameSystem->sceneNumber, 0);
+    EXPECT_EQ(Hero(2).Sp, 58);
+
+    GameSystem->sceneNumber = 1;
+    Step();
+    HeroCommand(kSkillRow, 0);
+    menu.skillWindow.SetCursor(1);
+    Press(vk::Return);
+    EXPECT_TRUE(GameSystem->GetSwitch(12));
+    EXPECT_EQ(GameSystem->sceneNumber, 0);
+    EXPECT_EQ(Hero(2).Sp, 51);
+}
+
 TEST_F(MainMenu, EquipmentAndStatusReturnToTheCommands) {
     OpenMenu({1, 2});
     HeroCommand(kEquipRow, 1);
