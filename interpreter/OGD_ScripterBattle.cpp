@@ -8,6 +8,7 @@
 #include "interpreter/OGD_Scripter.h"
 #include "interpreter/OGD_ScripterHooks.h"
 #include "scenes/GameScenes.h"
+#include "state/OGD_Monster.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
@@ -145,7 +146,7 @@ void ChangeMonsterHp(const TOrvEventScriptLine& line) {
         enemy.DamageHpQuiet(amount, line.GetArg(4) != 0);
     if (before > 0 && enemy.Hp == 0) {
         TOrvgSystem::PlaySound(GameSystem->GetSystemSound(11));
-        if (ScripterHooks.startDeathFade) ScripterHooks.startDeathFade(enemy);
+        if (auto* monster = dynamic_cast<TOrvgMonsterItem*>(&enemy)) monster->StartDeathFade();
     }
 }
 
@@ -232,8 +233,7 @@ bool TOrvgBaseScripter::DispatchBattleCommand(TOrvgScriptData& frame, TOrvEventS
         return true;
     case 13260: {
         const TOrvAnimationItem& animation = DbAnimations->ById(line.GetArg(0));
-        if (ScripterHooks.startEnemyAnimation)
-            ScripterHooks.startEnemyAnimation(animation.id, line.GetArg(1));
+        if (EnemyTroop) EnemyTroop->StartAnimation(animation.id, 0, line.GetArg(1));
         if ((line.GetArg(2) & 0xFF) != 0)
             waitCounter = static_cast<int32_t>(std::min<int64_t>(2LL * animation.FrameCount(), INT32_MAX));
         return true;

@@ -13,6 +13,7 @@
 #include "state/OGD_Map.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
+#include "state/OGD_Ship.h"
 #include "state/OGD_System.h"
 
 TOrvgScripterHooks ScripterHooks;
@@ -173,10 +174,11 @@ void ChangeActorFace(const TOrvEventScriptLine& line) {
 void ChangeVehicleGraphic(const TOrvEventScriptLine& line) {
     const int32_t which = line.GetArg(0);
     if (which < 0 || which > 2) return;
-    TOrvgCharacter* vehicle = GameMap ? GameMap->Vehicles[which] : nullptr;
+    TOrvgShip* const vehicles[] = {Vehicle1, Vehicle2, FlyingVehicle};
+    TOrvgShip* vehicle = vehicles[which];
     if (!vehicle) return;
     vehicle->SetGraphic(line.text, line.GetArg(1));
-    if (ScripterHooks.refreshVehicleGraphic) ScripterHooks.refreshVehicleGraphic(which + 1);
+    vehicle->RefreshGraphic();
 }
 
 void ChangeSystemMusic(const TOrvEventScriptLine& line) {

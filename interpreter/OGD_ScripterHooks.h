@@ -33,26 +33,13 @@ struct TOrvgScripterHooks {
     std::function<void(int32_t mapId, int32_t x, int32_t y, int32_t direction)> requestTransfer;
     std::function<void()> performTransfer;
 
-    // The party character: boarding or leaving, the view that follows it and its pans.
-    std::function<void()> boardOrLeave;
-    std::function<void(bool follows)> setViewFollows;
-    std::function<void(int32_t direction, int32_t tiles, int32_t speed)> scrollBy;
-    std::function<void(int32_t speed)> resetScroll;
-    std::function<int32_t()> scrollFramesLeft;
-    // The vehicle of kind 1 to 3 loads its graphic again.
-    std::function<void(int32_t kind)> refreshVehicleGraphic;
-
-    // The battle scene and the troop: a hero's battle graphics loaded again, the backdrop loaded again,
-    // the end of the battle with result 3 (it does not return), the escape chance, a battler's flight,
-    // a battle animation on the troop (a troop index, -1 all enemies, -2 the screen), an enemy's death
-    // fade.
+    // The battle scene: a hero's battle graphics loaded again, the backdrop loaded again, the end of the
+    // battle with result 3 (it does not return), the escape chance, a battler's flight.
     std::function<void(TOrvgPlayerItem& hero)> reloadBattleGraphics;
     std::function<void(const std::string& name, int32_t terrainId)> changeBackdrop;
     std::function<void()> abortBattle;
     std::function<void(int32_t percent)> setEscapeChance;
     std::function<void(TOrvgUnitItem& battler)> flee;
-    std::function<void(int32_t animationId, int32_t target)> startEnemyAnimation;
-    std::function<void(TOrvgUnitItem& enemy)> startDeathFade;
     // The last hero command of the battle: its target side and index, and the hero who chose it.
     std::function<int32_t()> lastTargetSide;
     std::function<int32_t()> lastTargetIndex;

@@ -16,6 +16,7 @@
 #include "scenes/GameWindows.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_Picture.h"
 #include "state/OGD_Screen.h"
 #include "state/OGD_System.h"
@@ -180,16 +181,14 @@ bool TOrvgBaseScripter::DispatchMapCommand(TOrvgScriptData& frame, TOrvEventScri
     }
     case 11060: {
         const int32_t kind = line.GetArg(0);
-        if (kind == 0 || kind == 1) {
-            if (ScripterHooks.setViewFollows) ScripterHooks.setViewFollows(kind == 1);
-        } else if (kind == 2) {
-            if (ScripterHooks.scrollBy)
-                ScripterHooks.scrollBy(line.GetArg(1), line.GetArg(2), line.GetArg(3));
-        } else if (kind == 3) {
-            if (ScripterHooks.resetScroll) ScripterHooks.resetScroll(line.GetArg(3));
-        }
-        if (kind > 1 && WaitFlag(line.GetArg(4)) && ScripterHooks.scrollFramesLeft)
-            waitCounter = ScripterHooks.scrollFramesLeft();
+        if (!PartyCharacter) return true;
+        if (kind == 0 || kind == 1)
+            PartyCharacter->ViewFollows = kind == 1;
+        else if (kind == 2)
+            PartyCharacter->ScrollBy(line.GetArg(1), line.GetArg(2), line.GetArg(3));
+        else if (kind == 3)
+            PartyCharacter->ResetScroll(line.GetArg(3));
+        if (kind > 1 && WaitFlag(line.GetArg(4))) waitCounter = PartyCharacter->GetScrollFramesLeft();
         return true;
     }
     case 11070:

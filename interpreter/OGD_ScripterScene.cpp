@@ -14,6 +14,7 @@
 #include "scenes/GameWindows.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
@@ -197,7 +198,7 @@ bool TOrvgBaseScripter::DispatchSceneCommand(TOrvgScriptData& frame, TOrvEventSc
                  GameSystem->GetVariable(line.GetArg(2)), line.GetArg(3));
         return true;
     case 10840:
-        if (ScripterHooks.boardOrLeave) ScripterHooks.boardOrLeave();
+        if (PartyCharacter) PartyCharacter->TryBoardOrLeave();
         return true;
     case 11810:
         if (!GameTeleports) return true;

@@ -34,7 +34,6 @@ class BattleCommandTest : public CommandTest {
   protected:
     std::vector<std::unique_ptr<TTestEnemy>> troop;
     TOrvgBattleScripter battle;
-    int deathFades = 0;
 
     void SetUp() override {
         CommandTest::SetUp();
@@ -46,7 +45,6 @@ class BattleCommandTest : public CommandTest {
             auto& t = Battles()->troop;
             return i >= 0 && i < static_cast<int32_t>(t.size()) ? t[static_cast<size_t>(i)].get() : nullptr;
         };
-        ScripterHooks.startDeathFade = [](TOrvgUnitItem&) { ++Battles()->deathFades; };
         GameSystem->sceneNumber = 2;
     }
     static BattleCommandTest* Battles() { return static_cast<BattleCommandTest*>(Current()); }
@@ -144,12 +142,10 @@ TEST_F(BattleCommandTest, EnemyHpByPercentAndTheDefeatSound) {
     ClearCalls();
     Run({Cmd(13110, {0, 1, 0, 1000, 1})});
     EXPECT_EQ(troop[0]->Hp, 0);
-    EXPECT_EQ(deathFades, 1);
     EXPECT_EQ(CallNames(), std::vector<std::string>({"CantrelPlaySoundEx"}));
-    // Already at 0: no sound, no fade.
+    // Already at 0: no sound.
     ClearCalls();
     Run({Cmd(13110, {0, 1, 0, 1000, 1})});
-    EXPECT_EQ(deathFades, 1);
     EXPECT_TRUE(Calls().empty());
 
     GameSystem->SetVariable(2, 30);

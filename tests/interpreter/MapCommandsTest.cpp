@@ -1,5 +1,6 @@
 // Map, movement, screen and picture commands.
 #include "database/OD_Animation.h"
+#include "state/OGD_Party.h"
 #include "tests/interpreter/CommandFixture.h"
 #include "tests/support/writer/ImageWriter.h"
 
@@ -166,16 +167,19 @@ TEST_F(MapCommandTest, EraseScreenOnABlackScreenOnlyClosesTheMessageWindow) {
 }
 
 TEST_F(MapCommandTest, PanLockAndItsWait) {
-    std::vector<int32_t> follows;
-    ScripterHooks.setViewFollows = [&](bool f) { follows.push_back(f); };
-    ScripterHooks.scrollFramesLeft = [] { return 0; };
-    ScripterHooks.scrollBy = [](int32_t, int32_t, int32_t) {};
-    Run({Cmd(11060, {0}), Cmd(11060, {1})});
-    EXPECT_EQ(follows, std::vector<int32_t>({0, 1}));
+    TOrvgParty pc;
+    PartyCharacter = &pc;
+    Run({Cmd(11060, {0})});
+    EXPECT_FALSE(pc.ViewFollows);
+    Run({Cmd(11060, {1})});
+    EXPECT_TRUE(pc.ViewFollows);
     // The pan's own frame count, not raised to 1.
-    EXPECT_EQ(WaitAfter(Cmd(11060, {2, 1, 3, 4, 1})), 0);
-    ScripterHooks.scrollFramesLeft = [] { return 40; };
-    EXPECT_EQ(WaitAfter(Cmd(11060, {2, 1, 3, 4, 1})), 40);
+    EXPECT_EQ(WaitAfter(Cmd(11060, {3, 0, 0, 4, 1})), 0);
+    const int32_t wait = WaitAfter(Cmd(11060, {2, 1, 3, 4, 1}));
+    EXPECT_GT(wait, 1);
+    EXPECT_EQ(wait, pc.GetScrollFramesLeft());
+    EXPECT_EQ(WaitAfter(Cmd(11060, {2, 1, 3, 4, 0})), 0);
+    PartyCharacter = nullptr;
 }
 
 TEST_F(MapCommandTest, QueriesOfTheMapAndMissingTargets) {
