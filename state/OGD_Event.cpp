@@ -162,7 +162,9 @@ void TOrvgEventItem::RefreshPage() {
 }
 
 void TOrvgEventItem::Start() {
-    if (!Active || StartPending || !Page || Page->commands.Count() <= 1) return;
+    if (!Active || StartPending || !Page) return;
+    const TOrvEventScriptList& commands = Page->commands;
+    if (commands.Count() == 0 || (commands.Count() == 1 && commands.Items(0).code == 0)) return;
     StartPending = Busy = true;
     const int32_t trigger = Page->trigger;
     if (trigger <= tgCollision && !FixedFacing && Page->animationType != 5 && GameMap && GameMap->Party) {
