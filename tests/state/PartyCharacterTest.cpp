@@ -392,3 +392,26 @@ TEST_F(PartyMoveTo, SaveRoundTripRecordsTheCountersAndSetsUpTheMap) {
     EXPECT_EQ(P().MapSaveCounter, 0);
     EXPECT_FALSE(ScripterLinks.mapSaveCounterMatches());
 }
+
+TEST_F(PartyCharacter_, DecisionKeyAndBlockedStepsStartEventsFromTheInput) {
+    TOrvgEventItem& under = MakeEvent(5, 5, 0, 0);
+    TOrvgEventItem& front = MakeEvent(6, 5, 1, 1);
+    TOrvgEventItem& above = MakeEvent(5, 5, 0, 2);
+    P().Direction = P().Facing = 1;
+    FrameHolding({vk::Right});
+    EXPECT_EQ(P().X, 5) << "blocked by the event on its level";
+    EXPECT_TRUE(front.StartPending) << "touched by walking into it";
+    EXPECT_FALSE(front.StartedByKey);
+    EXPECT_FALSE(under.StartPending);
+    front.StartPending = false;
+    P().EncounterPending = true;
+    Hold({});
+    Frame();
+    EXPECT_FALSE(P().EncounterPending) << "no battle was found, the roll is spent";
+    FrameHolding({vk::Return});
+    EXPECT_TRUE(under.StartPending);
+    EXPECT_TRUE(under.StartedByKey);
+    EXPECT_TRUE(above.StartPending);
+    EXPECT_TRUE(front.StartPending) << "a touch event in front also answers the key";
+    EXPECT_TRUE(front.StartedByKey);
+}
