@@ -25,8 +25,8 @@ struct TOrvgBattleRequest {
 };
 
 struct TOrvgScripterHooks {
-    // The field scene: its battle start (sets scene 2), its erase and show transitions, its transfer
-    // request and the transfer carried out at once.
+    // The field scene: its battle start (sets scene 2), its transfer request and the transfer carried out
+    // at once; the erase and show transitions, which are the field scene's own while unset.
     std::function<void(const TOrvgBattleRequest& battle)> startBattle;
     std::function<void(int32_t kind)> eraseScreen;
     std::function<void(int32_t kind)> showScreen;

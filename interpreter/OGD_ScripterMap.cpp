@@ -13,6 +13,7 @@
 #include "interpreter/OGD_Scripter.h"
 #include "interpreter/OGD_ScripterHooks.h"
 #include "scenes/GameDataUnit.h"
+#include "scenes/GameScenes.h"
 #include "scenes/GameWindows.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
@@ -141,11 +142,18 @@ bool TOrvgBaseScripter::DispatchMapCommand(TOrvgScriptData& frame, TOrvEventScri
         const bool erase = line.code == 11010;
         int32_t kind = line.GetArg(0);
         if (kind < 0) kind = erase ? GameSystem->GetTransition1() : GameSystem->GetTransition2();
+        const auto type = static_cast<uint8_t>(kind);
         if (erase) {
             const bool black = GameDisplay && GameDisplay->Board() && GameDisplay->Board()->Brightness() <= 0;
-            if (!black && ScripterHooks.eraseScreen) ScripterHooks.eraseScreen(kind);
+            if (black) return true;
+            if (ScripterHooks.eraseScreen)
+                ScripterHooks.eraseScreen(kind);
+            else if (FieldScene)
+                FieldScene->EraseScreen(type);
         } else if (ScripterHooks.showScreen) {
             ScripterHooks.showScreen(kind);
+        } else if (FieldScene) {
+            FieldScene->ShowScreen(type);
         }
         return true;
     }
