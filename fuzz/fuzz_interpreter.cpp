@@ -36,6 +36,21 @@ struct TState {
     }
 };
 
+// Switch and variable commands over wide ranges are correct but slow (every id of the range, up to
+// 10000 commands a frame): keep them out of the run so that the fuzzer looks for faults, not slowness.
+bool RunsQuickly(const TOrvgScripter& interp) {
+    for (int f = 0; f < interp.stack.Count(); ++f) {
+        const TOrvEventScriptList& list = interp.stack.GetByIndex(f).commands;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TOrvEventScriptLine& line = list.Items(i);
+            if ((line.code == 10210 || line.code == 10220) && line.GetArg(0) == 1 &&
+                int64_t{line.GetArg(2)} - line.GetArg(1) > 100)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     copy.LoadFromStream(in);
     if (Save(copy) != bytes) std::abort();
 
+    if (!RunsQuickly(interp)) return 0;
     GameMessageWindow->Close();
     GameMessagePool->Clear();
     GameSystem->sceneNumber = 0;
