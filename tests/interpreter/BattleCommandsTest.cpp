@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "database/OD_MonGroup.h"
+#include "scenes/GameScenes.h"
 #include "state/OGD_Unit.h"
 #include "tests/interpreter/CommandFixture.h"
 
@@ -41,11 +42,14 @@ class BattleCommandTest : public CommandTest {
             troop.push_back(std::make_unique<TTestEnemy>(i + 1));
             troop.back()->Hp = 400;
         }
+        LinkTroop();
+        GameSystem->sceneNumber = 2;
+    }
+    static void LinkTroop() {
         ScripterLinks.enemyAt = [](int32_t i) -> TOrvgUnitItem* {
             auto& t = Battles()->troop;
             return i >= 0 && i < static_cast<int32_t>(t.size()) ? t[static_cast<size_t>(i)].get() : nullptr;
         };
-        GameSystem->sceneNumber = 2;
     }
     static BattleCommandTest* Battles() { return static_cast<BattleCommandTest*>(Current()); }
 
@@ -203,4 +207,40 @@ TEST_F(BattleCommandTest, CommandRepeatOfAHeroInTheRoster) {
     Run({Cmd(1007, {2, 3, 4}), Cmd(1007, {99, 3, 4}), Cmd(1007, {0, 3, 4})});
     EXPECT_EQ(HeroRoster->GetById(2).RepeatCommand, 3);
     EXPECT_EQ(HeroRoster->GetById(2).RepeatCount, 4);
+}
+
+TEST_F(BattleCommandTest, ForceFleeNeedsAnEscapableBattleAndRespectsItsCondition) {
+    TOrvBattleScene scene;
+    BattleScene = &scene;
+    LinkTroop();
+    std::vector<TOrvgUnitItem*> fled;
+    int32_t chance = 0;
+    ScripterHooks.flee = [&](TOrvgUnitItem& b) { fled.push_back(&b); };
+    ScripterHooks.setEscapeChance = [&](int32_t c) { chance = c; };
+    troop[1]->Hp = 0;
+    scene.escapeAllowed = false;
+    Run({Cmd(1006, {1, 0, 0})});
+    EXPECT_TRUE(fled.empty());
+
+    scene.escapeAllowed = true;
+    scene.battleCondition = 3;
+    Run({Cmd(1006, {1, 0, 1}), Cmd(1006, {2, 0, 0})});
+    EXPECT_TRUE(fled.empty());
+    Run({Cmd(1006, {1, 0, 0})});
+    EXPECT_EQ(fled, std::vector<TOrvgUnitItem*>({troop[0].get(), troop[2].get()}));
+    EXPECT_EQ(chance, 100);
+
+    fled.clear();
+    scene.battleCondition = 4;
+    Run({Cmd(1006, {2, 2}), Cmd(1006, {2, 1})});
+    EXPECT_EQ(fled, std::vector<TOrvgUnitItem*>({troop[2].get()}));
+    while (GamePartyInfo->GetMemberCount() > 0)
+        GamePartyInfo->RemoveMember(GamePartyInfo->GetMemberId(0));
+    GamePartyInfo->AddMember(2);
+    fled.clear();
+    Run({Cmd(1006, {0, 0, 1})});
+    EXPECT_TRUE(fled.empty());
+    Run({Cmd(1006, {0, 0, 0})});
+    EXPECT_EQ(fled, std::vector<TOrvgUnitItem*>({&HeroRoster->GetById(2)}));
+    BattleScene = nullptr;
 }
