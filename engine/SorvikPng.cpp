@@ -1,6 +1,6 @@
 #include "engine/SorvikPng.h"
 
-#include <zlib.h>
+#include "engine/Inflater.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +9,6 @@
 namespace {
 
 const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-// Deflate cannot expand input by more than this factor (plus a little for the headers).
-constexpr uint64_t MaxInflateRatio = 1032;
 
 [[noreturn]] void Invalid() {
     throw EInvalidGraphic("Invalid PNG Image");
@@ -23,22 +21,6 @@ uint32_t BigEndian32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
            static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
-
-class TInflater {
-  public:
-    TInflater() {
-        std::memset(&z_, 0, sizeof z_);
-        if (inflateInit2(&z_, 15) != Z_OK) throw Exception("Zlib Error");
-    }
-    ~TInflater() { inflateEnd(&z_); }
-    TInflater(const TInflater&) = delete;
-    TInflater& operator=(const TInflater&) = delete;
-    z_stream* operator->() { return &z_; }
-    z_stream* get() { return &z_; }
-
-  private:
-    z_stream z_;
-};
 
 struct TChunkHeader {
     uint32_t length;

@@ -1,6 +1,6 @@
 #include "engine/SorvikXyz.h"
 
-#include <zlib.h>
+#include "engine/Inflater.h"
 
 #include <cstring>
 #include <limits>
@@ -8,24 +8,6 @@
 namespace {
 
 constexpr size_t PaletteBytes = 768;
-// Deflate cannot expand input by more than this factor (plus a little for the headers).
-constexpr uint64_t MaxInflateRatio = 1032;
-
-class TInflater {
-  public:
-    TInflater() {
-        std::memset(&z_, 0, sizeof z_);
-        if (inflateInit2(&z_, 15) != Z_OK) throw Exception("Zlib Error");
-    }
-    ~TInflater() { inflateEnd(&z_); }
-    TInflater(const TInflater&) = delete;
-    TInflater& operator=(const TInflater&) = delete;
-    z_stream* operator->() { return &z_; }
-    z_stream* get() { return &z_; }
-
-  private:
-    z_stream z_;
-};
 
 } // namespace
 
