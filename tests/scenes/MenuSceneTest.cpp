@@ -482,4 +482,30 @@ TEST(MenuInGame, EnteredByItsSceneNumberAndLeftWithCancel) {
     EXPECT_TRUE(backOnField);
 }
 
+TEST(MenuInGame, QuitReturnsToTheTitle) {
+    TGameRunner run;
+    uint64_t openedAt = 0;
+    bool asked = false, askedToQuit = false, backAtTitle = false;
+    run.events.probe = [&] {
+        if (!GameSystem || !MenuScene) return;
+        const uint64_t now = run.platform.clock.Milliseconds();
+        if (!asked && GameSystem->sceneNumber == 6) {
+            asked = true;
+            GameSystem->sceneNumber = 1;
+        }
+        if (openedAt == 0 && MenuScene->opened) {
+            openedAt = now;
+            MenuScene->commandWindow.SetCursor(MenuScene->CommandCount());
+        }
+        if (openedAt == 0) return;
+        const uint64_t t = now - openedAt;
+        run.platform.keys.SetKey(vk::Return, (t > 300 && t < 400) || (t > 1200 && t < 1300));
+        askedToQuit = askedToQuit || MenuScene->state == TOrvMenuScene::msEnd;
+        if (askedToQuit && t > 1300 && GameSystem->sceneNumber == 6 && !MenuScene->opened) backAtTitle = true;
+    };
+    EXPECT_EQ(run.Run({"", "", "Window"}, 6000), 0);
+    EXPECT_TRUE(askedToQuit);
+    EXPECT_TRUE(backAtTitle);
+}
+
 } // namespace
