@@ -12,49 +12,24 @@
 #include "database/StreamUtils.h"
 #include "engine/GR_Animation.h"
 #include "engine/HelperUtils.h"
-#include "tests/support/writer/GameWriter.h"
+#include "tests/support/PictureTestUtil.h"
 #include "tests/support/writer/ImageWriter.h"
 
 namespace {
+
+using namespace pictest;
 
 constexpr uint16_t kBackground = 0x1234;
 constexpr int32_t kAnchorX = 160, kAnchorY = 120;
 using TPalette = std::array<uint16_t, 256>;
 
-writer::TRgb PaletteColor(int i) {
-    return writer::TRgb{static_cast<uint8_t>(i), static_cast<uint8_t>((i & 63) << 2),
-                        static_cast<uint8_t>(i)};
-}
-
-uint8_t HashIndex(int32_t x, int32_t y) {
-    uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(y) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return static_cast<uint8_t>(1 + h % 255);
-}
-
 // Five by five cells; pixel (10, 10) of every cell is index 0.
 writer::TIndexedImage CellSheet(int32_t cell) {
-    writer::TIndexedImage img;
-    img.width = img.height = 5 * cell;
-    for (int i = 0; i < 256; ++i)
-        img.palette.push_back(PaletteColor(i));
-    img.pixels.resize(static_cast<size_t>(img.width * img.height));
+    writer::TIndexedImage img = HashImage(5 * cell, 5 * cell);
     for (int32_t y = 0; y < img.height; ++y)
         for (int32_t x = 0; x < img.width; ++x)
-            img.pixels[static_cast<size_t>(y * img.width + x)] =
-                x % cell == 10 && y % cell == 10 ? 0 : HashIndex(x, y);
+            if (x % cell == 10 && y % cell == 10) img.pixels[static_cast<size_t>(y * img.width + x)] = 0;
     return img;
-}
-
-uint16_t Blend(uint16_t s, uint16_t d, int32_t opacity) {
-    if (opacity >= 255) return s;
-    const uint32_t a = static_cast<uint32_t>(std::max(opacity, 0)) + 1;
-    auto mix = [&](int shift, uint32_t mask) {
-        return (((s >> shift) & mask) * a + ((d >> shift) & mask) * (257 - a)) / 256;
-    };
-    return static_cast<uint16_t>(mix(11, 31) << 11 | mix(5, 63) << 5 | mix(0, 31));
 }
 
 struct TTone {
@@ -98,31 +73,22 @@ TOrvAnimationTimingItem& AddTiming(TOrvAnimationItem& anim, int32_t frame, uint8
     return t;
 }
 
-class AnimationRenderer : public ::testing::Test {
+class AnimationRenderer : public TGameFolderTest {
   protected:
+    AnimationRenderer() : TGameFolderTest("animation-renderer") {}
     void SetUp() override {
-        folder_ = writer::MakeTempFolder("animation-renderer");
-        ProgramFolder = folder_;
+        TGameFolderTest::SetUp();
         WriteSheet("Battle", "burst", 96);
         WriteSheet("Battle2", "big", 128);
         anim.fileName = "burst";
         board.SetSize(320, 240);
         ResetBoard();
     }
-    void TearDown() override {
-        ProgramFolder.clear();
-        writer::RemoveFolder(folder_);
-    }
     void WriteSheet(const std::string& sub, const std::string& name, int32_t cell) {
-        std::filesystem::create_directories(folder_ + sub);
-        const std::vector<uint8_t> bytes = writer::BmpBytes(CellSheet(cell));
-        WriteFileBytes(folder_ + sub + "/" + name + ".bmp", bytes.data(), bytes.size());
+        WriteBmp(sub, name, CellSheet(cell));
     }
-    void ResetBoard() { std::fill(board.GetBits(), board.GetBits() + 320 * 240, kBackground); }
-    size_t TouchedPixels() const {
-        return static_cast<size_t>(std::count_if(board.GetBits(), board.GetBits() + 320 * 240,
-                                                 [](uint16_t p) { return p != kBackground; }));
-    }
+    void ResetBoard() { FillBoard(board, kBackground); }
+    size_t TouchedPixels() const { return PixelsOtherThan(board, kBackground); }
 
     // The board's size x size area at (left, top) shows cell `index` of an s-pixel sheet, scaled to the
     // area, mirrored or not, in these colours at this opacity; index 0 leaves the board. Only the first
@@ -149,7 +115,6 @@ class AnimationRenderer : public ::testing::Test {
         return out;
     }
 
-    std::string folder_;
     TOrvAnimationItem anim{1};
     TOrvAnimationGraphic graphic;
     TSorvikBoard board;
@@ -247,8 +212,7 @@ TEST_F(AnimationRenderer, TimingSpanIsTheLastTimingsFrameUpToTwenty) {
 }
 
 TEST_F(AnimationRenderer, FrameSoundsInListOrder) {
-    std::filesystem::create_directories(folder_ + "Sound");
-    writer::WriteBytes(folder_ + "Sound/hit.wav", {'R', 'I', 'F', 'F'});
+    WriteGameFile("Sound", "hit.wav", {'R', 'I', 'F', 'F'});
     auto sound = [&](int32_t frame, const std::string& name, int32_t volume) {
         TOrvAnimationTimingItem& t = AddTiming(anim, frame, TOrvAnimationTimingItem::ftNone, 0);
         t.sound.fileName = name;

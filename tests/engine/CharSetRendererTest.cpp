@@ -8,76 +8,39 @@
 #include "database/StreamUtils.h"
 #include "engine/GR_CharSet.h"
 #include "engine/HelperUtils.h"
-#include "tests/support/writer/GameWriter.h"
+#include "tests/support/PictureTestUtil.h"
 #include "tests/support/writer/ImageWriter.h"
 
 namespace {
 
+using namespace pictest;
+
 constexpr uint16_t kBackground = 0x1234;
 constexpr int32_t kFootX = 40, kFootY = 50;
 
-writer::TRgb PaletteColor(int i) {
-    return writer::TRgb{static_cast<uint8_t>(i), static_cast<uint8_t>((i & 63) << 2),
-                        static_cast<uint8_t>(i)};
-}
-
-uint8_t HashIndex(int32_t x, int32_t y) {
-    uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(y) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return static_cast<uint8_t>(1 + h % 255);
-}
-
 // A different non-zero index at nearly every pixel; pixel (3, 3), in the first frame, is index 0.
 std::vector<uint8_t> CharSheetPng() {
-    writer::TIndexedImage img;
-    img.width = TOrvCharSetGraphic::SheetWidth;
-    img.height = TOrvCharSetGraphic::SheetHeight;
-    for (int i = 0; i < 256; ++i)
-        img.palette.push_back(PaletteColor(i));
-    img.pixels.resize(static_cast<size_t>(img.width * img.height));
-    for (int32_t y = 0; y < img.height; ++y)
-        for (int32_t x = 0; x < img.width; ++x)
-            img.pixels[static_cast<size_t>(y * img.width + x)] = HashIndex(x, y);
+    writer::TIndexedImage img = HashImage(TOrvCharSetGraphic::SheetWidth, TOrvCharSetGraphic::SheetHeight);
     img.pixels[3 * static_cast<size_t>(img.width) + 3] = 0;
     return writer::PngBytes(img);
 }
 
-// The board's blend of a colour at an opacity over a board colour.
-uint16_t Blend(uint16_t s, uint16_t d, int32_t opacity) {
-    if (opacity >= 255) return s;
-    const uint32_t a = static_cast<uint32_t>(std::max(opacity, 0)) + 1;
-    auto mix = [&](int shift, uint32_t mask) {
-        return (((s >> shift) & mask) * a + ((d >> shift) & mask) * (257 - a)) / 256;
-    };
-    return static_cast<uint16_t>(mix(11, 31) << 11 | mix(5, 63) << 5 | mix(0, 31));
-}
-
-class CharSetRenderer : public ::testing::Test {
+class CharSetRenderer : public TGameFolderTest {
   protected:
+    CharSetRenderer() : TGameFolderTest("charset-renderer") {}
     void SetUp() override {
-        folder_ = writer::MakeTempFolder("charset-renderer");
-        ProgramFolder = folder_;
-        std::filesystem::create_directories(folder_ + "CharSet");
+        TGameFolderTest::SetUp();
         WriteSheet("hero");
         hero_ = cache.Acquire("hero");
         board.SetSize(80, 80);
         ResetBoard();
     }
-    void TearDown() override {
-        ProgramFolder.clear();
-        writer::RemoveFolder(folder_);
-    }
     void WriteSheet(const std::string& name) {
         static const std::vector<uint8_t> bytes = CharSheetPng();
-        WriteFileBytes(folder_ + "CharSet/" + name + ".png", bytes.data(), bytes.size());
+        WriteGameFile("CharSet", name + ".png", bytes);
     }
-    void ResetBoard() { std::fill(board.GetBits(), board.GetBits() + 80 * 80, kBackground); }
-    bool BoardUntouched() const {
-        return std::all_of(board.GetBits(), board.GetBits() + 80 * 80,
-                           [](uint16_t p) { return p == kBackground; });
-    }
+    void ResetBoard() { FillBoard(board, kBackground); }
+    bool BoardUntouched() const { return PixelsOtherThan(board, kBackground) == 0; }
     uint16_t SheetColor(int32_t x, int32_t y) {
         const TSorvikSheet& s = *cache.GetSheet(hero_);
         return s.Rgb565Palette()[s.GetScanLine(y)[x]];
@@ -100,7 +63,6 @@ class CharSetRenderer : public ::testing::Test {
         return ::testing::AssertionSuccess();
     }
 
-    std::string folder_;
     TOrvCharSetGraphic cache;
     int hero_ = -1;
     TSorvikBoard board;

@@ -9,46 +9,19 @@
 #include "database/StreamUtils.h"
 #include "engine/GR_ChipSet.h"
 #include "engine/HelperUtils.h"
-#include "tests/support/writer/GameWriter.h"
+#include "tests/support/PictureTestUtil.h"
 #include "tests/support/writer/ImageWriter.h"
 
 namespace {
 
+using namespace pictest;
+
 constexpr uint16_t kBackground = 0x1234;
-
-// Every index its own RGB565 colour.
-writer::TRgb PaletteColor(int i) {
-    return writer::TRgb{static_cast<uint8_t>(i), static_cast<uint8_t>((i & 63) << 2),
-                        static_cast<uint8_t>(i)};
-}
-
-// A different non-zero index at nearly every pixel, so that a tile drawn from a wrong place shows.
-uint8_t HashIndex(int32_t x, int32_t y) {
-    uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(y) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return static_cast<uint8_t>(1 + h % 255);
-}
-
-void Fill(writer::TIndexedImage& img, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
-    for (int32_t i = y; i < y + h; ++i)
-        for (int32_t j = x; j < x + w; ++j)
-            img.pixels[static_cast<size_t>(i * img.width + j)] = index;
-}
 
 // Lower tile 5001 and upper tile 10001 are empty, 5002, animated kind 4 and terrain kind 8 have one hole
 // each, and terrain kind 7's piece right of its corner repeats kind 10's corner. waterHole opens the water.
 writer::TIndexedImage TileSheetImage(bool waterHole) {
-    writer::TIndexedImage img;
-    img.width = TOrvChipSetGraphic::SheetWidth;
-    img.height = TOrvChipSetGraphic::SheetHeight;
-    for (int i = 0; i < 256; ++i)
-        img.palette.push_back(PaletteColor(i));
-    img.pixels.resize(static_cast<size_t>(img.width * img.height));
-    for (int32_t y = 0; y < img.height; ++y)
-        for (int32_t x = 0; x < img.width; ++x)
-            img.pixels[static_cast<size_t>(y * img.width + x)] = HashIndex(x, y);
+    writer::TIndexedImage img = HashImage(TOrvChipSetGraphic::SheetWidth, TOrvChipSetGraphic::SheetHeight);
     Fill(img, 208, 0, 16, 16, 0);
     Fill(img, 230, 5, 1, 1, 0);
     Fill(img, 304, 128, 16, 16, 0);
@@ -62,11 +35,11 @@ writer::TIndexedImage TileSheetImage(bool waterHole) {
     return img;
 }
 
-class ChipSetRenderer : public ::testing::Test {
+class ChipSetRenderer : public TGameFolderTest {
   protected:
+    ChipSetRenderer() : TGameFolderTest("chipset-renderer") {}
     void SetUp() override {
-        folder_ = writer::MakeTempFolder("chipset-renderer");
-        ProgramFolder = folder_;
+        TGameFolderTest::SetUp();
         WriteSheet("tiles", false);
         WriteSheet("holes", true);
         chipSet.graphicFile = "tiles";
@@ -74,16 +47,10 @@ class ChipSetRenderer : public ::testing::Test {
         board.SetSize(64, 64);
         ResetBoard();
     }
-    void TearDown() override {
-        ProgramFolder.clear();
-        writer::RemoveFolder(folder_);
-    }
     void WriteSheet(const std::string& name, bool waterHole) {
-        std::filesystem::create_directories(folder_ + "ChipSet");
-        const std::vector<uint8_t> bytes = writer::BmpBytes(TileSheetImage(waterHole));
-        WriteFileBytes(folder_ + "ChipSet/" + name + ".bmp", bytes.data(), bytes.size());
+        WriteBmp("ChipSet", name, TileSheetImage(waterHole));
     }
-    void ResetBoard() { std::fill(board.GetBits(), board.GetBits() + 64 * 64, kBackground); }
+    void ResetBoard() { FillBoard(board, kBackground); }
 
     uint16_t SheetColor(int32_t x, int32_t y) const {
         const TSorvikSheet& s = graphic.Sheet();
@@ -109,12 +76,8 @@ class ChipSetRenderer : public ::testing::Test {
         }
         return ::testing::AssertionSuccess();
     }
-    bool BoardUntouched() const {
-        return std::all_of(board.GetBits(), board.GetBits() + 64 * 64,
-                           [](uint16_t p) { return p == kBackground; });
-    }
+    bool BoardUntouched() const { return PixelsOtherThan(board, kBackground) == 0; }
 
-    std::string folder_;
     TOrvChipSetItem chipSet{1};
     TOrvChipSetGraphic graphic;
     TSorvikBoard board;

@@ -7,36 +7,17 @@
 #include "engine/GR_System.h"
 #include "engine/HelperUtils.h"
 #include "platform/NullGlyphs.h"
-#include "tests/support/writer/GameWriter.h"
+#include "tests/support/PictureTestUtil.h"
 #include "tests/support/writer/ImageWriter.h"
 
 namespace {
+
+using namespace pictest;
 
 // Skin indexes, each one a distinct RGB565 colour.
 constexpr uint8_t kBackColor = 240, kShadow = 241;
 constexpr uint8_t kDigit = 50, kColon = 60, kShadowCells = 61, kTextColor = 70, kRowColor = 90;
 constexpr uint8_t kCursor = 150, kFrame = 200, kIcon = 220;
-
-writer::TRgb PaletteColor(int i) {
-    return writer::TRgb{static_cast<uint8_t>(i), static_cast<uint8_t>((i & 63) << 2),
-                        static_cast<uint8_t>(i)};
-}
-
-writer::TIndexedImage Blank(int32_t w, int32_t h) {
-    writer::TIndexedImage img;
-    img.width = w;
-    img.height = h;
-    img.pixels.assign(static_cast<size_t>(w * h), 0);
-    for (int i = 0; i < 256; ++i)
-        img.palette.push_back(PaletteColor(i));
-    return img;
-}
-
-void Fill(writer::TIndexedImage& img, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
-    for (int32_t i = y; i < y + h; ++i)
-        for (int32_t j = x; j < x + w; ++j)
-            img.pixels[static_cast<size_t>(i * img.width + j)] = index;
-}
 
 // The window skin: background row 0 holds 1 + x, its other rows 100 + y; each 8x8 piece of the
 // frame and cursor cells has its own index (base + column + 4 row), the frame's top-left pixel 0.
@@ -84,30 +65,21 @@ writer::TIndexedImage System2Image() {
     return img;
 }
 
-class SystemGraphic : public ::testing::Test {
+class SystemGraphic : public TGameFolderTest {
   protected:
+    SystemGraphic() : TGameFolderTest("text-system") {}
     void SetUp() override {
-        folder_ = writer::MakeTempFolder("text-system");
-        ProgramFolder = folder_;
-        WriteImage("System", "skin", SkinImage(kShadow));
-        WriteImage("System", "noshadow", SkinImage(0));
-        WriteImage("System2", "parts", System2Image());
+        TGameFolderTest::SetUp();
+        WriteBmp("System", "skin", SkinImage(kShadow));
+        WriteBmp("System", "noshadow", SkinImage(0));
+        WriteBmp("System2", "parts", System2Image());
         writer::TIndexedImage frame = Blank(320, 240);
         Fill(frame, 0, 0, 320, 4, 7);
-        WriteImage("Frame", "border", frame);
+        WriteBmp("Frame", "border", frame);
         graphic.Load("skin", "parts", "border");
         sheet.SetSize(320, 32);
         sheet.FillRect(sheet.GetBounds(), 1);
         board.SetSize(80, 40);
-    }
-    void TearDown() override {
-        ProgramFolder.clear();
-        writer::RemoveFolder(folder_);
-    }
-    void WriteImage(const std::string& sub, const std::string& name, const writer::TIndexedImage& img) {
-        std::filesystem::create_directories(folder_ + sub);
-        const std::vector<uint8_t> bytes = writer::BmpBytes(img);
-        WriteFileBytes(folder_ + sub + "/" + name + ".bmp", bytes.data(), bytes.size());
     }
 
     uint8_t At(int32_t x, int32_t y) const { return sheet.GetScanLine(y)[x]; }
@@ -132,7 +104,6 @@ class SystemGraphic : public ::testing::Test {
                 ASSERT_EQ(At(x, y), 1) << x << "," << y;
     }
 
-    std::string folder_;
     NullGlyphs glyphs;
     TOrvSystemGraphic graphic{&glyphs};
     TSorvikSheet sheet;
