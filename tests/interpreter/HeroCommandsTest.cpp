@@ -1,7 +1,11 @@
 // Hero commands with their targets and amounts, and the system-setting commands.
 #include "database/OD_Item.h"
 #include "database/OD_Skill.h"
+#include "state/OGD_Ship.h"
+#include "tests/support/writer/ImageWriter.h"
+
 #include "tests/interpreter/CommandFixture.h"
+#include <filesystem>
 
 using namespace scriptertest;
 
@@ -168,4 +172,53 @@ TEST_F(HeroCommandTest, SystemMusicSoundAndTransitionSlots) {
     EXPECT_EQ(GameSystem->GetTransition(6), 7);
     for (int n = 1; n <= 6; ++n)
         EXPECT_NE(GameSystem->GetTransition(n), 9);
+}
+
+TEST_F(HeroCommandTest, SecondWeaponGoesIntoTheSecondHand) {
+    auto weapon = [](int32_t id, bool twoHanded) {
+        TOrvItemItem& item = *DbItems->GetOrCreate(id);
+        item.type = TOrvItemItem::itWeapon;
+        item.twoHanded = twoHanded ? 1 : 0;
+    };
+    weapon(1, false);
+    weapon(2, false);
+    weapon(3, true);
+    TOrvgPlayerItem& h = Hero(1);
+    h.TwoWeapons = true;
+    Run({Cmd(10450, {1, 1, 0, 0, 1}), Cmd(10450, {1, 1, 0, 0, 2})});
+    EXPECT_EQ(h.GetEquipment(0), 1);
+    EXPECT_EQ(h.GetEquipment(1), 2);
+
+    // A two-handed weapon in the first hand takes no second one beside it.
+    Run({Cmd(10450, {1, 1, 1, 5}), Cmd(10450, {1, 1, 0, 0, 3}), Cmd(10450, {1, 1, 0, 0, 1})});
+    EXPECT_EQ(h.GetEquipment(0), 1);
+    EXPECT_EQ(h.GetEquipment(1), 0);
+
+    TOrvgPlayerItem& other = Hero(2);
+    Run({Cmd(10450, {1, 2, 0, 0, 1}), Cmd(10450, {1, 2, 0, 0, 2})});
+    EXPECT_EQ(other.GetEquipment(0), 2);
+    EXPECT_EQ(other.GetEquipment(1), 0);
+    EXPECT_THROW(Run({Cmd(10450, {1, 2, 0, 0, 99})}), Exception);
+}
+
+TEST_F(HeroCommandTest, VehicleGraphicAndWindowSkin) {
+    for (const char* sub : {"CharSet", "System"}) {
+        std::filesystem::create_directories(folder + sub);
+        const bool sheet = std::string(sub) == "CharSet";
+        writer::WriteBytes(
+            folder + sub + (sheet ? "/boat.png" : "/skin.png"),
+            writer::PngBytes(writer::PatternImage(sheet ? 288 : 160, sheet ? 256 : 80, 16, 2)));
+    }
+    TOrvgShip ship(2);
+    Vehicle2 = &ship;
+    Run({Cmd(10650, {1, 5}, 0, "boat"), Cmd(10650, {3, 6}, 0, "never")});
+    EXPECT_EQ(ship.GraphicOverride, "boat");
+    EXPECT_EQ(ship.GraphicName, "boat");
+    EXPECT_EQ(ship.GraphicIndex, 5);
+    Vehicle2 = nullptr;
+
+    Run({Cmd(10680, {1, 1}, 0, "skin")});
+    EXPECT_EQ(GameSystem->GetWindowSkinName(), "skin");
+    EXPECT_EQ(GameSystem->GetWindowSkinOption1(), 1);
+    EXPECT_EQ(GameSystem->GetWindowSkinOption2(), 1);
 }
