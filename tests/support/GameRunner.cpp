@@ -6,6 +6,7 @@
 #include "engine/MultiInput.h"
 #include "scenes/GameMain.h"
 #include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/MapWriter.h"
 
 TGameRunner::TGameRunner() : folder(writer::MakeTempFolder("zandor-game")) {
     {
@@ -15,6 +16,10 @@ TGameRunner::TGameRunner() : folder(writer::MakeTempFolder("zandor-game")) {
     TOrvMapTree tree;
     writer::BuildSimpleMapTree(tree, 1, 1);
     writer::WriteMapTree(folder + TOrvMapTree::kFileName, tree);
+    // The tree's one map, so that a new game can enter the field.
+    TOrvMap map(1);
+    writer::InitMap(map, 20, 15);
+    writer::WriteMap(folder, map);
     writer::WriteIni(folder + "Zandor_RT.ini", "Zandor_RT", {{"GameTitle", "Test Game"}, {"FullPackageFlag", "1"}});
     // A writable program file in the game folder: saves stay in the folder instead of the home folder.
     writer::WriteBytes(folder + "Zandor_RT", {});

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/DataBaseObj.h"
+#include "database/OD_ChipSet.h"
+#include "database/OD_Ground.h"
+#include "database/OD_Map.h"
+#include "database/OD_MapTree.h"
+#include "database/OD_Player.h"
+#include "database/OD_System.h"
+#include "engine/SorvikDraw.h"
+#include "interpreter/OGD_Scripter.h"
+#include "scenes/GameDataUnit.h"
+#include "scenes/GameScenes.h"
+#include "state/OGD_Map.h"
+#include "state/OGD_Party.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
+#include "state/OGD_System.h"
+#include "state/SaveData.h"
+#include "tests/support/GameRunner.h"
+#include "tests/support/writer/DemoPictures.h"
+#include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/MapWriter.h"
+
+namespace {
+
+// Figure k of the "Solid" sheet is filled with colour k + 1; index 0 is transparent.
+const writer::TRgb kSolid[9] = {{0, 0, 0},    {248, 0, 0},   {0, 248, 0}, {0, 0, 248},  {248, 248, 0},
+                                {0, 248, 248}, {248, 0, 248}, {248, 128, 0}, {128, 0, 248}};
+
+uint16_t Rgb565(const writer::TRgb& c) {
+    return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
+}
+uint16_t Figure(int k) { return Rgb565(kSolid[k + 1]); }
+
+writer::TIndexedImage SolidCharacterSheet() {
+    writer::TIndexedImage image;
+    image.width = 288;
+    image.height = 256;
+    image.palette.assign(std::begin(kSolid), std::end(kSolid));
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x) {
+            const int figure = (y / 128) * 4 + x / 72;
+            image.pixels[static_cast<size_t>(y) * image.width + x] = static_cast<uint8_t>(figure + 1);
+        }
+    return image;
+}
+
+// 20 x 15 grass, the party starting at (9, 7) with the view at the map's origin.
+struct FieldGame {
+    TGameRunner run;
+    TOrvMap map{1};
+    std::function<void(TOrvDataBase&)> editDatabase;
+    std::vector<TOrvMap*> extraMaps;
+
+    FieldGame() {
+        writer::InitMap(map, 20, 15);
+        writer::FillRect(map.lowerLayer, 0, 0, 20, 15, writer::kDemoGrass);
+    }
+
+    TOrvEventPageItem& AddSprite(const std::string& name, int32_t x, int32_t y, int32_t figure, uint8_t layer) {
+        TOrvEventPageItem& page = writer::AddEvent(map, name, x, y).pages.ById(1);
+        page.charGraphic = "Solid";
+        page.graphicIndex = figure;
+        page.layer = layer;
+        return page;
+    }
+
+    void Write() {
+        {
+            TOrvDataBase db;
+            DbHeroes->ById(1).name = "Ayla";
+            DbHeroes->ById(1).charsetName = "Solid";
+            DbHeroes->ById(1).charsetIndex = 0;
+            DbSystem->SetStartParty({1});
+            DbSystem->windowSkin = "Skin";
+            writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
+            writer::BuildDemoTerrains(*DbTerrains);
+            if (editDatabase) editDatabase(db);
+            writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
+        }
+        writer::WriteMap(run.folder, map);
+        TOrvMapTree tree;
+        writer::BuildSimpleMapTree(tree, 9, 7);
+        for (TOrvMap* m : extraMaps) {
+            writer::WriteMap(run.folder, *m);
+            TOrvMapTreeItem* node = tree.GetOrCreate(m->id);
+            node->name = "Extra";
+            node->parentId = 0;
+            tree.order.push_back(node);
+        }
+        writer::WriteMapTree(run.folder + TOrvMapTree::kFileName, tree);
+        writer::WriteDemoPictures(run.folder);
+        writer::WritePicture(run.folder, "CharSet", "Solid", SolidCharacterSheet());
+    }
+
+    // Runs in test play; once the title is up the probe starts a new game from a black screen, then
+    // calls onField on every frame the field has drawn since.
+    void Play(uint64_t closeAtMs, const std::function<void()>& onField, bool testPlay = true) {
+        Write();
+        bool started = false, inProbe = false;
+        run.events.probe = [&] {
+            if (inProbe || !GameSystem || !TitleScene) return;
+            inProbe = true;
+            if (!started && GameSystem->sceneNumber == 6 && TitleScene->opened &&
+                TitleScene->commandWindow.IsReady()) {
+                started = true;
+                GameDisplay->Board()->SetBrightness(0);
+                GameSystem->sceneNumber = 0;
+                GameSaveData->StartNewGame();
+            } else if (started && onField) {
+                onField();
+            }
+            inProbe = false;
+        };
+        run.Run({testPlay ? "TestPlay" : "", "HideTitle", "Window"}, closeAtMs);
+    }
+};
+
+bool OnFieldAndShown() {
+    return GameSystem->sceneNumber == 0 && FieldScene->entered && GameDisplay->Board()->Brightness() >= 100;
+}
+
+TEST(FieldScene, NewGameShowsTheMapWithThePartyOnIt) {
+    FieldGame g;
+    NullWindow::Frame frame;
+    int32_t map = 0, x = 0, y = 0;
+    g.Play(3000, [&] {
+        if (!OnFieldAndShown()) return;
+        frame = g.run.platform.window.Last;
+        map = PartyCharacter->MapId, x = PartyCharacter->X, y = PartyCharacter->Y;
+    });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    EXPECT_EQ((std::vector<int32_t>{map, x, y}), (std::vector<int32_t>{1, 9, 7}));
+    ASSERT_EQ(frame.Width, 320);
+    // The party's sprite: 24 x 32 above its tile's bottom edge, centred on the tile.
+    EXPECT_EQ(frame.At(152, 112), Figure(0));
+    // Grass elsewhere repeats tile by tile.
+    EXPECT_EQ(frame.At(40, 40), frame.At(40 + 64, 40 + 32));
+    EXPECT_NE(frame.At(40, 40), 0);
+}
+
+TEST(FieldScene, CharactersAreDrawnByLayerRowAndColumn) {
+    FieldGame g;
+    g.AddSprite("Beside", 10, 7, 1, 1);  // overlaps the party's right edge
+    g.AddSprite("Left", 13, 7, 2, 1);
+    g.AddSprite("Right", 14, 7, 3, 1);
+    g.AddSprite("Below", 9, 8, 4, 1);    // a row further down covers the party's feet
+    g.AddSprite("Under", 3, 7, 5, 0);
+    g.AddSprite("Over", 3, 7, 6, 2);
+    NullWindow::Frame frame;
+    g.Play(3000, [&] {
+        if (OnFieldAndShown()) frame = g.run.platform.window.Last;
+    });
+    ASSERT_EQ(frame.Width, 320);
+    EXPECT_EQ(frame.At(146, 109), Figure(0));
+    EXPECT_EQ(frame.At(159, 109), Figure(0)) << "the party is drawn over an event on its row";
+    EXPECT_EQ(frame.At(174, 109), Figure(1));
+    EXPECT_EQ(frame.At(222, 109), Figure(3)) << "events of one row are drawn left to right";
+    EXPECT_EQ(frame.At(206, 109), Figure(2));
+    EXPECT_EQ(frame.At(142, 125), Figure(4));
+    EXPECT_EQ(frame.At(50, 109), Figure(6)) << "layer 2 over layer 0";
+}
+
+TEST(FieldScene, StarTilesCoverThePartyButNotTheUpperLayerEvents) {
+    FieldGame g;
+    g.editDatabase = [](TOrvDataBase&) {
+        DbTileSets->ById(1).lowerPass[TileIdToChipIndex(writer::kDemoGrass)] = kPassStar | 15;
+    };
+    g.AddSprite("Over", 3, 7, 6, 2);
+    g.AddSprite("Level", 5, 7, 2, 1);
+    NullWindow::Frame frame;
+    g.Play(3000, [&] {
+        if (OnFieldAndShown()) frame = g.run.platform.window.Last;
+    });
+    ASSERT_EQ(frame.Width, 320);
+    EXPECT_EQ(frame.At(152, 112), frame.At(152 - 128, 112 + 64)) << "grass drawn over the party";
+    EXPECT_EQ(frame.At(88, 112), frame.At(88 - 64, 112 + 64));
+    EXPECT_EQ(frame.At(56, 112), Figure(6));
+}
+
+// An automatic event that transfers the party on to map 2 facing left.
+TEST(FieldScene, TransferLoadsTheMapAndSetsTheFacing) {
+    FieldGame g;
+    TOrvMap second(2);
+    writer::InitMap(second, 20, 15);
+    writer::FillRect(second.lowerLayer, 0, 0, 20, 15, writer::kDemoPath);
+    g.extraMaps.push_back(&second);
+    TOrvEventPageItem& page = g.AddSprite("Door", 1, 1, 1, 0);
+    page.trigger = 3;
+    writer::SetCommands(page, {{10810, 0, "", {2, 4, 5, 4}}, {writer::kCmdEnd, 0, "", {}}});
+    std::vector<int32_t> seen;
+    g.Play(4000, [&] {
+        if (GameSystem->sceneNumber != 0 || !PartyCharacter) return;
+        if (PartyCharacter->MapId == 2 && seen.empty())
+            seen = {PartyCharacter->X, PartyCharacter->Y, PartyCharacter->Facing, GameMap->GetWidth()};
+    });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    EXPECT_EQ(seen, (std::vector<int32_t>{4, 5, 3, 20}));
+}
+
+TEST(FieldScene, TransferToAMapThatDoesNotExistEndsWithTheMapMessage) {
+    FieldGame g;
+    bool requested = false;
+    g.Play(4000, [&] {
+        if (!requested && OnFieldAndShown()) {
+            requested = true;
+            FieldScene->RequestTransfer(99, 1, 1, 0);
+        }
+    });
+    ASSERT_TRUE(requested);
+    ASSERT_EQ(g.run.platform.window.Messages.size(), 1u);
+    EXPECT_EQ(g.run.platform.window.Messages[0].second, "Event script referenced a map that does not exist.");
+}
+
+TEST(FieldScene, F9OpensTheDebugSceneOnlyInTestPlay) {
+    for (bool testPlay : {true, false}) {
+        FieldGame g;
+        bool pressed = false;
+        int scene = -1;
+        g.Play(
+            3000,
+            [&] {
+                if (!pressed && OnFieldAndShown()) {
+                    pressed = true;
+                    g.run.platform.keys.SetKey(vk::F9, true);
+                }
+                scene = GameSystem->sceneNumber;
+            },
+            testPlay);
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(scene, testPlay ? 8 : 0) << testPlay;
+    }
+}
+
+TEST(FieldScene, MenuKeyLeavesForTheMenu) {
+    FieldGame g;
+    bool pressed = false;
+    std::vector<int> scenes;
+    g.Play(3000, [&] {
+        if (!pressed && OnFieldAndShown()) {
+            pressed = true;
+            g.run.platform.keys.Script(vk::Escape, g.run.platform.clock.Milliseconds(),
+                                       g.run.platform.clock.Milliseconds() + 100);
+        }
+        if (pressed && (scenes.empty() || scenes.back() != GameSystem->sceneNumber))
+            scenes.push_back(GameSystem->sceneNumber);
+    });
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.back(), 1);
+    EXPECT_FALSE(std::find(scenes.begin(), scenes.end(), 8) != scenes.end());
+}
+
+struct BattleStart {
+    int scene = -1;
+    int32_t condition = -1;
+    bool keepErased = false;
+    bool done = false;
+};
+
+BattleStart StartEncounter(bool fromBlack, int32_t terrainBits) {
+    FieldGame g;
+    g.editDatabase = [terrainBits](TOrvDataBase&) {
+        TOrvGroundItem& t = DbTerrains->ById(1);
+        t.specialStarts = terrainBits;
+        t.firstStrikeChance = 0;
+        t.backAttackChance = 100;
+        t.surroundChance = 100;
+    };
+    BattleStart r;
+    g.Play(3000, [&] {
+        if (r.done || !OnFieldAndShown()) return;
+        r.done = true;
+        if (fromBlack) GameDisplay->Board()->SetBrightness(0);
+        TOrvgEncounterBattle b;
+        b.troopId = 1;
+        b.terrainId = 1;
+        PartyLinks.startBattle(b);
+        r.scene = GameSystem->sceneNumber;
+        r.condition = BattleScene->battleCondition;
+        r.keepErased = BattleScene->keepFieldErased;
+    });
+    return r;
+}
+
+TEST(FieldScene, EncounterStartsTheBattleWithATerrainCondition) {
+    // Bit 1 is set but its chance is 0; bit 2 is tried next and succeeds.
+    BattleStart r = StartEncounter(false, 1 | 2 | 4);
+    ASSERT_TRUE(r.done);
+    EXPECT_EQ(r.scene, 2);
+    EXPECT_EQ(r.condition, 2);
+    EXPECT_FALSE(r.keepErased);
+
+    BattleStart black = StartEncounter(true, 0);
+    EXPECT_EQ(black.condition, 0);
+    EXPECT_TRUE(black.keepErased);
+}
+
+TEST(FieldScene, InnRestsThePartyAndWaitsAtMostTenSeconds) {
+    FieldGame g;
+    g.editDatabase = [](TOrvDataBase&) { DbSystem->innMusic.fileName = "Inn"; };
+    bool done = false;
+    int32_t hp = -1, maxHp = 0;
+    uint64_t took = 0;
+    g.Play(20000, [&] {
+        if (done || !OnFieldAndShown()) return;
+        done = true;
+        TOrvgPlayerItem& hero = *GamePartyInfo->GetMember(0);
+        hero.Hp = 1;
+        const uint64_t start = g.run.platform.clock.Milliseconds();
+        ScripterLinks.innRest();
+        took = g.run.platform.clock.Milliseconds() - start;
+        hp = hero.Hp, maxHp = hero.GetMaxHp();
+    });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(hp, maxHp);
+    EXPECT_LE(took, FramesToMs(600 + 80));
+    bool innPlayed = false;
+    for (auto& c : g.run.MusicCalls())
+        if (c.name == "CantrelPlayMusic" && !c.args.empty() && c.args[0].find("Inn") != std::string::npos) innPlayed = true;
+    EXPECT_TRUE(innPlayed);
+}
+
+TEST(FieldScene, GameOverOnlyWhenMembersExistAndAllAreDown) {
+    struct Case {
+        bool emptyParty;
+        int expectedScene;
+    } cases[] = {{true, 0}, {false, 7}};
+    for (const Case& c : cases) {
+        FieldGame g;
+        bool done = false;
+        int scene = -1;
+        g.Play(3000, [&] {
+            if (done || !OnFieldAndShown()) return;
+            done = true;
+            if (c.emptyParty)
+                GamePartyInfo->RemoveMember(1);
+            else
+                GamePartyInfo->GetMember(0)->Hp = 0;
+            ScripterLinks.checkGameOver();
+            scene = GameSystem->sceneNumber;
+        });
+        ASSERT_TRUE(done);
+        EXPECT_EQ(scene, c.expectedScene) << c.emptyParty;
+    }
+}
+
+} // namespace
