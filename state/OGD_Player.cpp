@@ -158,6 +158,7 @@ void TOrvgPlayerItem::Clear() {
     CurrentCommand = 0;
     ItemChoices.clear();
     JobChanged = false;
+    ClearBattleSprite();
 
     // A saved hero that the database has lost keeps these plain values.
     const TOrvPlayerItem* db = DbHeroes ? DbHeroes->Find(id) : nullptr;
@@ -1004,6 +1005,8 @@ void TOrvgPlayer::PlaceForBattle(int32_t condition, int32_t formation, int32_t t
     for (int32_t k = 0; k < n; ++k) {
         TOrvgPlayerItem* hero = GamePartyInfo->GetMember(k);
         if (!hero) continue;
+        hero->SpritePrepared = false;
+        hero->PrepareBattleSprite();
         PlaceMember(*hero, k, n, condition, formation, terrain);
         hero->HomeX = std::max(hero->HomeX, 24);
         hero->X = hero->HomeX;
@@ -1040,6 +1043,7 @@ void TOrvgPlayer::RelayoutForBattle(int32_t condition, int32_t formation, int32_
     for (int32_t k = 0; k < n; ++k) {
         TOrvgPlayerItem* hero = GamePartyInfo->GetMember(k);
         if (!hero) continue;
+        if (k == n - 1) hero->PrepareBattleSprite();
         PlaceMember(*hero, k, n, condition, formation, terrain);
         hero->X = hero->HomeX;
         hero->Y = hero->HomeY;
@@ -1065,6 +1069,9 @@ void TOrvgPlayer::StartAnimation(int32_t animation, int32_t mirror, int32_t targ
 }
 
 void TOrvgPlayer::UpdateBattle() {
+    for (int32_t k = 0; k < GamePartyInfo->GetMemberCount(); ++k)
+        if (TOrvgPlayerItem* hero = GamePartyInfo->GetMember(k); hero && hero->Present)
+            hero->UpdateBattleSprite();
     if (!Playing) return;
     ++AnimCounter;
     const TOrvAnimationItem* animation = AnimationId > 0 ? AnimGraphic->Animation() : nullptr;

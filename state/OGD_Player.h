@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "database/Catalog.h"
+#include "engine/GR_Animation.h"
+#include "engine/SorvikSheet.h"
 #include "state/OGD_Unit.h"
 
 class TOrvPlayerItem;
 class TOrvItemItem;
 class TOrvAnimationGraphic;
 class TOrvAnimationItem;
+class TOrvAnimation2Item;
+class TOrvCBADataItem;
 
 class TOrvgPlayerItem : public TOrvgUnitItem {
   public:
@@ -129,6 +133,29 @@ class TOrvgPlayerItem : public TOrvgUnitItem {
     double RateBestAttack();
     double RateAttackOnTarget(TOrvgUnitItem& enemy);
 
+    // The battle sprite: poses, weapons, missiles and the attack and skill sequences.
+    static constexpr int kPoseSheets = 64;
+    static constexpr int kWeaponSheets = 8;
+    static constexpr int kMissiles = 8;
+    static constexpr uint8_t kNoPoseAnimState = 18;
+    void ClearBattleSprite();
+    void PrepareBattleSprite();
+    void LoadBattleGraphics();
+    // Whether slot 0 strikes.
+    bool SelectAttackWeapon(int32_t slot);
+    int32_t GetWeaponAnimationId();
+    int32_t GetSecondWeaponAnimationId();
+    void PlayActionAnimation(int32_t animation);
+    void DeliverActionHit();
+    void UpdateBattleSprite();
+    void DrawBattleSprite(TSorvikBoard& board);
+    void SetBattleAnimation(int32_t animation, int32_t mirror);
+    int32_t GetBattleBaseY() const { return Y + 24; }
+    // The pose of the current battle state, 0..31.
+    int32_t CurrentPose();
+    bool UsesAnimationPose();
+    bool PoseFinished();
+
     std::string Name;
     std::string Title;
     // In "CharSet"; empty: the database graphic.
@@ -171,6 +198,37 @@ class TOrvgPlayerItem : public TOrvgUnitItem {
     };
     std::vector<ItemChoice> ItemChoices;
 
+    // Created when the sprite is prepared for a battle.
+    std::unique_ptr<TSorvikSheet> PoseSheets[kPoseSheets];
+    std::unique_ptr<TSorvikSheet> WeaponSheets[kWeaponSheets];
+    int32_t PoseFrame = 0;
+    int32_t RepeatCounter = 0;
+    int32_t MissileTicks = 20;
+    int32_t MissileX[kMissiles] = {};
+    int32_t MissileY[kMissiles] = {};
+    // Newest first.
+    struct TrailPoint {
+        int32_t x = 0, y = 0;
+    };
+    TrailPoint Trail[3];
+    // 0 none, 1 a step, 2 a step with a jump, 3 a walk up to the target.
+    int32_t Movement = 0;
+    int32_t AfterImages = 0;
+    int32_t RepeatSetting = 0;
+    bool Ranged = false;
+    int32_t MissileArc = 0;
+    // 0 the target, 1 the enemies' centre, 2 every enemy at once, 3 each enemy in turn.
+    int32_t MissileMode = 0;
+    int32_t MissileSpeed = 0;
+    int32_t WeaponSlotInUse = 0;
+    std::unique_ptr<TOrvAnimationGraphic> PoseGraphic = std::make_unique<TOrvAnimationGraphic>();
+    int32_t PoseAnimationId = 0;
+    int32_t PoseAnimCounter = 0;
+    uint8_t PoseAnimState = kNoPoseAnimState;
+    bool AutoBattleNow = false;
+    int32_t TotalRepeats = 0;
+    bool SpritePrepared = false;
+
   protected:
     bool KeepsConditionByEquipment(int32_t condition) override;
 
@@ -193,6 +251,27 @@ class TOrvgPlayerItem : public TOrvgUnitItem {
     void SettleHands(int32_t slot, bool direct);
     void AddArmourConditions(const TOrvItemItem& item, bool all);
     void LearnFromLists(int32_t oldLevel, int32_t newLevel, bool jobStart, bool showMessages);
+    // The weapon item in slot 0 or 1, or null.
+    const TOrvItemItem* WeaponInSlot(int32_t slot) const;
+    // Its battle-motion entry for this hero, or null.
+    const TOrvCBADataItem* MotionInSlot(int32_t slot) const;
+    const TOrvAnimation2Item* BattleSet();
+    const TOrvAnimationItem* PoseAnimationRecord();
+    int32_t PoseAnimationFrames();
+    bool WalkToTarget();
+    bool WalkHome();
+    bool AdvanceAttackRepeat();
+    bool FlyMissile();
+    void MoveMissile(int32_t i, int32_t tx, int32_t ty);
+    void RunAwayStep();
+    void StartSequence();
+    // The second weapon's strikes, or the way back.
+    void SecondWeaponOrReturn();
+    void EnterReturn(uint8_t state);
+    void DrawAfterImages(TSorvikBoard& board, int32_t x, int32_t y, int32_t pose);
+    void DrawWeapon(TSorvikBoard& board, int32_t x, int32_t y);
+    void DrawMissile(TSorvikBoard& board, int32_t x, int32_t y);
+    void DrawPoseAnimation(TSorvikBoard& board, int32_t x, int32_t y, bool withFlash);
 };
 
 // The roster: one hero for every database hero, by database id.

@@ -172,7 +172,7 @@ TEST_F(RosterTest, HeroSideAnimations) {
     }
     EXPECT_EQ(updates, 20) << "two game frames per animation frame";
     EXPECT_EQ(Hero(1).ShakeFrames, 0);
-    EXPECT_EQ(Hero(2).ShakeFrames, 30) << "the target shook";
+    EXPECT_EQ(Hero(2).ShakeFrames, 25) << "the target shook; its sprite counts the shake down";
 
     Hero(2).ShakeFrames = 0;
     HeroRoster->StartAnimation(2, 0, -2);
