@@ -50,7 +50,8 @@ std::vector<uint8_t> EncodeRoute(const TOrvEventScriptLine& line, int first) {
     int i = first;
     auto next = [&]() { return i < n ? line.GetArg(i++) : 0; };
     auto text = [&]() {
-        const int32_t length = std::clamp(next(), 0, n - i);
+        const int32_t stated = next();
+        const int32_t length = std::clamp(stated, 0, n - i);
         std::string t;
         for (int32_t k = 0; k < length; ++k)
             t.push_back(static_cast<char>(next()));

@@ -145,6 +145,15 @@ TEST_F(MapCommandTest, MoveRouteGoesToThePartyWhenItRidesThatVehicle) {
 
     Run({Cmd(11350)});
     EXPECT_FALSE(party->RouteForced);
+
+    // A text length beyond the parameters takes what is there; a negative one is empty.
+    ScripterLinks.vehicleKind = nullptr;
+    Run({Cmd(11330, {10001, 3, 0, 0, 34, 1000000, 'a'}), Cmd(11330, {10002, 3, 0, 0, 35, -5, 1, 2, 3})});
+    ASSERT_EQ(party->Route.Count(), 1);
+    EXPECT_EQ(party->Route.Items(0).graphicFile, "a");
+    ASSERT_EQ(ship.Route.Count(), 1);
+    EXPECT_EQ(ship.Route.Items(0).soundFile, "");
+    EXPECT_EQ(ship.Route.Items(0).balance, 3);
     GameMap->Vehicles[0] = nullptr;
 }
 
