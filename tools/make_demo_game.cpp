@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     try {
         TOrvDataBase db;
         DbHeroes->ById(1).name = "Ayla";
+        DbHeroes->ById(1).charsetName = "Hero";
+        DbHeroes->ById(1).charsetIndex = 0;
+        DbSystem->SetStartParty({1});
         writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
         DbSystem->windowSkin = "Skin";
         writer::BuildDemoTerrains(*DbTerrains);
