@@ -1,6 +1,8 @@
 #include <algorithm>
 
 #include "engine/SorvikSheet.h"
+#include "state/SaveData.h"
+#include "tests/state/StateFixture.h"
 #include "tests/state/TroopFixture.h"
 
 class MonsterTest : public TroopTest {
@@ -285,4 +287,19 @@ TEST_F(MonsterTest, TroopQueriesAndReset) {
     EXPECT_EQ(EnemyTroop->Count(), 0);
     EXPECT_EQ(EnemyTroop->TroopId, 0);
     EXPECT_FALSE(EnemyTroop->Playing);
+}
+
+class TroopLifetime : public StateTest {};
+
+TEST_F(TroopLifetime, TheSaveDataOwnsTheTroopAndResetsItForANewGame) {
+    {
+        TOrvgSaveData data;
+        ASSERT_NE(EnemyTroop, nullptr);
+        EnemyTroop->TroopId = 4;
+        EnemyTroop->GetOrCreate(1);
+        data.NewGameState();
+        EXPECT_EQ(EnemyTroop->Count(), 0);
+        EXPECT_EQ(EnemyTroop->TroopId, 0);
+    }
+    EXPECT_EQ(EnemyTroop, nullptr);
 }
