@@ -135,7 +135,7 @@ void GameOver() {
 }
 
 [[noreturn]] void ReturnToTitle() {
-    CantrelStopMusic();
+    GameSystem->StopMusic();
     CantrelStopSound();
     if (GameDisplay) GameDisplay->Reset();
     throw ESorvikDrawReset();
