@@ -352,3 +352,68 @@ TEST(FieldScene, GameOverOnlyWhenMembersExistAndAllAreDown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FieldScene, UpdateAtTheSeventhClosingStepForcesTheNextDraw) {
+    FieldGame g;
+    TOrvEventPageItem& page = g.AddSprite("Talker", 1, 1, 1, 0);
+    page.trigger = 3;
+    writer::SetCommands(page, writer::MessageCommands({"Hello."}));
+    bool closing = false, checked = false, setByUpdate = false, clearedByDraw = false;
+    g.Play(4000, [&] {
+        if (checked || GameSystem->sceneNumber != 0) return;
+        if (!closing && GameMessageWindow->IsReady()) {
+            closing = true;
+            GameMessageWindow->StartClosing();
+        }
+        if (closing && GameMessageWindow->closingStep == 6) {
+            checked = true;
+            FieldScene->Update();
+            setByUpdate = GameMessageWindow->closingStep == 7 && FieldScene->forcedDraw;
+            FieldScene->Draw();
+            clearedByDraw = !FieldScene->forcedDraw;
+        }
+    });
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(setByUpdate);
+    EXPECT_TRUE(clearedByDraw);
+}
+
+// Erase kind 20 leaves the screen as it is; any other kind blacks it out before the map changes.
+TEST(FieldScene, TransferErasesUnlessTheKindIsTwentyAndStaysBlackWhenBlack) {
+    struct Case {
+        bool black;
+        uint8_t eraseKind;
+        bool erased, shownAfter;
+    } cases[] = {{false, 0, true, true}, {false, 20, false, true}, {true, 0, false, false}};
+    for (const Case& c : cases) {
+        FieldGame g;
+        TOrvMap second(2);
+        writer::InitMap(second, 20, 15);
+        writer::FillRect(second.lowerLayer, 0, 0, 20, 15, writer::kDemoPath);
+        g.extraMaps.push_back(&second);
+        bool requested = false, sawBlackOnMap1 = false;
+        int32_t brightnessLater = -1;
+        int framesOnMap2 = 0;
+        g.Play(4000, [&] {
+            if (GameSystem->sceneNumber != 0) return;
+            if (!requested && OnFieldAndShown()) {
+                requested = true;
+                GameSystem->SetTransition1(c.eraseKind);
+                if (c.black) GameDisplay->Board()->SetBrightness(0);
+                FieldScene->RequestTransfer(2, 3, 3, 0);
+                return;
+            }
+            if (!requested) return;
+            if (PartyCharacter->MapId == 1 && GameDisplay->Board()->Brightness() <= 0) sawBlackOnMap1 = true;
+            if (PartyCharacter->MapId == 2 && ++framesOnMap2 == 120)
+                brightnessLater = GameDisplay->Board()->Brightness();
+        });
+        ASSERT_TRUE(requested);
+        EXPECT_EQ(sawBlackOnMap1, c.erased || c.black) << int(c.eraseKind);
+        EXPECT_EQ(brightnessLater, c.shownAfter ? 100 : 0) << int(c.eraseKind);
+    }
+}
+
+} // namespace
