@@ -3,12 +3,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "tests/support/TempFolder.h"
 
 namespace cantrel_test {
 
@@ -119,26 +117,9 @@ inline Bytes MidiWithForeignChunk() {
     return b;
 }
 
-class TScratchFolder {
+class TScratchFolder : public TTempFolder {
   public:
-    TScratchFolder() {
-        std::string t = (std::filesystem::temp_directory_path() / "cantrel-test-XXXXXX").string();
-        path_ = mkdtemp(t.data()) ? t : std::string();
-    }
-    ~TScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-    std::string Write(const std::string& name, const Bytes& bytes) const {
-        std::string p = path_ + "/" + name;
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return p;
-    }
-
-  private:
-    std::string path_;
+    TScratchFolder() : TTempFolder("cantrel-test") {}
 };
 
 } // namespace cantrel_test

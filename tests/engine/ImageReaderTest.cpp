@@ -8,7 +8,7 @@
 #include "engine/SorvikBmp.h"
 #include "engine/SorvikSheet.h"
 #include "engine/SorvikXyz.h"
-#include "tests/support/writer/GameWriter.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/writer/ImageWriter.h"
 
 namespace {
@@ -182,16 +182,13 @@ TEST(ImageReaders, RleEscapesMoveAndEndThePicture) {
 }
 
 TEST(ImageReaders, LoadImageFileReportsMissingAndShortFiles) {
-    const std::string dir = writer::MakeTempFolder("images");
+    const TTempFolder dir("images");
     TBitmap b;
-    EXPECT_THROW(LoadImageFile(b, dir + "missing.bmp"), EFOpenError);
-    writer::WriteBytes(dir + "short.bmp", {'B', 'M', 1});
-    EXPECT_THROW(LoadImageFile(b, dir + "short.bmp"), EReadError);
+    EXPECT_THROW(LoadImageFile(b, dir.File("missing.bmp")), EFOpenError);
+    EXPECT_THROW(LoadImageFile(b, dir.Write("short.bmp", {'B', 'M', 1})), EReadError);
     const writer::TIndexedImage img = writer::PatternImage(5, 5, 4, 2);
-    writer::WriteBytes(dir + "pic.png", writer::PngBytes(img));
-    LoadImageFile(b, dir + "pic.png");
+    LoadImageFile(b, dir.Write("pic.png", writer::PngBytes(img)));
     ExpectPicture(b, img);
-    writer::RemoveFolder(dir);
 }
 
 TEST(ImageReaders, TheBuiltInLogoIsA320x240Picture) {
@@ -218,7 +215,8 @@ TEST(ImageReaders, ExtremeOffsetsCopyNothing) {
         sheet.LoadFromBitmap(bitmap, offset, 0);
         sheet.LoadFromBitmap(bitmap, 0, offset);
         for (int32_t y = 0; y < 8; ++y)
-            for (int32_t x = 0; x < 8; ++x) ASSERT_EQ(sheet.Pixels()[y * 8 + x], 0) << offset;
+            for (int32_t x = 0; x < 8; ++x)
+                ASSERT_EQ(sheet.Pixels()[y * 8 + x], 0) << offset;
     }
     sheet.LoadFromBitmap(bitmap, 4, 2);
     EXPECT_EQ(sheet.Pixels()[0], img.pixels[2 * 20 + 4]);

@@ -2,6 +2,7 @@
 
 #include "engine/SorvikMovie.h"
 #include "platform/NullPlatform.h"
+#include "tests/support/TempFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@ extern "C" {
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -204,17 +204,14 @@ Played Play(FfmpegMovie& movie, int maxSteps = 5000) {
 class FfmpegMovieTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir_ = fs::path(testing::TempDir()) / ("ffmpeg_movie" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = std::make_unique<TTempFolder>("ffmpeg_movie");
         WriteMovie(Path("a.mpg"), kMpg);
         WriteMovie(Path("a.avi"), kAvi);
     }
-    static void TearDownTestSuite() { fs::remove_all(dir_); }
-    static std::string Path(const std::string& name) { return (dir_ / name).string(); }
-    static fs::path dir_;
+    static void TearDownTestSuite() { dir_.reset(); }
+    static std::string Path(const std::string& name) { return dir_->File(name); }
+    static inline std::unique_ptr<TTempFolder> dir_;
 };
-fs::path FfmpegMovieTest::dir_;
 
 TEST_F(FfmpegMovieTest, DecodesEveryFrameAtItsTime) {
     for (const auto& [name, spec] : {std::pair{"a.mpg", kMpg}, std::pair{"a.avi", kAvi}}) {
@@ -287,7 +284,7 @@ TEST_F(FfmpegMovieTest, BadFilesAreRefused) {
         std::string path;
         TMovieError error;
     } cases[] = {
-        {Path("missing.avi"), TMovieError::NotFound},       {dir_.string(), TMovieError::NotFound},
+        {Path("missing.avi"), TMovieError::NotFound},       {dir_->Path(), TMovieError::NotFound},
         {"concat:" + Path("a.mpg"), TMovieError::NotFound}, {Path("empty.avi"), TMovieError::UnknownFormat},
         {Path("junk.avi"), TMovieError::UnknownFormat},     {Path("list.mpg"), TMovieError::UnknownFormat},
         {Path("concat.mpg"), TMovieError::UnknownFormat},   {Path("wide.avi"), TMovieError::BadVideoSize},
@@ -381,13 +378,11 @@ TEST_F(FfmpegMovieTest, PlayerShowsTheDecodedPicturesInTheRectangle) {
 }
 
 TEST(FfmpegMovieSound, PlaysOnItsOwnAudioDevice) {
-    const fs::path out = fs::path(testing::TempDir()) / ("ffmpeg_movie_sound.raw" + std::to_string(getpid()));
-    fs::remove(out);
+    const TTempFolder dir("ffmpeg_movie_sound");
+    const fs::path out = dir.File("sound.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    const fs::path dir = fs::path(testing::TempDir()) / ("ffmpeg_movie_sound" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string path = (dir / "s.mpg").string();
+    const std::string path = dir.File("s.mpg");
     WriteMovie(path, kMpg);
     {
         FfmpegMovie movie(true);
@@ -406,8 +401,6 @@ TEST(FfmpegMovieSound, PlaysOnItsOwnAudioDevice) {
     unsetenv("SDL_DISKAUDIOFILE");
     ASSERT_TRUE(fs::exists(out));
     EXPECT_GT(fs::file_size(out), 0u);
-    fs::remove(out);
-    fs::remove_all(dir);
 }
 
 } // namespace

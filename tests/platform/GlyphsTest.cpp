@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/sdl/FreeTypeGlyphs.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -174,8 +173,8 @@ TEST(FreeTypeGlyphsFiles, FontFolderOverride) {
     namespace fs = std::filesystem;
     const TGlyphFontFiles system = TGlyphFontFiles::Find();
     ASSERT_FALSE(system.ascii.empty());
-    const fs::path dir = fs::temp_directory_path() / ("text-fonts-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const TTempFolder folder("text-fonts");
+    const fs::path dir = folder.Path();
     fs::copy_file(system.ascii, dir / "shnm6x12a.pcf.gz", fs::copy_options::overwrite_existing);
     ::setenv("ZANDOR_FONT_DIR", dir.c_str(), 1);
     const TGlyphFontFiles found = TGlyphFontFiles::Find();
@@ -183,7 +182,6 @@ TEST(FreeTypeGlyphsFiles, FontFolderOverride) {
     EXPECT_EQ(found.ascii, (dir / "shnm6x12a.pcf.gz").string());
     EXPECT_EQ(found.gothic, system.gothic);
     EXPECT_EQ(found.ipaMincho, system.ipaMincho);
-    fs::remove_all(dir);
 }
 
 } // namespace
