@@ -1,5 +1,5 @@
-// Calls of the command families into the field scene, the party character, the vehicles and the battle
-// scene; each is installed by the unit that provides it and passed over while unset.
+// Calls of the command families into the field scene and the battle scene; each is installed by the
+// scene that provides it and passed over while unset.
 #pragma once
 
 #include <cstdint>
@@ -47,5 +47,5 @@ struct TOrvgScripterHooks {
 };
 
 extern TOrvgScripterHooks ScripterHooks;
-// The last battle command's request, for the battle scene's fields it keeps outside its own.
+// What the last battle command asked for.
 extern TOrvgBattleRequest LastBattleRequest;
