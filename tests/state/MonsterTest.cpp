@@ -62,6 +62,7 @@ TEST_F(MonsterTest, EnemyTakesItsMonsterAndPicture) {
     DbMonsters->ById(2).graphic = "missing";
     EXPECT_NO_THROW(enemy.Setup(2));
     EXPECT_EQ(enemy.Picture->Width(), 0) << "a missing graphic leaves the picture empty";
+    EXPECT_EQ(DrawnPixels(enemy), 0);
     EXPECT_THROW(enemy.Setup(9), Exception);
 }
 
