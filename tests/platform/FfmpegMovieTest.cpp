@@ -2,16 +2,11 @@
 
 #include "engine/SorvikMovie.h"
 #include "platform/NullPlatform.h"
+#include "tests/platform/MovieWriter.h"
 #include "tests/support/TempFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-}
 
 #include <cmath>
 #include <cstdlib>
@@ -27,140 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct MovieSpec {
-    const char* container; // "avi" or "mpeg"
-    AVCodecID video;
-    AVPixelFormat pixelFormat;
-    int width, height, fps, frames;
-    AVCodecID audio; // AV_CODEC_ID_NONE for none
-    AVSampleFormat sampleFormat;
-    int rate, channels; // sound as long as the picture
-};
-
-// Grey level of frame k; far enough apart to survive the encoder.
-int Grey(int k) {
-    return 16 + 8 * k;
-}
-
-// Writes a movie of solid grey frames (and a tone) with libavformat and libavcodec.
-void WriteMovie(const std::string& path, const MovieSpec& s) {
-    av_log_set_level(AV_LOG_FATAL);
-    AVFormatContext* oc = nullptr;
-    ASSERT_GE(avformat_alloc_output_context2(&oc, nullptr, s.container, path.c_str()), 0);
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> out(oc, [](AVFormatContext* p) {
-        if (p->pb) avio_closep(&p->pb);
-        avformat_free_context(p);
-    });
-    auto freeCodec = [](AVCodecContext* c) { avcodec_free_context(&c); };
-    auto freeFrame = [](AVFrame* f) { av_frame_free(&f); };
-    auto freePacket = [](AVPacket* p) { av_packet_free(&p); };
-
-    const AVCodec* vcodec = avcodec_find_encoder(s.video);
-    ASSERT_NE(vcodec, nullptr);
-    std::unique_ptr<AVCodecContext, decltype(freeCodec)> vc(avcodec_alloc_context3(vcodec), freeCodec);
-    vc->width = s.width;
-    vc->height = s.height;
-    vc->time_base = AVRational{1, s.fps};
-    vc->framerate = AVRational{s.fps, 1};
-    vc->pix_fmt = s.pixelFormat;
-    vc->gop_size = 5;
-    vc->bit_rate = 400000;
-    vc->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
-    if (out->oformat->flags & AVFMT_GLOBALHEADER) vc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    ASSERT_GE(avcodec_open2(vc.get(), vcodec, nullptr), 0);
-    AVStream* vs = avformat_new_stream(out.get(), nullptr);
-    ASSERT_NE(vs, nullptr);
-    vs->time_base = vc->time_base;
-    ASSERT_GE(avcodec_parameters_from_context(vs->codecpar, vc.get()), 0);
-
-    std::unique_ptr<AVCodecContext, decltype(freeCodec)> ac(nullptr, freeCodec);
-    AVStream* as = nullptr;
-    if (s.audio != AV_CODEC_ID_NONE) {
-        const AVCodec* acodec = avcodec_find_encoder(s.audio);
-        ASSERT_NE(acodec, nullptr);
-        ac.reset(avcodec_alloc_context3(acodec));
-        ac->sample_fmt = s.sampleFormat;
-        ac->sample_rate = s.rate;
-        av_channel_layout_default(&ac->ch_layout, s.channels);
-        ac->bit_rate = 128000;
-        ac->time_base = AVRational{1, s.rate};
-        ASSERT_GE(avcodec_open2(ac.get(), acodec, nullptr), 0);
-        as = avformat_new_stream(out.get(), nullptr);
-        ASSERT_NE(as, nullptr);
-        as->time_base = ac->time_base;
-        ASSERT_GE(avcodec_parameters_from_context(as->codecpar, ac.get()), 0);
-    }
-
-    ASSERT_GE(avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
-    ASSERT_GE(avformat_write_header(out.get(), nullptr), 0);
-
-    std::unique_ptr<AVPacket, decltype(freePacket)> pkt(av_packet_alloc(), freePacket);
-    auto drain = [&](AVCodecContext* c, AVStream* st) {
-        while (avcodec_receive_packet(c, pkt.get()) == 0) {
-            av_packet_rescale_ts(pkt.get(), c->time_base, st->time_base);
-            pkt->stream_index = st->index;
-            ASSERT_GE(av_interleaved_write_frame(out.get(), pkt.get()), 0);
-        }
-    };
-
-    std::unique_ptr<AVFrame, decltype(freeFrame)> vf(av_frame_alloc(), freeFrame);
-    vf->format = s.pixelFormat;
-    vf->width = s.width;
-    vf->height = s.height;
-    ASSERT_GE(av_frame_get_buffer(vf.get(), 0), 0);
-    std::unique_ptr<AVFrame, decltype(freeFrame)> af(av_frame_alloc(), freeFrame);
-    const int samplesPerFrame = ac ? (ac->frame_size > 0 ? ac->frame_size : 1024) : 0;
-    if (ac) {
-        af->format = s.sampleFormat;
-        af->sample_rate = s.rate;
-        af->nb_samples = samplesPerFrame;
-        ASSERT_GE(av_channel_layout_copy(&af->ch_layout, &ac->ch_layout), 0);
-        ASSERT_GE(av_frame_get_buffer(af.get(), 0), 0);
-    }
-    const int64_t totalSamples = int64_t{s.rate} * s.frames / s.fps;
-    int64_t samples = 0;
-    for (int k = 0; k < s.frames; ++k) {
-        ASSERT_GE(av_frame_make_writable(vf.get()), 0);
-        for (int y = 0; y < s.height; ++y)
-            std::memset(vf->data[0] + y * vf->linesize[0], Grey(k), s.width);
-        for (int y = 0; y < (s.height + 1) / 2; ++y) {
-            std::memset(vf->data[1] + y * vf->linesize[1], 128, (s.width + 1) / 2);
-            std::memset(vf->data[2] + y * vf->linesize[2], 128, (s.width + 1) / 2);
-        }
-        vf->pts = k;
-        ASSERT_GE(avcodec_send_frame(vc.get(), vf.get()), 0);
-        drain(vc.get(), vs);
-        // The sound up to the end of this picture.
-        while (ac && samples + samplesPerFrame <= totalSamples * (k + 1) / s.frames) {
-            ASSERT_GE(av_frame_make_writable(af.get()), 0);
-            auto* d = reinterpret_cast<int16_t*>(af->data[0]);
-            for (int i = 0; i < samplesPerFrame; ++i)
-                for (int c = 0; c < s.channels; ++c)
-                    d[i * s.channels + c] =
-                        static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * (samples + i) / s.rate));
-            af->pts = samples;
-            samples += samplesPerFrame;
-            ASSERT_GE(avcodec_send_frame(ac.get(), af.get()), 0);
-            drain(ac.get(), as);
-        }
-    }
-    ASSERT_GE(avcodec_send_frame(vc.get(), nullptr), 0);
-    drain(vc.get(), vs);
-    if (ac) {
-        ASSERT_GE(avcodec_send_frame(ac.get(), nullptr), 0);
-        drain(ac.get(), as);
-    }
-    ASSERT_GE(av_write_trailer(out.get()), 0);
-}
-
-const MovieSpec kMpg{"mpeg", AV_CODEC_ID_MPEG1VIDEO, AV_PIX_FMT_YUV420P, 160,   120, 25,
-                     25,     AV_CODEC_ID_MP2,        AV_SAMPLE_FMT_S16,  44100, 2};
-const MovieSpec kAvi{"avi", AV_CODEC_ID_MJPEG,     AV_PIX_FMT_YUVJ420P, 176,   144, 10,
-                     15,    AV_CODEC_ID_PCM_S16LE, AV_SAMPLE_FMT_S16,   22050, 1};
+const MovieSpec kMpg{"mpeg", TMovieVideoCodec::Mpeg1, 160, 120, 25, 25, TMovieAudioCodec::Mp2, 44100, 2};
+const MovieSpec kAvi{"avi", TMovieVideoCodec::Mjpeg, 176, 144, 10, 15, TMovieAudioCodec::Pcm16, 22050, 1};
 
 // Wider than any frame the player takes.
-const MovieSpec kWide{"avi", AV_CODEC_ID_MJPEG, AV_PIX_FMT_YUVJ420P, 4112, 16, 10,
-                      2,     AV_CODEC_ID_NONE,  AV_SAMPLE_FMT_NONE,  0,    0};
+const MovieSpec kWide{"avi", TMovieVideoCodec::Mjpeg, 4112, 16, 10, 2, TMovieAudioCodec::None, 0, 0};
 
 std::vector<char> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -205,8 +71,8 @@ class FfmpegMovieTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<TTempFolder>("ffmpeg_movie");
-        WriteMovie(Path("a.mpg"), kMpg);
-        WriteMovie(Path("a.avi"), kAvi);
+        ASSERT_EQ(WriteMovie(Path("a.mpg"), kMpg), "");
+        ASSERT_EQ(WriteMovie(Path("a.avi"), kAvi), "");
     }
     static void TearDownTestSuite() { dir_.reset(); }
     static std::string Path(const std::string& name) { return dir_->File(name); }
@@ -278,7 +144,7 @@ TEST_F(FfmpegMovieTest, BadFilesAreRefused) {
         std::memcpy(&huge[field], &big, 4);
     }
     WriteAll(Path("huge.avi"), huge);
-    WriteMovie(Path("wide.avi"), kWide);
+    ASSERT_EQ(WriteMovie(Path("wide.avi"), kWide), "");
 
     const struct {
         std::string path;
@@ -383,7 +249,7 @@ TEST(FfmpegMovieSound, PlaysOnItsOwnAudioDevice) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     const std::string path = dir.File("s.mpg");
-    WriteMovie(path, kMpg);
+    ASSERT_EQ(WriteMovie(path, kMpg), "");
     {
         FfmpegMovie movie(true);
         ASSERT_EQ(movie.Open(path), TMovieError::None);
