@@ -33,7 +33,9 @@
 
 namespace {
 
-TSorvikBoard* Board() { return GameDisplay ? GameDisplay->Board() : nullptr; }
+TSorvikBoard* Board() {
+    return GameDisplay ? GameDisplay->Board() : nullptr;
+}
 
 bool ScreenBlack() {
     const TSorvikBoard* board = Board();
@@ -47,9 +49,6 @@ void CloseMessage() {
 void ResetPartyAnimation() {
     if (PartyCharacter) PartyCharacter->ResetAnimation();
 }
-
-// Division and remainder truncating toward zero, as the view origin needs.
-int32_t TruncDiv(int32_t a, int32_t b) { return a / b; }
 
 } // namespace
 
@@ -122,7 +121,6 @@ void TOrvFieldScene::Reset() {
     entered = false;
     transferPending = false;
     transferMapId = transferX = transferY = transferDirection = 0;
-    forcedDraw = false;
 }
 
 void TOrvFieldScene::UpdateParallelCommonEvents() {
@@ -193,7 +191,8 @@ void TOrvFieldScene::DrawTiles(bool above, int32_t tx, int32_t ty, int32_t ox, i
             if (lower < 0) continue;
             const int32_t upper = GameMap->GetUpperChip(tx + j, ty + i);
             const bool lowerAbove = chipSet && (chipSet->GetLowerPassOfTile(lower) & kPassStar) != 0;
-            const bool upperAbove = upper >= 0 && chipSet && (chipSet->GetUpperPassOfTile(upper) & kPassStar) != 0;
+            const bool upperAbove =
+                upper >= 0 && chipSet && (chipSet->GetUpperPassOfTile(upper) & kPassStar) != 0;
             const int32_t x = 16 * j - ox, y = 16 * i - oy;
             if (!above) {
                 if (GamePanorama && !tiles->IsTileOpaque(lower))
@@ -235,8 +234,9 @@ void TOrvFieldScene::Draw() {
     const int64_t sy64 = int64_t{GameMap->ScrollY} - int64_t{shakeY} * 16;
     const int32_t sx = static_cast<int32_t>(std::clamp<int64_t>(sx64, INT32_MIN, INT32_MAX));
     const int32_t sy = static_cast<int32_t>(std::clamp<int64_t>(sy64, INT32_MIN, INT32_MAX));
-    const int32_t tx = TruncDiv(sx, 256), ty = TruncDiv(sy, 256);
-    const int32_t ox = TruncDiv(sx, 16) % 16, oy = TruncDiv(sy, 16) % 16;
+    // Truncating toward zero, also left of and above the map's origin.
+    const int32_t tx = sx / 256, ty = sy / 256;
+    const int32_t ox = sx / 16 % 16, oy = sy / 16 % 16;
 
     if (GameScreen) {
         const TOrvgScreen& s = *GameScreen;
@@ -249,14 +249,16 @@ void TOrvFieldScene::Draw() {
     }
 
     DrawTiles(false, tx, ty, ox, oy);
-    for (TOrvgCharacter* c : layers[0]) c->Draw(*board);
+    for (TOrvgCharacter* c : layers[0])
+        c->Draw(*board);
     for (int32_t i = -1; i <= 16; ++i)
         for (TOrvgCharacter* c : layers[1]) {
             const int32_t y = c->GetScreenY();
             if (y > 16 * i - oy && y <= 16 * i - oy + 16) c->Draw(*board);
         }
     DrawTiles(true, tx, ty, ox, oy);
-    for (TOrvgCharacter* c : layers[2]) c->Draw(*board);
+    for (TOrvgCharacter* c : layers[2])
+        c->Draw(*board);
     if (flyerOnScreen && FlyingVehicle->Airborne) FlyingVehicle->Draw(*board);
 
     if (GameScreen) {
@@ -274,7 +276,8 @@ void TOrvFieldScene::Draw() {
         if (p.Timer1Visible) GameSystem->SystemGraphic().DrawTimer(*board, 4, y, p.Timer1Frames);
         if (p.Timer2Visible) GameSystem->SystemGraphic().DrawTimer(*board, 276, y, p.Timer2Frames);
     }
-    if (DbSystem && DbSystem->showFrame == 1 && GameSystem) GameSystem->SystemGraphic().DrawFrameOverlay(*board);
+    if (DbSystem && DbSystem->showFrame == 1 && GameSystem)
+        GameSystem->SystemGraphic().DrawFrameOverlay(*board);
 }
 
 void TOrvFieldScene::RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
@@ -333,7 +336,8 @@ void TOrvFieldScene::StartBattle() {
     EraseScreen(GameSystem->GetTransition3());
     GameSystem->sceneNumber = 2;
 
-    if (!BattleScene || BattleScene->battleCondition != 0 || BattleScene->terrainId < 1 || !DbTerrains) return;
+    if (!BattleScene || BattleScene->battleCondition != 0 || BattleScene->terrainId < 1 || !DbTerrains)
+        return;
     const TOrvGroundItem* terrain = DbTerrains->Find(BattleScene->terrainId);
     if (!terrain) return;
     const struct {
@@ -360,7 +364,8 @@ void TOrvFieldScene::InnRest() {
     if (GamePartyInfo)
         for (int32_t i = 0; i < GamePartyInfo->GetMemberCount(); ++i)
             if (TOrvgPlayerItem* hero = GamePartyInfo->GetMember(i)) hero->FullRecovery();
-    for (int frame = 0; frame < 600 && CantrelGetMusicPlaying() != 0 && CantrelGetMusicLooping() == 0; ++frame) {
+    for (int frame = 0; frame < 600 && CantrelGetMusicPlaying() != 0 && CantrelGetMusicLooping() == 0;
+         ++frame) {
         if (!GameDisplay) break;
         GameDisplay->Present();
         GameDisplay->WaitFrame();

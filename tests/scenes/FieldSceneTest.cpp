@@ -20,6 +20,7 @@
 #include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
+#include "state/OGD_Ship.h"
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
 #include "tests/support/GameRunner.h"
@@ -30,13 +31,15 @@
 namespace {
 
 // Figure k of the "Solid" sheet is filled with colour k + 1; index 0 is transparent.
-const writer::TRgb kSolid[9] = {{0, 0, 0},    {248, 0, 0},   {0, 248, 0}, {0, 0, 248},  {248, 248, 0},
+const writer::TRgb kSolid[9] = {{0, 0, 0},     {248, 0, 0},   {0, 248, 0},   {0, 0, 248},  {248, 248, 0},
                                 {0, 248, 248}, {248, 0, 248}, {248, 128, 0}, {128, 0, 248}};
 
 uint16_t Rgb565(const writer::TRgb& c) {
     return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
 }
-uint16_t Figure(int k) { return Rgb565(kSolid[k + 1]); }
+uint16_t Figure(int k) {
+    return Rgb565(kSolid[k + 1]);
+}
 
 writer::TIndexedImage SolidCharacterSheet() {
     writer::TIndexedImage image;
@@ -64,7 +67,8 @@ struct FieldGame {
         writer::FillRect(map.lowerLayer, 0, 0, 20, 15, writer::kDemoGrass);
     }
 
-    TOrvEventPageItem& AddSprite(const std::string& name, int32_t x, int32_t y, int32_t figure, uint8_t layer) {
+    TOrvEventPageItem& AddSprite(const std::string& name, int32_t x, int32_t y, int32_t figure,
+                                 uint8_t layer) {
         TOrvEventPageItem& page = writer::AddEvent(map, name, x, y).pages.ById(1);
         page.charGraphic = "Solid";
         page.graphicIndex = figure;
@@ -148,10 +152,10 @@ TEST(FieldScene, NewGameShowsTheMapWithThePartyOnIt) {
 
 TEST(FieldScene, CharactersAreDrawnByLayerRowAndColumn) {
     FieldGame g;
-    g.AddSprite("Beside", 10, 7, 1, 1);  // overlaps the party's right edge
+    g.AddSprite("Beside", 10, 7, 1, 1); // overlaps the party's right edge
     g.AddSprite("Left", 13, 7, 2, 1);
     g.AddSprite("Right", 14, 7, 3, 1);
-    g.AddSprite("Below", 9, 8, 4, 1);    // a row further down covers the party's feet
+    g.AddSprite("Below", 9, 8, 4, 1); // a row further down covers the party's feet
     g.AddSprite("Under", 3, 7, 5, 0);
     g.AddSprite("Over", 3, 7, 6, 2);
     NullWindow::Frame frame;
@@ -185,24 +189,27 @@ TEST(FieldScene, StarTilesCoverThePartyButNotTheUpperLayerEvents) {
     EXPECT_EQ(frame.At(56, 112), Figure(6));
 }
 
-// An automatic event that transfers the party on to map 2 facing left.
+// An automatic event, or a parallel process whose request the field carries out at the end of its frame,
+// transfers the party on to map 2 facing left.
 TEST(FieldScene, TransferLoadsTheMapAndSetsTheFacing) {
-    FieldGame g;
-    TOrvMap second(2);
-    writer::InitMap(second, 20, 15);
-    writer::FillRect(second.lowerLayer, 0, 0, 20, 15, writer::kDemoPath);
-    g.extraMaps.push_back(&second);
-    TOrvEventPageItem& page = g.AddSprite("Door", 1, 1, 1, 0);
-    page.trigger = 3;
-    writer::SetCommands(page, {{10810, 0, "", {2, 4, 5, 4}}, {writer::kCmdEnd, 0, "", {}}});
-    std::vector<int32_t> seen;
-    g.Play(4000, [&] {
-        if (GameSystem->sceneNumber != 0 || !PartyCharacter) return;
-        if (PartyCharacter->MapId == 2 && seen.empty())
-            seen = {PartyCharacter->X, PartyCharacter->Y, PartyCharacter->Facing, GameMap->GetWidth()};
-    });
-    EXPECT_TRUE(g.run.platform.window.Messages.empty());
-    EXPECT_EQ(seen, (std::vector<int32_t>{4, 5, 3, 20}));
+    for (uint8_t trigger : {3, 4}) {
+        FieldGame g;
+        TOrvMap second(2);
+        writer::InitMap(second, 20, 15);
+        writer::FillRect(second.lowerLayer, 0, 0, 20, 15, writer::kDemoPath);
+        g.extraMaps.push_back(&second);
+        TOrvEventPageItem& page = g.AddSprite("Door", 1, 1, 1, 0);
+        page.trigger = trigger;
+        writer::SetCommands(page, {{10810, 0, "", {2, 4, 5, 4}}, {writer::kCmdEnd, 0, "", {}}});
+        std::vector<int32_t> seen;
+        g.Play(4000, [&] {
+            if (GameSystem->sceneNumber != 0 || !PartyCharacter) return;
+            if (PartyCharacter->MapId == 2 && seen.empty())
+                seen = {PartyCharacter->X, PartyCharacter->Y, PartyCharacter->Facing, GameMap->GetWidth()};
+        });
+        EXPECT_TRUE(g.run.platform.window.Messages.empty());
+        EXPECT_EQ(seen, (std::vector<int32_t>{4, 5, 3, 20})) << int(trigger);
+    }
 }
 
 TEST(FieldScene, TransferToAMapThatDoesNotExistEndsWithTheMapMessage) {
@@ -323,7 +330,8 @@ TEST(FieldScene, InnRestsThePartyAndWaitsAtMostTenSeconds) {
     EXPECT_LE(took, FramesToMs(600 + 80));
     bool innPlayed = false;
     for (auto& c : g.run.MusicCalls())
-        if (c.name == "CantrelPlayMusic" && !c.args.empty() && c.args[0].find("Inn") != std::string::npos) innPlayed = true;
+        if (c.name == "CantrelPlayMusic" && !c.args.empty() && c.args[0].find("Inn") != std::string::npos)
+            innPlayed = true;
     EXPECT_TRUE(innPlayed);
 }
 
@@ -414,6 +422,57 @@ TEST(FieldScene, TransferErasesUnlessTheKindIsTwentyAndStaysBlackWhenBlack) {
         EXPECT_EQ(sawBlackOnMap1, c.erased || c.black) << int(c.eraseKind);
         EXPECT_EQ(brightnessLater, c.shownAfter ? 100 : 0) << int(c.eraseKind);
     }
+}
+
+} // namespace
+
+namespace {
+
+int CountPixels(const NullWindow::Frame& frame, uint16_t colour) {
+    return static_cast<int>(std::count(frame.Pixels.begin(), frame.Pixels.end(), colour));
+}
+
+// With every grass tile drawn over the characters, only an airborne flying vehicle stays in sight.
+TEST(FieldScene, FlyingVehicleInTheAirIsDrawnOverTheStarTiles) {
+    for (bool airborne : {true, false}) {
+        FieldGame g;
+        g.editDatabase = [](TOrvDataBase&) {
+            DbTileSets->ById(1).lowerPass[TileIdToChipIndex(writer::kDemoGrass)] = kPassStar | 15;
+        };
+        int shown = 0;
+        NullWindow::Frame frame;
+        g.Play(3000, [&] {
+            if (!OnFieldAndShown()) return;
+            if (shown++ == 0) {
+                FlyingVehicle->MapId = 1;
+                FlyingVehicle->X = 4;
+                FlyingVehicle->Y = 5;
+                FlyingVehicle->Airborne = airborne;
+                FlyingVehicle->SetGraphic("Solid", 7);
+                FlyingVehicle->RefreshGraphic();
+            } else if (shown == 3) {
+                frame = g.run.platform.window.Last;
+            }
+        });
+        ASSERT_EQ(frame.Width, 320);
+        EXPECT_EQ(CountPixels(frame, Figure(7)) > 0, airborne) << airborne;
+    }
+}
+
+TEST(FieldScene, EmptyPartyWalksNothingAndDrawsNoHero) {
+    FieldGame g;
+    g.editDatabase = [](TOrvDataBase&) { DbSystem->SetStartParty({}); };
+    int frames = 0;
+    NullWindow::Frame frame;
+    g.Play(3000, [&] {
+        if (!OnFieldAndShown()) return;
+        ++frames;
+        frame = g.run.platform.window.Last;
+    });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    EXPECT_GT(frames, 60);
+    ASSERT_EQ(frame.Width, 320);
+    EXPECT_EQ(CountPixels(frame, Figure(0)), 0);
 }
 
 } // namespace
