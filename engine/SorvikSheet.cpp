@@ -260,6 +260,15 @@ std::map<std::pair<std::string, std::string>, TResourceRef>& Resources() {
     return table;
 }
 
+// A picture that fails to load leaves the sheet as it stands; the failure is raised only when asked.
+template <class TLoad> void LoadOrRaise(bool raise, TLoad&& load) {
+    try {
+        load();
+    } catch (const std::exception&) {
+        if (raise) throw;
+    }
+}
+
 } // namespace
 
 double Sin256(int32_t angle) {
@@ -474,38 +483,32 @@ void TSorvikSheet::LoadFromBitmap(const TBitmap& bitmap, int32_t x, int32_t y) {
 void TSorvikSheet::LoadFromFileAt(const std::string& path, int32_t x, int32_t y, bool raise) {
     Clear();
     if (path.empty()) return;
-    try {
+    LoadOrRaise(raise, [&] {
         TBitmap bitmap;
         LoadImageFile(bitmap, path);
         LoadFromBitmap(bitmap, x, y);
-    } catch (const std::exception&) {
-        if (raise) throw;
-    }
+    });
 }
 
 void TSorvikSheet::LoadFromBitmapResource(const std::string& name, bool raise) {
     Clear();
-    try {
+    LoadOrRaise(raise, [&] {
         TMemoryStream stream(FindProgramResource("BITMAP", name));
         if (stream.Size() == 0) throw EInvalidGraphic("Invalid Bitmap Image.");
         TBitmap bitmap;
         ReadBmp(bitmap, stream);
         LoadFromBitmap(bitmap, 0, 0);
-    } catch (const std::exception&) {
-        if (raise) throw;
-    }
+    });
 }
 
 void TSorvikSheet::LoadFromXyzResource(const std::string& name, bool raise) {
     Clear();
-    try {
+    LoadOrRaise(raise, [&] {
         TMemoryStream stream(FindProgramResource("XYZ", name));
         TBitmap bitmap;
         ReadXyz(bitmap, stream);
         LoadFromBitmap(bitmap, 0, 0);
-    } catch (const std::exception&) {
-        if (raise) throw;
-    }
+    });
 }
 
 void TSorvikSheet::Mirror() {
