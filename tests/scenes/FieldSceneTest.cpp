@@ -106,7 +106,8 @@ struct FieldGame {
 
     // Runs in test play; once the title is up the probe starts a new game from a black screen, then
     // calls onField on every frame the field has drawn since.
-    void Play(uint64_t closeAtMs, const std::function<void()>& onField, bool testPlay = true) {
+    void Play(uint64_t closeAtMs, const std::function<void()>& onField, bool testPlay = true,
+              const std::function<void()>& onStart = nullptr) {
         Write();
         bool started = false, inProbe = false;
         run.events.probe = [&] {
@@ -118,6 +119,7 @@ struct FieldGame {
                 GameDisplay->Board()->SetBrightness(0);
                 GameSystem->sceneNumber = 0;
                 GameSaveData->StartNewGame();
+                if (onStart) onStart();
             } else if (started && onField) {
                 onField();
             }
@@ -473,6 +475,52 @@ TEST(FieldScene, EmptyPartyWalksNothingAndDrawsNoHero) {
     EXPECT_GT(frames, 60);
     ASSERT_EQ(frame.Width, 320);
     EXPECT_EQ(CountPixels(frame, Figure(0)), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Pixels in the box that differ from the grass one tile row further down or up.
+int ChangedFromGrass(const NullWindow::Frame& f, int32_t x0, int32_t y0, int32_t w, int32_t h, int32_t dy) {
+    int n = 0;
+    for (int32_t y = y0; y < y0 + h; ++y)
+        for (int32_t x = x0; x < x0 + w; ++x)
+            n += f.At(x, y) != f.At(x, y + dy);
+    return n;
+}
+
+// The first timer at the top left, or at the bottom while a message stands at the top.
+TEST(FieldScene, TimersMoveDownUnderATopMessage) {
+    for (bool messageAtTop : {false, true}) {
+        FieldGame g;
+        if (messageAtTop) {
+            TOrvEventPageItem& page = g.AddSprite("Talker", 1, 1, 1, 0);
+            page.trigger = 3;
+            writer::SetCommands(page, writer::MessageCommands({"Hello."}));
+        }
+        NullWindow::Frame frame;
+        g.Play(
+            3000,
+            [&] {
+                if (OnFieldAndShown() && (!messageAtTop || GameMessageWindow->IsReady()))
+                    frame = g.run.platform.window.Last;
+            },
+            true,
+            [&] {
+                GameSystem->messagePosition = 0;
+                GameSystem->messageAutoPlace = false;
+                GamePartyInfo->SetTimer(false, 75);
+                GamePartyInfo->StartTimer(false, true, false);
+                // Solid digit cells, whatever the skin holds there.
+                GameSystem->SystemGraphic().SystemSheet().FillRect(Bounds(32, 32, 88, 16), 7);
+            });
+        ASSERT_EQ(frame.Width, 320) << messageAtTop;
+        const int top = ChangedFromGrass(frame, 4, 4, 40, 16, 64);
+        const int bottom = ChangedFromGrass(frame, 4, 220, 40, 16, -64);
+        EXPECT_EQ(bottom > 0, messageAtTop);
+        if (!messageAtTop) EXPECT_GT(top, 0);
+    }
 }
 
 } // namespace
