@@ -39,16 +39,6 @@ std::vector<std::string> SplitGameName(const std::string& name) {
     return parts;
 }
 
-bool EqualNoCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
 
 std::string Join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
@@ -67,7 +57,7 @@ bool MatchEntry(const std::string& dir, const std::string& name, std::string& fo
     if (!d) return false;
     bool any = false;
     while (dirent* e = ::readdir(d)) {
-        if (EqualNoCase(name, e->d_name) && (!any || found > e->d_name)) {
+        if (SameText(name, e->d_name) && (!any || found > e->d_name)) {
             found = e->d_name;
             any = true;
         }
@@ -110,6 +100,17 @@ std::string StripSlash(std::string path) {
 }
 
 } // namespace
+
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
 
 bool FileExists(const std::string& path) {
     struct stat st;

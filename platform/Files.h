@@ -2,8 +2,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Files {
+
+// ASCII letters compared without case, every other byte as it is.
+bool SameText(std::string_view a, std::string_view b);
 
 // True for an existing regular file (or a link to one), false for folders.
 bool FileExists(const std::string& path);
