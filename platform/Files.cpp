@@ -39,7 +39,6 @@ std::vector<std::string> SplitGameName(const std::string& name) {
     return parts;
 }
 
-
 std::string Join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     return dir.back() == '/' ? dir + name : dir + "/" + name;
