@@ -8,24 +8,14 @@
 #include "engine/SorvikBmp.h"
 #include "engine/SorvikSheet.h"
 #include "engine/SorvikXyz.h"
+#include "tests/support/PictureTestUtil.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/writer/ImageWriter.h"
 
 namespace {
 
 std::string ErrorOf(const std::vector<uint8_t>& file) {
-    try {
-        TMemoryStream s(file);
-        TBitmap b;
-        LoadImageBytes(b, s);
-    } catch (const EInvalidGraphic& e) {
-        return e.what();
-    } catch (const EReadError&) {
-        return "read error";
-    } catch (const std::exception& e) {
-        return std::string("plain: ") + e.what();
-    }
-    return "";
+    return pictest::ReadError(LoadImageBytes, file);
 }
 
 TBitmap Load(const std::vector<uint8_t>& file) {

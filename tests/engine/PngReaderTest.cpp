@@ -8,6 +8,7 @@
 #include "engine/SorvikBmp.h"
 #include "engine/SorvikPng.h"
 #include "engine/SorvikSheet.h"
+#include "tests/support/PictureTestUtil.h"
 #include "tests/support/writer/ImageWriter.h"
 
 namespace {
@@ -137,16 +138,7 @@ TBitmap Decode(const std::vector<uint8_t>& file) {
 }
 
 std::string PngError(const std::vector<uint8_t>& file) {
-    try {
-        Decode(file);
-    } catch (const EInvalidGraphic& e) {
-        return e.what();
-    } catch (const EReadError&) {
-        return "read error";
-    } catch (const std::exception& e) {
-        return std::string("other: ") + e.what();
-    }
-    return "";
+    return pictest::ReadError(ReadPng, file);
 }
 
 class PngAgainstLibpng : public ::testing::TestWithParam<TLibpngPicture> {};

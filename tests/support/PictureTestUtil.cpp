@@ -55,6 +55,21 @@ writer::TIndexedImage HashImage(int32_t w, int32_t h) {
     return img;
 }
 
+std::string ReadError(void (*read)(TBitmap&, TStream&), const std::vector<uint8_t>& file) {
+    try {
+        TMemoryStream s(file);
+        TBitmap b;
+        read(b, s);
+    } catch (const EInvalidGraphic& e) {
+        return e.what();
+    } catch (const EReadError&) {
+        return "read error";
+    } catch (const std::exception& e) {
+        return std::string("plain: ") + e.what();
+    }
+    return "";
+}
+
 void FillBoard(TSorvikBoard& board, uint16_t color) {
     std::fill_n(board.GetBits(), static_cast<size_t>(board.Width()) * static_cast<size_t>(board.Height()),
                 color);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SorvikBmp.h"
 #include "engine/SorvikSheet.h"
 #include "tests/support/writer/ImageWriter.h"
 
@@ -25,6 +26,10 @@ void Fill(writer::TIndexedImage& img, int32_t x, int32_t y, int32_t w, int32_t h
 writer::TIndexedImage Blank(int32_t w, int32_t h);
 // HashIndex at every pixel, in the palette of PaletteColor.
 writer::TIndexedImage HashImage(int32_t w, int32_t h);
+
+// What reading the file raises: the picture message, "read error" when it is cut short, "plain: " and
+// the message of anything else; empty when it reads.
+std::string ReadError(void (*read)(TBitmap&, TStream&), const std::vector<uint8_t>& file);
 
 void FillBoard(TSorvikBoard& board, uint16_t color);
 // Pixels of the board that are not the colour.
