@@ -147,6 +147,7 @@ TEST(FieldScene, NewGameShowsTheMapWithThePartyOnIt) {
     ASSERT_EQ(frame.Width, 320);
     // The party's sprite: 24 x 32 above its tile's bottom edge, centred on the tile.
     EXPECT_EQ(frame.At(152, 112), Figure(0));
+    EXPECT_EQ(std::count(frame.Pixels.begin(), frame.Pixels.end(), Figure(0)), 24 * 32);
     // Grass elsewhere repeats tile by tile.
     EXPECT_EQ(frame.At(40, 40), frame.At(40 + 64, 40 + 32));
     EXPECT_NE(frame.At(40, 40), 0);
@@ -519,7 +520,9 @@ TEST(FieldScene, TimersMoveDownUnderATopMessage) {
         const int top = ChangedFromGrass(frame, 4, 4, 40, 16, 64);
         const int bottom = ChangedFromGrass(frame, 4, 220, 40, 16, -64);
         EXPECT_EQ(bottom > 0, messageAtTop);
-        if (!messageAtTop) EXPECT_GT(top, 0);
+        if (!messageAtTop) {
+            EXPECT_GT(top, 0);
+        }
     }
 }
 
