@@ -42,23 +42,21 @@ class SdlDisplay : public testing::Test {
                               Expected(Src(x, y)))
                         << "board " << x << "," << y << " scale " << scale;
     }
+    // A window of the frame's size times the scale shows the frame filling it.
+    void ExpectWindowAtScale(int scale) {
+        ASSERT_TRUE(window.SetMode(false, 320 * scale, 240 * scale));
+        window.Present(frame.data(), 320, 240, 320, {0, 0, 320 * scale, 240 * scale});
+        int32_t w = 0, h = 0;
+        window.SurfaceSize(w, h);
+        EXPECT_EQ(w, 320 * scale);
+        EXPECT_EQ(h, 240 * scale);
+        ExpectBoardAt(0, 0, scale);
+    }
 };
 
 TEST_F(SdlDisplay, WindowShowsTheFrameAtOneAndTwoTimes) {
-    ASSERT_TRUE(window.SetMode(false, 320, 240));
-    window.Present(frame.data(), 320, 240, 320, {0, 0, 320, 240});
-    int32_t w = 0, h = 0;
-    window.SurfaceSize(w, h);
-    EXPECT_EQ(w, 320);
-    EXPECT_EQ(h, 240);
-    ExpectBoardAt(0, 0, 1);
-
-    ASSERT_TRUE(window.SetMode(false, 640, 480));
-    window.Present(frame.data(), 320, 240, 320, {0, 0, 640, 480});
-    window.SurfaceSize(w, h);
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
-    ExpectBoardAt(0, 0, 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowAtScale(1));
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowAtScale(2));
 }
 
 TEST_F(SdlDisplay, FullScreenScalesTheVirtualScreenWithBlackAround) {
@@ -88,12 +86,7 @@ TEST_F(SdlDisplay, FullScreenScalesTheVirtualScreenWithBlackAround) {
     EXPECT_FALSE(window.SetMode(true, desktop.w + 1, 240));
 
     // Back to a window of its own size.
-    ASSERT_TRUE(window.SetMode(false, 320, 240));
-    window.Present(frame.data(), 320, 240, 320, {0, 0, 320, 240});
-    window.SurfaceSize(w, h);
-    EXPECT_EQ(w, 320);
-    EXPECT_EQ(h, 240);
-    ExpectBoardAt(0, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectWindowAtScale(1));
 }
 
 TEST_F(SdlDisplay, DisplayComponentPresentsThroughTheWindowSurface) {
