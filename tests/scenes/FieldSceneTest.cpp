@@ -527,3 +527,36 @@ TEST(FieldScene, TimersMoveDownUnderATopMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// Each frame a parallel common event counts variable 1 up, a parallel map event copies it into
+// variable 2 and the map interpreter, running an automatic page, copies that into variable 3: in the
+// field's order all three agree after every frame.
+TEST(FieldScene, CommonEventsThenMapEventsThenTheMapInterpreter) {
+    FieldGame g;
+    g.editDatabase = [](TOrvDataBase&) {
+        TOrvCommonEventItem& counter = *DbCommonEvents->GetOrCreate(1);
+        counter.start = TOrvCommonEventItem::stParallel;
+        writer::SetCommands(counter, {{10220, 0, "", {0, 1, 0, 1, 0, 1}}, {writer::kCmdEnd, 0, "", {}}});
+    };
+    TOrvEventPageItem& copy = g.AddSprite("Copy", 1, 1, 1, 0);
+    copy.trigger = 4;
+    writer::SetCommands(copy, {{10220, 0, "", {0, 2, 0, 0, 1, 1}}, {writer::kCmdEnd, 0, "", {}}});
+    TOrvEventPageItem& last = g.AddSprite("Last", 2, 1, 1, 0);
+    last.trigger = 3;
+    writer::SetCommands(last, {{10220, 0, "", {0, 3, 0, 0, 1, 2}}, {writer::kCmdEnd, 0, "", {}}});
+    int frames = 0, agreed = 0;
+    int32_t count = 0;
+    g.Play(2000, [&] {
+        if (!OnFieldAndShown()) return;
+        ++frames;
+        count = GameSystem->GetVariable(1);
+        agreed += count == GameSystem->GetVariable(2) && count == GameSystem->GetVariable(3);
+    });
+    EXPECT_GT(frames, 30);
+    EXPECT_EQ(agreed, frames);
+    EXPECT_GT(count, 30);
+}
+
+} // namespace
