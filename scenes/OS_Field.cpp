@@ -139,7 +139,7 @@ void TOrvFieldScene::Update() {
         for (int i = 0; i < GameMap->CharacterCount(); ++i)
             if (TOrvgCharacter* c = GameMap->GetCharacter(i)) c->UpdatedThisFrame = false;
     UpdateParallelCommonEvents();
-    // The count is asked again each time: an event's own update may not shrink the list under us.
+    // The count is read on every pass, so a list that changes during an update is never overrun.
     if (GameMap)
         for (int i = 0; i < GameMap->CharacterCount(); ++i)
             if (TOrvgCharacter* c = GameMap->GetCharacter(i)) c->Update();
