@@ -303,15 +303,17 @@ struct FfmpegMovie::Impl {
         return std::max<int64_t>(t, lastVideoMs < 0 ? 0 : lastVideoMs);
     }
 
+    // The decoder's next frame into `decoded`; false while it has none ready, and for good once it ends.
+    bool ReceiveFrame(AVCodecContext* codec, bool& ended) {
+        const int r = avcodec_receive_frame(codec, decoded.get());
+        if (r == AVERROR_EOF) ended = true;
+        if (r < 0) return false;
+        errorsInRow = 0;
+        return true;
+    }
+
     void TakeVideoFrames() {
-        for (;;) {
-            const int r = avcodec_receive_frame(video.get(), decoded.get());
-            if (r == AVERROR_EOF) {
-                videoEnded = true;
-                return;
-            }
-            if (r < 0) return;
-            errorsInRow = 0;
+        while (ReceiveFrame(video.get(), videoEnded)) {
             const int64_t t = VideoTime(decoded.get());
             lastVideoMs = t;
             videoEndMs = t + frameMs;
@@ -410,14 +412,7 @@ struct FfmpegMovie::Impl {
     }
 
     void TakeSoundFrames() {
-        for (;;) {
-            const int r = avcodec_receive_frame(audio.get(), decoded.get());
-            if (r == AVERROR_EOF) {
-                audioEnded = true;
-                return;
-            }
-            if (r < 0) return;
-            errorsInRow = 0;
+        while (ReceiveFrame(audio.get(), audioEnded)) {
             const AVFrame* f = decoded.get();
             int64_t t = soundEndMs;
             if (f->best_effort_timestamp != AV_NOPTS_VALUE) {
