@@ -32,6 +32,12 @@ int32_t FlashChannel(int32_t value) {
     return std::clamp(value, 0, 31);
 }
 
+// A frame's entry of a per-frame table; none (all zero) outside it.
+template <class T> T FrameEntry(const std::vector<T>& table, int32_t frame) {
+    if (frame < 0 || static_cast<size_t>(frame) >= table.size()) return T{};
+    return table[static_cast<size_t>(frame)];
+}
+
 } // namespace
 
 TOrvAnimationGraphic::TOrvAnimationGraphic() {
@@ -183,18 +189,15 @@ void TOrvAnimationGraphic::PlayFrameSound(int32_t frame, const TAnimationSoundPr
 }
 
 TAnimationFlash TOrvAnimationGraphic::GetTargetFlash(int32_t frame) const {
-    if (frame < 0 || static_cast<size_t>(frame) >= targetFlash_.size()) return {};
-    return targetFlash_[static_cast<size_t>(frame)];
+    return FrameEntry(targetFlash_, frame);
 }
 
 TAnimationFlash TOrvAnimationGraphic::GetScreenFlash(int32_t frame) const {
-    if (frame < 0 || static_cast<size_t>(frame) >= screenFlash_.size()) return {};
-    return screenFlash_[static_cast<size_t>(frame)];
+    return FrameEntry(screenFlash_, frame);
 }
 
 uint16_t TOrvAnimationGraphic::GetShake(int32_t frame) const {
-    if (frame < 0 || static_cast<size_t>(frame) >= shake_.size()) return 0;
-    return shake_[static_cast<size_t>(frame)];
+    return FrameEntry(shake_, frame);
 }
 
 int32_t TOrvAnimationGraphic::GetTimingSpan() const {
