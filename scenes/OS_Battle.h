@@ -18,4 +18,9 @@ public:
     int32_t formation = 0;
     int32_t battleCondition = 0;
     int32_t terrainId = 0;
+    bool defeatHandled = false;
+    bool firstStrike = false;
+    bool eventBattle = false;
+    // The field was dark when the battle started: it is not shown again with a transition afterwards.
+    bool keepFieldErased = false;
 };
