@@ -15,6 +15,7 @@
 #include "state/OGD_System.h"
 #include "tests/support/GameRunner.h"
 #include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/ImageWriter.h"
 
 namespace {
 
@@ -130,7 +131,13 @@ TEST(GameMain, BattleTestSetsUpTheBattleFromItsArguments) {
             DbBattleSettings->placement = c.placement;
             DbSystem->battleTestBackdrop = "Plains";
             DbTerrains->ById(1).backdropFile = "Cave";
+            // An empty troop, won at once, and the two backdrops.
+            DbMonsterGroups->GetOrCreate(3);
             writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
+            std::filesystem::create_directories(run.folder + "Backdrop");
+            for (const char* name : {"Plains", "Cave"})
+                writer::WriteBytes(run.folder + "Backdrop/" + name + ".bmp",
+                                   writer::BmpBytes(writer::PatternImage(320, 160, 16, 1)));
         }
         int32_t troop = -1, formation = -1, condition = -1, terrain = -1;
         std::string backdrop;

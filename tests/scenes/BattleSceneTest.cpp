@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "database/DataBaseObj.h"
+#include "database/OD_Battle.h"
+#include "database/OD_Item.h"
+#include "database/OD_MonGroup.h"
+#include "database/OD_Monster.h"
+#include "database/OD_Player.h"
+#include "database/OD_System.h"
+#include "database/OD_Vocabulary.h"
+#include "platform/KeyMirror.h"
+#include "scenes/GameScenes.h"
+#include "scenes/OS_Battle.h"
+#include "state/OGD_Monster.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
+#include "state/OGD_System.h"
+#include "tests/support/GameRunner.h"
+#include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/ImageWriter.h"
+
+namespace {
+
+TEST(BattleFormulas, EscapeChanceFromAverageAgilities) {
+    struct Case {
+        int32_t enemy, party, chance;
+    } cases[] = {
+        {50, 50, 50},               // equal
+        {100, 50, 0},               // twice the party's, clamped
+        {25, 100, 100},             // a quarter, clamped from 125
+        {3, 8, 100},                // 150 - 38 clamps
+        {10, 0, 0},                 // a party average of 0 counts as 1
+        {1, 3, 100},    {7, 8, 62}, // 87.5 rounds to even: 88
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TOrvBattleScene::EscapeChanceFor(c.enemy, c.party), c.chance) << c.enemy << "/" << c.party;
+}
+
+TEST(BattleFormulas, GaugeGrowthIsIntegerAndGuardsAZeroSum) {
+    EXPECT_EQ(GaugeIncrement(100, 99), 3000);
+    EXPECT_EQ(GaugeIncrement(20, 9), 1500);  // 300000 div (2000 div 10)
+    EXPECT_EQ(GaugeIncrement(300, 10), 110); // 300000 div 2727
+    EXPECT_EQ(GaugeIncrement(1, 0), 3000);
+    EXPECT_EQ(GaugeIncrement(0, 0), 0);
+}
+
+// A battle test game: one hero with the attack command against a troop of one monster.
+class BattleRun : public ::testing::Test {
+  protected:
+    static void Picture(const std::string& path) {
+        writer::TIndexedImage image;
+        image.width = 32;
+        image.height = 32;
+        image.palette = {{0, 0, 0}, {200, 40, 40}};
+        image.pixels.assign(32 * 32, 1);
+        writer::WriteBytes(path, writer::BmpBytes(image));
+    }
+
+    void WriteGame(const std::function<void(TOrvMonsterItem& monster, TOrvPlayerItem& hero)>& edit) {
+        std::filesystem::create_directories(run.folder + "Backdrop");
+        std::filesystem::create_directories(run.folder + "Monster");
+        Picture(run.folder + "Backdrop/Field.bmp");
+        Picture(run.folder + "Monster/Slime.bmp");
+        TOrvDataBase db;
+        DbSystem->battleTestBackdrop = "Field";
+        DbBattleSettings->layout = 0;
+        TOrvBattleCMDItem& attack = *DbBattleSettings->commands.GetOrCreate(1);
+        attack.name = "Attack";
+        attack.kind = TOrvBattleCMDItem::ckAttack;
+        TOrvPlayerItem& hero = *DbHeroes->GetOrCreate(1);
+        hero.name = "Ayla";
+        for (int p = 0; p < 6; ++p)
+            for (int level = 1; level <= 99; ++level)
+                hero.SetParameter(p, level, p == 2 ? 500 : 100);
+        hero.battleCommands[0] = 1;
+        for (int i = 1; i < 6; ++i)
+            hero.battleCommands[i] = -1;
+        DbSystem->testParty.Add()->heroId = 1;
+        TOrvItemItem& herb = *DbItems->GetOrCreate(1);
+        herb.name = "Herb";
+        herb.type = TOrvItemItem::itMedicine;
+        DbItems->GetOrCreate(2)->name = "Shell";
+        TOrvMonsterItem& slime = *DbMonsters->GetOrCreate(1);
+        slime.name = "Slime";
+        slime.graphic = "Slime";
+        slime.maxHp = 5;
+        slime.agility = 1;
+        slime.experience = 12;
+        slime.money = 34;
+        slime.dropItem = 2;
+        slime.dropChance = 100;
+        slime.actions.Add()->rating = 5;
+        TOrvMonGroupItem& group = *DbMonsterGroups->GetOrCreate(1);
+        TOrvMonGroupMonsterItem& member = *group.members.Add();
+        member.monsterId = 1;
+        member.x = 100;
+        member.y = 100;
+        DbVocabulary->victory = "Won";
+        edit(slime, hero);
+        writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
+    }
+
+    // Runs the battle test, pressing the decision key every few frames, and samples the battle.
+    int RunBattle(uint64_t closeAtMs) {
+        for (int64_t f = 20; f < 2000; f += 7) {
+            run.platform.events.PushKey(vk::Return, FramesToMs(f));
+            TPlatformEvent up;
+            up.Kind = TEventKind::KeyUp;
+            up.Key = vk::Return;
+            run.platform.events.Push(up, FramesToMs(f + 2));
+        }
+        run.events.probe = [this] {
+            if (!BattleScene || !GameSystem || GameSystem->sceneNumber != 2) return;
+            result = BattleScene->lastResult;
+            if (GamePartyInfo) {
+                money = GamePartyInfo->Money;
+                shells = GamePartyInfo->GetItemCount(2);
+                if (TOrvgPlayerItem* h = GamePartyInfo->GetMember(0)) exp = h->GetExp();
+            }
+            if (BattleScene->defeatCountdown) sawDefeatCountdown = true;
+            if (BattleScene->victoryCountdown) sawVictoryCountdown = true;
+        };
+        return run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, closeAtMs);
+    }
+
+    TGameRunner run;
+    int32_t result = -1, money = -1, shells = -1, exp = -1;
+    bool sawDefeatCountdown = false, sawVictoryCountdown = false;
+};
+
+TEST_F(BattleRun, VictoryGivesExperienceMoneyAndTheDropAndEndsTheProgram) {
+    WriteGame([](TOrvMonsterItem&, TOrvPlayerItem&) {});
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_TRUE(sawVictoryCountdown);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(money, 34);
+    EXPECT_EQ(exp, 12);
+    EXPECT_EQ(shells, 1);
+    // The program closed itself long before the window was asked to.
+    EXPECT_LT(run.platform.clock.Milliseconds(), 60000u);
+}
+
+TEST_F(BattleRun, DefeatWhenEveryHeroFallsEndsWithResultTwo) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        slime.maxHp = 9999;
+        slime.attack = 999;
+        slime.agility = 999;
+        for (int level = 1; level <= 99; ++level) {
+            hero.SetParameter(0, level, 1);
+            hero.SetParameter(3, level, 1);
+            hero.SetParameter(5, level, 1);
+        }
+    });
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_TRUE(sawDefeatCountdown);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(money, 0);
+}
+
+TEST_F(BattleRun, ATroopWithoutEnemiesIsWonAtOnce) {
+    WriteGame([](TOrvMonsterItem&, TOrvPlayerItem&) { DbMonsterGroups->GetOrCreate(1)->members.Clear(); });
+    EXPECT_EQ(RunBattle(30000), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(money, 0);
+}
+
+TEST_F(BattleRun, AMissingTroopEndsWithTheMonsterGroupMessage) {
+    WriteGame([](TOrvMonsterItem&, TOrvPlayerItem&) { DbMonsterGroups->Clear(); });
+    RunBattle(5000);
+    ASSERT_EQ(run.platform.window.Messages.size(), 1u);
+    EXPECT_EQ(run.platform.window.Messages[0].second,
+              "Event script referenced a monster group that does not exist.");
+}
+
+} // namespace
