@@ -11,23 +11,18 @@
 #include "engine/RuntimeData.h"
 #include "platform/NullMovie.h"
 #include "platform/NullPlatform.h"
+#include "tests/support/NullDisplay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct MovieFixture : testing::Test {
-    NullPlatform p;
-    TDisplayPlatform platform{&p.clock, &p.window, &p.events, &p.keys};
-    TSorvikDraw draw{platform};
+struct MovieFixture : testing::Test, TNullDisplay {
     NullMovie movie;
     TSorvikMoviePlayer player{draw, platform, &movie};
 
     void SetUp() override {
-        draw.SetFrameRate(60);
-        draw.SetMaxLag(20);
         draw.SetScreenZoom(true);
-        draw.SetScreenMode(smWindow);
         draw.Initialize();
         // A board whose every pixel tells where it is.
         TSorvikBoard& board = *draw.Board();

@@ -7,26 +7,11 @@
 #include <vector>
 
 #include "platform/NullPlatform.h"
+#include "tests/support/NullDisplay.h"
 
 namespace {
 
-struct Display {
-    NullPlatform p;
-    TSorvikDraw draw{TDisplayPlatform{&p.clock, &p.window, &p.events, &p.keys}};
-    explicit Display(TScreenMode mode = smWindow, int rate = 60) {
-        draw.SetFrameRate(rate);
-        draw.SetMaxLag(20);
-        draw.SetScreenMode(mode);
-    }
-    int64_t Count(const std::string& call) const {
-        return std::count(p.window.Calls.begin(), p.window.Calls.end(), call);
-    }
-    size_t IndexOf(const std::string& prefix) const {
-        for (size_t i = p.window.Calls.size(); i-- > 0;)
-            if (p.window.Calls[i].rfind(prefix, 0) == 0) return i;
-        return SIZE_MAX;
-    }
-};
+using Display = TNullDisplay;
 
 TEST(FrameSchedule, SixtyFramesFallDueInEverySecond) {
     Display d;
@@ -75,7 +60,7 @@ TEST(FrameSchedule, RateAndLagLimitsIgnoreBadValues) {
     }
     d.draw.SetMaxLag(7);
     EXPECT_EQ(d.draw.MaxLag(), 7);
-    TSorvikDraw fresh{TDisplayPlatform{&d.p.clock, &d.p.window, &d.p.events, &d.p.keys}};
+    TSorvikDraw fresh{d.platform};
     EXPECT_EQ(fresh.FrameRate(), 20);
     EXPECT_DOUBLE_EQ(fresh.FrameInterval(), 50.0);
     EXPECT_EQ(fresh.MaxLag(), 4);
