@@ -260,6 +260,15 @@ std::map<std::pair<std::string, std::string>, TResourceRef>& Resources() {
     return table;
 }
 
+template <class TTest> bool EveryPixel(const TSorvikSheet& sheet, const TRect& r, TTest&& test) {
+    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+        const uint8_t* row = sheet.GetScanLine(y);
+        for (int32_t x = r.Left; x < r.Right; ++x)
+            if (!test(row[x])) return false;
+    }
+    return true;
+}
+
 // A picture that fails to load leaves the sheet as it stands; the failure is raised only when asked.
 template <class TLoad> void LoadOrRaise(bool raise, TLoad&& load) {
     try {
@@ -527,21 +536,11 @@ bool TSorvikSheet::SameArea(const TRect& a, const TRect& b) const {
 }
 
 bool TSorvikSheet::IsAreaClear(const TRect& r) const {
-    for (int32_t y = r.Top; y < r.Bottom; ++y) {
-        const uint8_t* row = GetScanLine(y);
-        for (int32_t x = r.Left; x < r.Right; ++x)
-            if (row[x] != 0) return false;
-    }
-    return true;
+    return EveryPixel(*this, r, [](uint8_t i) { return i == 0; });
 }
 
 bool TSorvikSheet::IsAreaSolid(const TRect& r) const {
-    for (int32_t y = r.Top; y < r.Bottom; ++y) {
-        const uint8_t* row = GetScanLine(y);
-        for (int32_t x = r.Left; x < r.Right; ++x)
-            if (row[x] == 0) return false;
-    }
-    return true;
+    return EveryPixel(*this, r, [](uint8_t i) { return i != 0; });
 }
 
 void TSorvikSheet::FillRect(const TRect& r, uint8_t index) {
