@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "database/OD_Ground.h"
+#include "scenes/OS_Battle.h"
+#include "tests/state/TroopFixture.h"
+
+namespace {
+
+// Two monsters of a troop and three heroes, without a display: rules that need no frame loop.
+class BattleRules : public TroopTest {
+  protected:
+    void SetUp() override {
+        TroopTest::SetUp();
+        WritePicture("Slime", 16, 16);
+        AddMonster(1, "Slime").graphic = "Slime";
+        AddMonster(2, "Bat").graphic = "Slime";
+        TOrvMonGroupItem& group = AddGroup(1);
+        AddMember(group, 1, 60, 100);
+        AddMember(group, 2, 200, 100);
+        ResetState();
+        Party({1, 2});
+    }
+    void Troop() { EnemyTroop->SetupTroop(1, 0, 0, 0, false); }
+};
+
+TEST_F(BattleRules, MissChanceFromHitRateAgilityEvasionAndRow) {
+    DbMonsters->ById(1).agility = 50;
+    DbMonsters->ById(2).agility = 100;
+    Troop();
+    TOrvgMonsterItem& slow = Enemy(0);
+    TOrvgMonsterItem& fast = Enemy(1);
+    // 100 - 90 = 10, times (100 / 50 - 1) x 0.5 + 1.
+    EXPECT_DOUBLE_EQ(TOrvBattleScene::PhysicalMissChance(slow, fast, 0), 15.0);
+    EXPECT_DOUBLE_EQ(TOrvBattleScene::PhysicalMissChance(fast, slow, 0), 10.0 * 0.75);
+
+    TOrvgPlayerItem& hero = Hero(1);
+    const double base = TOrvBattleScene::PhysicalMissChance(slow, hero, 4);
+    struct Case {
+        int32_t condition, row;
+        double bonus;
+    } cases[] = {{0, 0, 0}, {0, 1, 25}, {1, 1, 25}, {2, 0, 25}, {2, 1, 0}, {3, 0, 25}, {4, 1, 0}};
+    for (const Case& c : cases) {
+        hero.Row = c.row;
+        EXPECT_DOUBLE_EQ(TOrvBattleScene::PhysicalMissChance(slow, hero, c.condition), base + c.bonus)
+            << c.condition << " row " << c.row;
+    }
+}
+
+TEST_F(BattleRules, ATargetThatCannotActIsNeverMissed) {
+    TOrvStatusItem& sleep = AddCondition(2, 60);
+    sleep.restriction = 1;
+    Troop();
+    Enemy(1).AddCondition(2);
+    ASSERT_FALSE(Enemy(1).CanAct());
+    EXPECT_DOUBLE_EQ(TOrvBattleScene::PhysicalMissChance(Enemy(0), Enemy(1), 0), 0.0);
+}
+
+TEST_F(BattleRules, DefendingHalvesDamageAndStrongDefenceHalvesAgain) {
+    DbMonsters->ById(1).maxHp = 5000;
+    Troop();
+    TOrvgMonsterItem& e = Enemy(0);
+    e.Action->Kind = TOrvgUnitActItem::akBasic;
+    e.Action->BasicKind = 2;
+    EXPECT_TRUE(BattleScene->DealDamage(e, 101, 100, 0));
+    EXPECT_EQ(e.Hp, 5000 - 50);
+
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.Hp = hero.GetMaxHp();
+    hero.StrongDefense = true;
+    hero.Action->Kind = TOrvgUnitActItem::akBasic;
+    hero.Action->BasicKind = 2;
+    const int32_t hp = hero.Hp;
+    BattleScene->DealDamage(hero, 4 * (hp - 1) + 3, 100, 0);
+    EXPECT_EQ(hero.Hp, 1);
+    // The cap of 9999 comes after the halving.
+    hero.StrongDefense = false;
+    hero.Action->BasicKind = 0;
+    e.Hp = 5000;
+    e.Action->BasicKind = 0;
+    BattleScene->DealDamage(e, 20000, 100, 0);
+    EXPECT_EQ(e.Hp, 0);
+    EXPECT_GT(e.DeathTimer, 0);
+}
+
+TEST_F(BattleRules, RatesAndNegativeDamage) {
+    DbMonsters->ById(1).maxHp = 100;
+    Troop();
+    TOrvgMonsterItem& e = Enemy(0);
+    EXPECT_FALSE(BattleScene->DealDamage(e, 10, 0, 0));
+    EXPECT_EQ(e.Hp, 100);
+    e.Hp = 50;
+    EXPECT_TRUE(BattleScene->DealDamage(e, -20, 100, 0));
+    EXPECT_EQ(e.Hp, 70);
+    // Healing the dead does nothing.
+    e.Hp = 0;
+    EXPECT_FALSE(BattleScene->HealHp(e, 20, 100));
+    EXPECT_EQ(e.Hp, 0);
+}
+
+TEST_F(BattleRules, ConditionsInflictedOnceAndCured) {
+    AddCondition(2, 60);
+    Troop();
+    TOrvgMonsterItem& e = Enemy(0);
+    EXPECT_TRUE(BattleScene->InflictCondition(e, 2, 100));
+    EXPECT_TRUE(e.HasCondition(2));
+    // Already present: an effect without change.
+    EXPECT_TRUE(BattleScene->InflictCondition(e, 2, 0));
+    EXPECT_FALSE(BattleScene->CureCondition(e, 2, 0));
+    EXPECT_TRUE(BattleScene->CureCondition(e, 2, 100));
+    EXPECT_FALSE(e.HasCondition(2));
+    // A condition id without a record.
+    EXPECT_FALSE(BattleScene->InflictCondition(e, 40, 100));
+}
+
+TEST_F(BattleRules, RetargetingPicksTheFirstLivingEnemy) {
+    Troop();
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.Action->TargetSide = 3;
+    hero.Action->TargetIndex = 0;
+    Enemy(0).Hp = 0;
+    EXPECT_TRUE(BattleScene->RetargetIfDead(hero));
+    EXPECT_EQ(hero.Action->TargetIndex, 1);
+    Enemy(1).Hp = 0;
+    EXPECT_FALSE(BattleScene->RetargetIfDead(hero));
+    // An index from data far outside the troop.
+    hero.Action->TargetIndex = 1000;
+    Enemy(1).Hp = 3;
+    EXPECT_TRUE(BattleScene->RetargetIfDead(hero));
+    EXPECT_EQ(hero.Action->TargetIndex, 1);
+}
+
+} // namespace
