@@ -2,6 +2,18 @@
 
 #include <algorithm>
 
+namespace {
+
+TPlatformEvent KeyEvent(TEventKind kind, int virtualKey, bool alt) {
+    TPlatformEvent e;
+    e.Kind = kind;
+    e.Key = virtualKey;
+    e.Alt = alt;
+    return e;
+}
+
+} // namespace
+
 NullEvents::NullEvents(NullClock* clock, NullKeyMirror* keys) : clock_(clock), keys_(keys) {
     if (clock_) clock_->NextEventTime = [this] { return NextTime(); };
 }
@@ -49,20 +61,12 @@ void NullEvents::Push(const TPlatformEvent& event, uint64_t atMs) {
 }
 
 void NullEvents::PushKey(int virtualKey, uint64_t atMs, bool alt) {
-    TPlatformEvent e;
-    e.Kind = TEventKind::KeyDown;
-    e.Key = virtualKey;
-    e.Alt = alt;
-    Push(e, atMs);
+    Push(KeyEvent(TEventKind::KeyDown, virtualKey, alt), atMs);
 }
 
 void NullEvents::PushKeyPress(int virtualKey, uint64_t atMs, bool alt) {
     PushKey(virtualKey, atMs, alt);
-    TPlatformEvent e;
-    e.Kind = TEventKind::KeyUp;
-    e.Key = virtualKey;
-    e.Alt = alt;
-    Push(e, atMs);
+    Push(KeyEvent(TEventKind::KeyUp, virtualKey, alt), atMs);
 }
 
 void NullEvents::PushClose(uint64_t atMs) {
