@@ -1,12 +1,11 @@
 #include "engine/GR_CharSet.h"
 
 #include "engine/RuntimeData.h"
+#include "platform/Files.h"
 
 namespace {
 
-bool IsLeadByte(uint8_t b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+using Files::IsLeadByte;
 
 uint8_t FoldAscii(uint8_t b) {
     return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 'a' + 'A') : b;

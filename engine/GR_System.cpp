@@ -6,14 +6,13 @@
 #include "engine/ExFontData.h"
 #include "engine/HelperUtils.h"
 #include "engine/RuntimeData.h"
+#include "platform/Files.h"
 
 namespace {
 
 constexpr int32_t kGlyph = TGlyph::Size;
 
-bool IsLeadByte(uint8_t b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+using Files::IsLeadByte;
 
 // Full-width comma and full stops, which may touch the sheet's right edge.
 bool MayTouchEdge(uint8_t lead, uint8_t trail) {

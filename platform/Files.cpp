@@ -15,10 +15,6 @@ namespace Files {
 
 namespace {
 
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // Splits at "\" and "/", keeping double-byte characters whole; empty components are dropped.
 std::vector<std::string> SplitGameName(const std::string& name) {
     std::vector<std::string> parts;

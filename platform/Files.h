@@ -1,6 +1,7 @@
 // File-system tests, the user's folders, and the lookup of file names that come from game data.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ std::string DesktopFolder();
 std::string TempFolder();
 // $XDG_CONFIG_HOME, else ~/.config.
 std::string ConfigFolder();
+
+// The first byte of a double-byte Shift-JIS character.
+inline bool IsLeadByte(uint8_t c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Shift-JIS (code page 932) to UTF-8; empty when the bytes are not valid Shift-JIS.
 std::string ShiftJisToUtf8(const std::string& text);
