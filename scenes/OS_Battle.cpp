@@ -23,6 +23,7 @@
 #include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Debug.h"
+#include "state/OGD_HeroSprite.h"
 #include "state/OGD_Monster.h"
 #include "state/OGD_Panorama.h"
 #include "state/OGD_PartyInfo.h"
@@ -84,6 +85,15 @@ TOrvBattleScene::TOrvBattleScene()
     ScripterLinks.enemyAt = [](int32_t index) -> TOrvgUnitItem* {
         return EnemyTroop ? EnemyTroop->EnemyAt(index) : nullptr;
     };
+    BattleLinks.attackTarget = [this](TOrvgUnitItem& user, TOrvgUnitItem& target) {
+        AttackTarget(user, target);
+    };
+    BattleLinks.applySkill = [this](TOrvgUnitItem& user) { ApplySkill(user); };
+    BattleLinks.runBattleEvents = [this](TOrvgUnitItem& user, int32_t timing) {
+        RunBattleEvents(&user, timing);
+    };
+    BattleLinks.victory = [this] { return victoryCountdown || endPhase == 2; };
+    BattleLinks.autoMode = [this] { return autoBattleChosen; };
     ScripterHooks.abortBattle = [this] { AbortBattle(); };
     ScripterHooks.setEscapeChance = [this](int32_t percent) { escapeChance = percent; };
     ScripterHooks.flee = [this](TOrvgUnitItem& battler) { Flee(battler); };
@@ -104,6 +114,7 @@ TOrvBattleScene::~TOrvBattleScene() {
     ScripterLinks.readyHeroQueue = nullptr;
     ScripterLinks.battlePartyChanged = nullptr;
     ScripterLinks.enemyAt = nullptr;
+    BattleLinks = TOrvgBattleLinks{};
     ScripterHooks.abortBattle = nullptr;
     ScripterHooks.setEscapeChance = nullptr;
     ScripterHooks.flee = nullptr;
@@ -153,7 +164,6 @@ void TOrvBattleScene::Reset() {
     defeatCountdown = victoryCountdown = false;
     targetCursorShown = false;
     autoBattleChosen = false;
-    autoHeroes.clear();
     lastTargetSide = 0;
     lastTargetIndex = -1;
     lastActingHeroId = 0;
@@ -391,14 +401,11 @@ void TOrvBattleScene::CommandAuto() {
 }
 
 void TOrvBattleScene::SetAutoThisBattle(TOrvgPlayerItem& hero, bool on) {
-    if (on)
-        autoHeroes.insert(hero.id);
-    else
-        autoHeroes.erase(hero.id);
+    hero.AutoBattleNow = on;
 }
 
 bool TOrvBattleScene::IsAutoThisBattle(const TOrvgPlayerItem& hero) const {
-    return autoHeroes.count(hero.id) > 0;
+    return hero.AutoBattleNow;
 }
 
 void TOrvBattleScene::SlideWindowsOut() {
@@ -995,8 +1002,12 @@ void TOrvBattleScene::DrawBattlers() {
     for (int32_t i = 0; i < PartySize(); ++i)
         if (TOrvgPlayerItem* h = Member(i)) order.push_back({h->id, h->Y + 24, 1, h});
     std::stable_sort(order.begin(), order.end(), CompareDrawOrder);
-    for (const TOrder& o : order)
-        if (o.kind == 0) static_cast<TOrvgMonsterItem*>(o.battler)->DrawBattler(board);
+    for (const TOrder& o : order) {
+        if (o.kind == 0)
+            static_cast<TOrvgMonsterItem*>(o.battler)->DrawBattler(board);
+        else
+            static_cast<TOrvgPlayerItem*>(o.battler)->DrawBattleSprite(board);
+    }
     for (const TOrder& o : order)
         o.battler->DrawDamagePopup(board, o.battler->ShakeOffset, 0);
 }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -167,7 +166,6 @@ class TOrvBattleScene : public TOrvScene {
     uint8_t reflectionDirection = 0;
     bool reflectionAllowed = false;
     bool autoBattleChosen = false;
-    std::set<int32_t> autoHeroes;
     uint8_t lastTargetSide = 0;
     int32_t lastTargetIndex = -1;
     int32_t lastActingHeroId = 0;

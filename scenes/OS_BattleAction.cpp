@@ -121,8 +121,8 @@ bool TOrvBattleScene::PerformAction(TOrvgUnitItem& b) {
         b.ActionProgress = 0;
         break;
     }
-    // Without the hero's battle motion the action is over once its effect is applied.
-    if (b.IsHero()) b.ActionProgress = 0;
+    // An action without a motion of its own ends through the sprite's finishing pose.
+    if (b.IsHero() && b.ActionProgress == 2 && (b.BattleState == 0 || b.BattleState == 9)) b.BattleState = 15;
     firstStrike = false;
     if (a.SwitchOn > 0) GameSystem->SetSwitch(a.SwitchOn, true);
     if (a.SwitchOff > 0) GameSystem->SetSwitch(a.SwitchOff, false);
@@ -212,6 +212,59 @@ void TOrvBattleScene::PerformBasicAction(TOrvgUnitItem& b) {
 void TOrvBattleScene::SetAttackMotion(TOrvgPlayerItem& hero) {
     hero.BattleState = 12;
     hero.AnimCounter = 0;
+    for (auto& t : hero.Trail)
+        t = {hero.HomeX, hero.HomeY};
+    const TOrvgUnitActItem& a = *hero.Action;
+    int32_t m = 0, v = 0;
+    const TOrvCBADataItem* motion = nullptr;
+    if (a.Kind == TOrvgUnitActItem::akSkill) {
+        if (const TOrvSkillItem* skill = DbSkills->Find(a.SkillId)) {
+            motion = skill->motions.Find(hero.id);
+            if (motion) {
+                m = motion->movement;
+                v = motion->afterImages;
+                if (m > 2 && skill->scope != 0) m = 0;
+            }
+        }
+    } else {
+        const TOrvItemItem* weapon = DbItems->Find(hero.GetEquipment(0));
+        if (!weapon || hero.GetEquipment(0) == 0) {
+            const TOrvItemItem* second = DbItems->Find(hero.GetEquipment(1));
+            weapon = second && second->IsWeapon() ? second : nullptr;
+        }
+        if (weapon && (motion = weapon->motions.Find(hero.id)) != nullptr) {
+            m = motion->movement;
+            v = motion->afterImages;
+        } else if (!weapon) {
+            hero.RepeatSetting = 1;
+        }
+    }
+    hero.AfterImages = v;
+    if (m > 2 && a.TargetSide != 3) m = 0;
+    hero.Movement = m;
+    if (a.TargetSide == 3) {
+        if (TOrvgMonsterItem* e = EnemyTroop->EnemyAt(a.TargetIndex)) {
+            const int32_t ex = e->X, h = e->Picture ? e->Picture->Width() / 2 : 0;
+            if (hero.Facing == 1) {
+                if (ex >= hero.HomeX)
+                    hero.TargetX = ex - h;
+                else {
+                    hero.Facing = 0;
+                    hero.TargetX = ex + h;
+                }
+            } else if (hero.HomeX >= ex) {
+                hero.TargetX = ex + h;
+            } else {
+                hero.Facing = 1;
+                hero.TargetX = ex - h;
+            }
+            if (m == 3) hero.TargetY = e->Y;
+        }
+    }
+    if (m == 1 || m == 2) {
+        hero.TargetX = hero.Facing == 1 ? hero.HomeX + 24 : hero.HomeX - 24;
+        hero.TargetY = hero.HomeY;
+    }
 }
 
 void TOrvBattleScene::PerformAttack(TOrvgUnitItem& b) {
@@ -221,10 +274,12 @@ void TOrvBattleScene::PerformAttack(TOrvgUnitItem& b) {
     if (b.HalvesSpCost()) cost = (cost + 1) / 2;
     b.DamageSp(cost);
     TOrvgUnitActItem& a = *b.Action;
-    if (b.IsEnemy()) {
-        const int32_t target = a.TargetSide == 1 ? a.TargetIndex : a.TargetSide == 2 ? -1 : -2;
-        HeroRoster->StartAnimation(1, b.GetMirrorFlag(true), target);
-    }
+    // The hero's sprite strikes at its hit frame.
+    if (b.IsHero()) return;
+    HeroRoster->StartAnimation(1, b.GetMirrorFlag(true),
+                               a.TargetSide == 1   ? a.TargetIndex
+                               : a.TargetSide == 2 ? -1
+                                                   : -2);
     switch (a.TargetSide) {
     case 1:
         if (TOrvgPlayerItem* t = Member(a.TargetIndex)) AttackTarget(b, *t);

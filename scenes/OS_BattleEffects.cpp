@@ -73,11 +73,19 @@ void TOrvBattleScene::PerformSkill(TOrvgUnitItem& b) {
     b.ActingKind = 1;
     const TOrvSkillItem* s = DbSkills->Find(b.Action->SkillId);
     if (!s) return;
-    if (b.IsHero()) SetAttackMotion(static_cast<TOrvgPlayerItem&>(b));
+    if (b.IsHero()) {
+        TOrvgPlayerItem& hero = static_cast<TOrvgPlayerItem&>(b);
+        hero.AfterImages = hero.Movement = 0;
+        hero.RepeatSetting = 1;
+        hero.Ranged = false;
+        SetAttackMotion(hero);
+    }
     messageWindow.Open();
     messageWindow.SetLine(0, s->name);
     Wait(10, 40);
     messageWindow.Close();
+    // The hero's sprite pays the cost and applies the skill at its hit frame.
+    if (b.IsHero()) return;
     if (b.Action->Kind != TOrvgUnitActItem::akItem) b.DamageSp(TOrvgUnitItem::GetSkillSpCost(b, *s));
     ApplySkill(b);
 }
