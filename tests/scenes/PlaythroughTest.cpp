@@ -1,0 +1,271 @@
+// The whole program played on the null platform: title, field, events, menu, saving, battle and game over.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "database/DataBaseObj.h"
+#include "database/OD_MapTree.h"
+#include "scenes/GameDataUnit.h"
+#include "scenes/GameScenes.h"
+#include "scenes/GameWindows.h"
+#include "state/OGD_Event.h"
+#include "state/OGD_Map.h"
+#include "state/OGD_Party.h"
+#include "state/OGD_System.h"
+#include "tests/scenes/SceneScript.h"
+#include "tests/support/writer/DemoPictures.h"
+#include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/ImageWriter.h"
+#include "tests/support/writer/MapWriter.h"
+
+namespace {
+
+using writer::Command;
+
+constexpr int32_t kStartX = 9, kStartY = 8;
+
+// The demo game with the villager standing still below the tile right of the start and the sign right
+// of that tile; change edits the map before it is written.
+void WritePlayGame(TGameRunner& run, const std::function<void(TOrvMap&)>& change = {}) {
+    {
+        TOrvDataBase db;
+        DbHeroes->ById(1).name = "Ayla";
+        DbHeroes->ById(1).charsetName = "Hero";
+        DbSystem->SetStartParty({1});
+        DbSystem->SetMenuCommands({TOrvSystem::mcItem, TOrvSystem::mcSave});
+        DbSystem->windowSkin = "Skin";
+        writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
+        writer::BuildDemoTerrains(*DbTerrains);
+        DbVocabulary->titleNewGame = "New Game";
+        DbVocabulary->titleContinue = "Continue";
+        DbVocabulary->titleQuit = "Quit";
+        // An empty troop, won at once.
+        DbMonsterGroups->GetOrCreate(1);
+        writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
+    }
+    TOrvMap map(1);
+    writer::BuildDemoMap(map);
+    TOrvEventItem& villager = *map.events.Find(2);
+    villager.x = kStartX + 1;
+    villager.y = kStartY + 1;
+    villager.pages.ById(1).moveType = 0;
+    if (change) change(map);
+    writer::WriteMap(run.folder, map);
+    TOrvMapTree tree;
+    writer::BuildSimpleMapTree(tree, kStartX, kStartY);
+    writer::WriteMapTree(run.folder + TOrvMapTree::kFileName, tree);
+    writer::WriteDemoPictures(run.folder);
+    std::filesystem::create_directories(run.folder + "Backdrop");
+    writer::WriteBytes(run.folder + "Backdrop/Plains.bmp",
+                       writer::BmpBytes(writer::PatternImage(320, 160, 16, 1)));
+}
+
+// An event that starts by itself, runs the commands once and then turns to a page without trigger.
+void AddAutoStart(TOrvMap& map, std::vector<Command> commands) {
+    TOrvEventItem& e = writer::AddEvent(map, "Auto", 1, 1);
+    TOrvEventPageItem& first = e.pages.ById(1);
+    first.trigger = 3;
+    commands.push_back(Command{writer::kCmdSwitches, 0, "", {0, 2, 2, 0}});
+    commands.push_back(Command{writer::kCmdEnd, 0, "", {}});
+    writer::SetCommands(first, commands);
+    TOrvEventPageItem& done = writer::AddPage(e);
+    done.condition.flags = TOrvEventCondition::cfSwitch1;
+    done.condition.switch1Id = 2;
+}
+
+int Scene() {
+    return GameSystem ? GameSystem->sceneNumber : -1;
+}
+
+bool TitleReady() {
+    return Scene() == 6 && TitleScene && TitleScene->opened && TitleScene->commandWindow.IsReady();
+}
+
+bool FieldReady() {
+    return Scene() == 0 && FieldScene && FieldScene->entered && PartyCharacter &&
+           PartyCharacter->StepLeft == 0 && GameMessageWindow && !GameMessageWindow->IsVisible();
+}
+
+// Open with all its text typed.
+bool MessageReady() {
+    return Scene() == 0 && GameMessageWindow && GameMessageWindow->IsReady() &&
+           GameMessageWindow->lineIndex >= GameMessageWindow->LineCount();
+}
+
+bool MenuReady() {
+    return Scene() == 1 && MenuScene && MenuScene->opened && MenuScene->commandWindow.IsReady();
+}
+
+bool SaveListReady() {
+    return Scene() == 5 && SaveFileScene && SaveFileScene->opened;
+}
+
+int32_t VillagerPage() {
+    TOrvgCharacter* c = GameMap ? GameMap->Events.Find(2) : nullptr;
+    return c ? static_cast<TOrvgEventItem*>(c)->GetPageIndex() : -1;
+}
+
+size_t DistinctColours(const NullWindow::Frame& frame) {
+    return std::set<uint16_t>(frame.Pixels.begin(), frame.Pixels.end()).size();
+}
+
+} // namespace
+
+TEST(Playthrough, NewGamePutsThePartyOnTheFieldAndItWalks) {
+    TGameRunner run;
+    WritePlayGame(run);
+    KeyScript keys(run);
+    keys.Then(TitleReady, vk::Return).Then(FieldReady, vk::Right);
+    int32_t startX = -1, startY = -1, mapId = 0;
+    size_t colours = 0;
+    run.events.probe = [&] {
+        if (FieldReady() && keys.Done() == 1 && startX < 0) {
+            startX = PartyCharacter->X, startY = PartyCharacter->Y;
+            mapId = PartyCharacter->MapId;
+        }
+        if (FieldReady() && keys.Done() == 1) colours = DistinctColours(run.platform.window.Last);
+        keys.Probe();
+    };
+    EXPECT_EQ(run.Run({"TestPlay", "", "Window"}, 5000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_EQ(keys.Done(), 2u);
+    EXPECT_EQ(mapId, 1);
+    EXPECT_EQ(startX, kStartX);
+    EXPECT_EQ(startY, kStartY);
+    // Grass, walls, path, trees and the two figures: far more than a black or single-colour screen.
+    EXPECT_GT(colours, 8u);
+}
+
+TEST(Playthrough, WalkingRightMovesThePartyOneTile) {
+    TGameRunner run;
+    WritePlayGame(run);
+    KeyScript keys(run);
+    keys.Then(TitleReady, vk::Return).Then(FieldReady, vk::Right);
+    int32_t x = -1, y = -1;
+    run.events.probe = [&] {
+        if (keys.Done() == 2 && FieldReady()) x = PartyCharacter->X, y = PartyCharacter->Y;
+        keys.Probe();
+    };
+    run.Run({"TestPlay", "", "Window"}, 5000);
+    EXPECT_EQ(x, kStartX + 1);
+    EXPECT_EQ(y, kStartY);
+}
+
+TEST(Playthrough, TalkingToTheSignAndTheVillager) {
+    TGameRunner run;
+    WritePlayGame(run);
+    KeyScript keys(run);
+    keys.Then(TitleReady, vk::Return)
+        .Then(FieldReady, vk::Right)
+        .Then(FieldReady, vk::Return)   // the sign in front
+        .Then(MessageReady, vk::Return) // closes it
+        .Then(FieldReady, vk::Down)     // turns to the villager
+        .Then(FieldReady, vk::Return)
+        .Then(MessageReady, vk::Return);
+    std::vector<std::string> signLines, villagerLines;
+    int32_t pageBefore = -1, pageAfter = -1;
+    bool switchBefore = true, switchAfter = false, closedAfterSign = false;
+    run.events.probe = [&] {
+        if (keys.Done() == 3 && MessageReady()) signLines = GameMessageWindow->lines;
+        if (keys.Done() == 4 && FieldReady()) {
+            closedAfterSign = true;
+            pageBefore = VillagerPage();
+            switchBefore = GameSystem->GetSwitch(1);
+        }
+        if (keys.Done() == 6 && MessageReady()) villagerLines = GameMessageWindow->lines;
+        if (keys.Done() == 7 && FieldReady()) {
+            pageAfter = VillagerPage();
+            switchAfter = GameSystem->GetSwitch(1);
+        }
+        keys.Probe();
+    };
+    run.Run({"TestPlay", "", "Window"}, 10000);
+    EXPECT_EQ(keys.Done(), 7u);
+    EXPECT_EQ(signLines,
+              (std::vector<std::string>{"Welcome to the demo map.", "Walk along the path to explore."}));
+    EXPECT_TRUE(closedAfterSign);
+    EXPECT_EQ(pageBefore, 1);
+    EXPECT_FALSE(switchBefore);
+    EXPECT_EQ(villagerLines, (std::vector<std::string>{"Hello, traveller!", "Lovely weather today."}));
+    EXPECT_TRUE(switchAfter);
+    EXPECT_EQ(pageAfter, 2);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+}
+
+TEST(Playthrough, MenuOpensAndClosesBackToTheField) {
+    TGameRunner run;
+    WritePlayGame(run);
+    KeyScript keys(run);
+    keys.Then(TitleReady, vk::Return).Then(FieldReady, vk::Escape).Then(MenuReady, vk::Escape);
+    bool menu = false;
+    int scene = -1;
+    run.events.probe = [&] {
+        menu = menu || MenuReady();
+        keys.Probe();
+        scene = Scene();
+    };
+    run.Run({"TestPlay", "", "Window"}, 5000);
+    EXPECT_EQ(keys.Done(), 3u);
+    EXPECT_TRUE(menu);
+    EXPECT_EQ(scene, 0);
+}
+
+TEST(Playthrough, SaveThroughTheMenuAndContinueFromTheTitle) {
+    TGameRunner run;
+    WritePlayGame(run);
+    KeyScript keys(run);
+    keys.Then(TitleReady, vk::Return)
+        .Then(FieldReady, vk::Right)
+        .Then(FieldReady, vk::Escape)
+        .Then(MenuReady, vk::Down)
+        .Then(vk::Return)                // save
+        .Then(SaveListReady, vk::Return) // slot 1
+        .Then([] { return Scene() == 1 && MenuScene->opened; }, vk::Escape)
+        .Then(TitleReady, vk::Down)
+        .Then(vk::Return) // continue
+        .Then(SaveListReady, vk::Return);
+    bool saved = false, loadedOnField = false, reset = false;
+    int32_t x = -1, y = -1;
+    run.events.probe = [&] {
+        if (keys.Done() == 7) saved = std::filesystem::exists(run.folder + "Save01.osd");
+        if (keys.Done() == 7 && FieldReady() && !reset) {
+            // A change that the load must undo, then back to the title.
+            PartyCharacter->X = kStartX;
+            run.platform.events.PushKeyPress(vk::F12, run.platform.clock.Milliseconds());
+            reset = true;
+        }
+        if (keys.Done() == 10 && FieldReady()) {
+            loadedOnField = true;
+            x = PartyCharacter->X, y = PartyCharacter->Y;
+        }
+        keys.Probe();
+    };
+    run.Run({"TestPlay", "", "Window"}, 15000);
+    EXPECT_EQ(keys.Done(), 10u);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(loadedOnField);
+    EXPECT_EQ(x, kStartX + 1);
+    EXPECT_EQ(y, kStartY);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+}
+
+TEST(Playthrough, GameOverReturnsToTheTitle) {
+    TGameRunner run;
+    WritePlayGame(run, [](TOrvMap& map) { AddAutoStart(map, {Command{12420, 0, "", {}}}); });
+    KeyScript keys(run);
+    uint64_t overAt = 0;
+    keys.Then(TitleReady, vk::Return)
+        .Then([&] { return Scene() == 7 && run.platform.clock.Milliseconds() > overAt + FramesToMs(110); },
+              vk::Return);
+    bool titleAgain = false;
+    run.events.probe = [&] {
+        if (Scene() == 7 && overAt == 0) overAt = run.platform.clock.Milliseconds();
+        keys.Probe();
+        if (keys.Done() == 2 && TitleReady()) titleAgain = true;
+    };
+    run.Run({"TestPlay", "", "Window"}, 8000);
+    EXPECT_EQ(keys.Done(), 2u);
+    EXPECT_TRUE(titleAgain);
+}
