@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/SorvikSheet.h"
+#include "tests/support/PictureTestUtil.h"
 
 namespace {
 
@@ -40,11 +41,7 @@ bool SameBoards(const TSorvikBoard& a, const TSorvikBoard& b) {
 }
 
 int Count(const TSorvikBoard& b) {
-    int n = 0;
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x)
-            n += b.Pixel(x, y) != 0;
-    return n;
+    return static_cast<int>(pictest::PixelsOtherThan(b, 0));
 }
 
 struct BoardTest : ::testing::Test {
