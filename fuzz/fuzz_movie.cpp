@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/Files.h"
 #include "platform/sdl/FfmpegMovie.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // One file per process, named for the container the bytes look like.
 std::string MoviePath(const uint8_t* data, size_t size) {
     const bool riff = size >= 4 && std::memcmp(data, "RIFF", 4) == 0;
-    return "/tmp/fuzz-movie-" + std::to_string(::getpid()) + (riff ? ".avi" : ".mpg");
+    return Files::TempFolder() + "/fuzz-movie-" + std::to_string(::getpid()) + (riff ? ".avi" : ".mpg");
 }
 
 } // namespace
