@@ -251,6 +251,33 @@ TEST(Playthrough, SaveThroughTheMenuAndContinueFromTheTitle) {
     EXPECT_TRUE(run.platform.window.Messages.empty());
 }
 
+TEST(Playthrough, EventBattleEndsAndReturnsToTheField) {
+    TGameRunner run;
+    WritePlayGame(run, [](TOrvMap& map) {
+        // Troop 1 against the "Plains" backdrop, escape allowed.
+        AddAutoStart(map, {Command{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}}});
+    });
+    KeyScript keys(run);
+    keys.Then(TitleReady, vk::Return);
+    // The decision key through the battle's messages.
+    for (int i = 0; i < 20; ++i)
+        keys.Then([] { return Scene() == 2; }, vk::Return);
+    std::vector<int> scenes;
+    bool doneOnField = false;
+    run.events.probe = [&] {
+        if (scenes.empty() || scenes.back() != Scene()) scenes.push_back(Scene());
+        if (Scene() == 0 && GameSystem->GetSwitch(2) && FieldReady()) doneOnField = true;
+        keys.Probe();
+    };
+    run.Run({"TestPlay", "", "Window"}, 20000);
+    auto battle = std::find(scenes.begin(), scenes.end(), 2);
+    ASSERT_NE(battle, scenes.end());
+    EXPECT_NE(std::find(battle, scenes.end(), 0), scenes.end());
+    // The command after the battle ran on the field.
+    EXPECT_TRUE(doneOnField);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+}
+
 TEST(Playthrough, GameOverReturnsToTheTitle) {
     TGameRunner run;
     WritePlayGame(run, [](TOrvMap& map) { AddAutoStart(map, {Command{12420, 0, "", {}}}); });
