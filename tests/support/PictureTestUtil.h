@@ -1,11 +1,12 @@
-// Test pictures with a palette of distinct colours, the board's blend, and a temporary game folder
-// that serves as the program folder for one test.
+// Test pictures in a palette of distinct colours, reader failures by name, board fills and counts, the
+// board's blend, and a temporary game folder that serves as the program folder for one test.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/SorvikBmp.h"
