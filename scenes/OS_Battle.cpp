@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "database/DataBaseObj.h"
+#include "database/OD_Animation.h"
 #include "database/OD_Battle.h"
 #include "database/OD_Ground.h"
 #include "database/OD_Item.h"
@@ -11,6 +12,7 @@
 #include "database/OD_Skill.h"
 #include "database/OD_System.h"
 #include "database/OD_Vocabulary.h"
+#include "engine/GR_Animation.h"
 #include "engine/GameRandom.h"
 #include "engine/HelperUtils.h"
 #include "engine/MultiInput.h"
@@ -1008,6 +1010,31 @@ void TOrvBattleScene::DrawBattlers() {
         else
             static_cast<TOrvgPlayerItem*>(o.battler)->DrawBattleSprite(board);
     }
+    if (EnemyTroop && EnemyTroop->Playing && EnemyTroop->AnimationId > 0 && EnemyTroop->AnimTarget >= -1)
+        if (const TOrvAnimationItem* animation = EnemyTroop->AnimGraphic->Animation()) {
+            const int32_t frame = EnemyTroop->AnimCounter / 2;
+            if (animation->scope == 1) {
+                EnemyTroop->AnimGraphic->DrawFrame(board, 160, 80, animation->largeCells, frame);
+            } else {
+                for (const TOrder& o : order)
+                    if (o.kind == 0 && (EnemyTroop->AnimTarget == -1 || o.index == EnemyTroop->AnimTarget))
+                        static_cast<TOrvgMonsterItem*>(o.battler)->DrawAnimationOnEnemy(
+                            board, *EnemyTroop->AnimGraphic, *animation, frame);
+            }
+        }
+    if (HeroRoster && HeroRoster->Playing && HeroRoster->AnimationId > 0 && HeroRoster->AnimTarget >= -1)
+        if (const TOrvAnimationItem* animation = HeroRoster->AnimGraphic->Animation()) {
+            const int32_t frame = HeroRoster->AnimCounter / 2;
+            if (animation->scope == 1) {
+                HeroRoster->AnimGraphic->DrawFrame(board, 160, 80, animation->largeCells, frame);
+            } else {
+                TOrvgPlayerItem* target = Member(HeroRoster->AnimTarget);
+                for (const TOrder& o : order)
+                    if (o.kind == 1 && (HeroRoster->AnimTarget == -1 || o.battler == target))
+                        TOrvgPlayer::DrawAnimationOnHero(*o.battler, *HeroRoster->AnimGraphic, *animation,
+                                                         frame);
+            }
+        }
     for (const TOrder& o : order)
         o.battler->DrawDamagePopup(board, o.battler->ShakeOffset, 0);
 }

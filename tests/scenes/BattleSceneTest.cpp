@@ -104,15 +104,20 @@ class BattleRun : public ::testing::Test {
         writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
     }
 
-    // Runs the battle test, pressing the decision key every few frames, and samples the battle.
-    int RunBattle(uint64_t closeAtMs) {
-        for (int64_t f = 20; f < 2000; f += 7) {
-            run.platform.events.PushKey(vk::Return, FramesToMs(f));
-            TPlatformEvent up;
-            up.Kind = TEventKind::KeyUp;
-            up.Key = vk::Return;
-            run.platform.events.Push(up, FramesToMs(f + 2));
-        }
+    // A key held for two frames from the given frame on.
+    void Tap(int key, int64_t frame) {
+        run.platform.events.PushKey(key, FramesToMs(frame));
+        TPlatformEvent up;
+        up.Kind = TEventKind::KeyUp;
+        up.Key = key;
+        run.platform.events.Push(up, FramesToMs(frame + 2));
+    }
+
+    // Runs the battle test, pressing the decision key every few frames from a frame on, and samples
+    // the battle.
+    int RunBattle(uint64_t closeAtMs, const std::string& condition = "0", int64_t firstDecision = 20) {
+        for (int64_t f = firstDecision; f < 2000; f += 7)
+            Tap(vk::Return, f);
         run.events.probe = [this] {
             if (!BattleScene || !GameSystem || GameSystem->sceneNumber != 2) return;
             result = BattleScene->lastResult;
@@ -124,7 +129,7 @@ class BattleRun : public ::testing::Test {
             if (BattleScene->defeatCountdown) sawDefeatCountdown = true;
             if (BattleScene->victoryCountdown) sawVictoryCountdown = true;
         };
-        return run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, closeAtMs);
+        return run.Run({"BattleTest", "", "Window", "1", "0", condition, "0"}, closeAtMs);
     }
 
     TGameRunner run;
@@ -161,6 +166,30 @@ TEST_F(BattleRun, DefeatWhenEveryHeroFallsEndsWithResultTwo) {
     EXPECT_TRUE(sawDefeatCountdown);
     EXPECT_EQ(result, 2);
     EXPECT_EQ(money, 0);
+}
+
+TEST_F(BattleRun, ThePartyEscapesFromTheCommandWhenItStrikesFirst) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem&) {
+        DbBattleSettings->layout = 1;
+        slime.maxHp = 9999;
+    });
+    Tap(vk::Down, 240);
+    Tap(vk::Down, 250);
+    EXPECT_EQ(RunBattle(60000, "1", 262), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(exp, 0);
+}
+
+TEST_F(BattleRun, ThePartyEscapeIsRefusedInAnOrdinaryStart) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem&) {
+        DbBattleSettings->layout = 1;
+        slime.maxHp = 9999;
+    });
+    Tap(vk::Down, 240);
+    Tap(vk::Down, 250);
+    EXPECT_EQ(RunBattle(15000, "0", 262), 0);
+    EXPECT_EQ(result, -1);
 }
 
 TEST_F(BattleRun, ATroopWithoutEnemiesIsWonAtOnce) {
