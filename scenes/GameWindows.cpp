@@ -15,6 +15,7 @@
 #include "engine/GR_System.h"
 #include "engine/MultiInput.h"
 #include "engine/SorvikDraw.h"
+#include "platform/Files.h"
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
@@ -25,9 +26,7 @@ int32_t (*PartyScreenYLink)() = nullptr;
 
 namespace {
 
-bool IsLeadByte(uint8_t b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+using Files::IsLeadByte;
 
 uint8_t ByteAt(const std::string& s, size_t i) {
     return i < s.size() ? static_cast<uint8_t>(s[i]) : 0;

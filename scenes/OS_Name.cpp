@@ -6,14 +6,13 @@
 #include "engine/MultiInput.h"
 #include "engine/RuntimeData.h"
 #include "engine/SorvikDraw.h"
+#include "platform/Files.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
 
 namespace {
 
-bool IsLeadByte(uint8_t b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+using Files::IsLeadByte;
 
 bool IsLatinLetter(uint8_t b) {
     return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
