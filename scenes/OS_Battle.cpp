@@ -25,6 +25,7 @@
 #include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Debug.h"
+#include "scenes/OS_Field.h"
 #include "state/OGD_HeroSprite.h"
 #include "state/OGD_Monster.h"
 #include "state/OGD_Panorama.h"
@@ -314,6 +315,8 @@ void TOrvBattleScene::Wait(int32_t minFrames, int32_t maxFrames) {
 void TOrvBattleScene::StartBattle() {
     Reset();
     opened = true;
+    // An event battle writes its result into the branch byte of the command that started it.
+    resultByte = eventBattle ? LastBattleRequest.result : nullptr;
     LoadBackdrop();
     if (battleCondition == 2 || battleCondition == 4) firstStrike = false;
     battleCondition = EnemyTroop->SetupTroop(troopId, battleCondition, formation, terrainId, firstStrike);
@@ -576,7 +579,10 @@ void TOrvBattleScene::EndBattle(int32_t result) {
     TOrvMusic music = GameSystem->beforeBattleMusic;
     music.fadeIn = 0;
     GameSystem->PlayMusic(music, true);
-    if (!keepFieldErased && FieldScene) FieldScene->ShowScreen(GameSystem->GetTransition6());
+    if (FieldScene) {
+        if (!keepFieldErased) FieldScene->ShowScreen(GameSystem->GetTransition6());
+        FieldScene->entered = true;
+    }
     throw EOrvBattleEnd();
 }
 
