@@ -896,13 +896,9 @@ void TOrvBattleScene::FinishEscape() {
     EndBattle(1);
 }
 
-void TOrvBattleScene::Victory() {
-    endPhase = 2;
-    GameSystem->PlayMusic(GameSystem->GetVictoryMusic(), true);
-    Wait(30, 30);
-    messageWindow.Close();
-    int64_t exp = 0, money = 0;
-    std::vector<int32_t> drops;
+void TOrvBattleScene::CollectRewards(int64_t& exp, int64_t& money, std::vector<int32_t>& drops) {
+    exp = money = 0;
+    drops.clear();
     for (int32_t i = 0; i < EnemyTroop->Count(); ++i) {
         TOrvgMonsterItem* e = EnemyTroop->EnemyAt(i);
         if (!e || !e->Present) continue;
@@ -912,6 +908,16 @@ void TOrvBattleScene::Victory() {
     }
     exp = std::min<int64_t>(exp, TOrvgPlayerItem::kMaxExp);
     money = std::min<int64_t>(money, TOrvgPartyInfo::kMaxMoney);
+}
+
+void TOrvBattleScene::Victory() {
+    endPhase = 2;
+    GameSystem->PlayMusic(GameSystem->GetVictoryMusic(), true);
+    Wait(30, 30);
+    messageWindow.Close();
+    int64_t exp = 0, money = 0;
+    std::vector<int32_t> drops;
+    CollectRewards(exp, money, drops);
     GameMessagePool->Clear();
     GameMessagePool->Add(DbVocabulary->victory + "\\|");
     if (exp > 0) GameMessagePool->Add(std::to_string(exp) + "\x01" + DbVocabulary->experienceGained + "\\.");

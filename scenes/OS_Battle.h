@@ -75,6 +75,8 @@ class TOrvBattleScene : public TOrvScene {
     bool TryEscape();
     [[noreturn]] void FinishEscape();
     [[noreturn]] void Victory();
+    // Experience and money of the present enemies, capped, and the items they drop in troop order.
+    void CollectRewards(int64_t& exp, int64_t& money, std::vector<int32_t>& drops);
     [[noreturn]] void Defeat();
     void ShowPooledMessages();
     // max(min(150 - Round(100 * enemy / party), 100), 0).

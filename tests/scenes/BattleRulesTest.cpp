@@ -129,4 +129,40 @@ TEST_F(BattleRules, RetargetingPicksTheFirstLivingEnemy) {
     EXPECT_EQ(hero.Action->TargetIndex, 1);
 }
 
+TEST_F(BattleRules, RewardsOfPresentEnemiesWithDropsAtMostTheRate) {
+    for (int32_t id : {1, 2}) {
+        TOrvMonsterItem& m = DbMonsters->ById(id);
+        m.experience = 7 * id;
+        m.money = 100 * id;
+        m.dropItem = 3;
+        m.dropChance = 99;
+    }
+    AddItem(3, 0);
+    AddMember(DbMonsterGroups->ById(1), 1, 100, 100);
+    Troop();
+    ASSERT_EQ(EnemyTroop->Count(), 3);
+    int64_t exp = 0, money = 0;
+    std::vector<int32_t> drops;
+    // A rate of 99 always drops; two enemies with the same item both drop it.
+    BattleScene->CollectRewards(exp, money, drops);
+    EXPECT_EQ(exp, 7 + 14 + 7);
+    EXPECT_EQ(money, 100 + 200 + 100);
+    EXPECT_EQ(drops, (std::vector<int32_t>{3, 3, 3}));
+    // A fled enemy gives nothing.
+    Enemy(1).Present = false;
+    BattleScene->CollectRewards(exp, money, drops);
+    EXPECT_EQ(exp, 14);
+    EXPECT_EQ(money, 200);
+    EXPECT_EQ(drops.size(), 2u);
+    // A rate of 0 still drops about once in 100.
+    DbMonsters->ById(1).dropChance = 0;
+    int dropped = 0;
+    for (int i = 0; i < 2000; ++i) {
+        BattleScene->CollectRewards(exp, money, drops);
+        dropped += static_cast<int>(drops.size());
+    }
+    EXPECT_GT(dropped, 0);
+    EXPECT_LT(dropped, 100);
+}
+
 } // namespace
