@@ -192,6 +192,25 @@ TEST_F(BattleRun, ThePartyEscapeIsRefusedInAnOrdinaryStart) {
     EXPECT_EQ(result, -1);
 }
 
+TEST_F(BattleRun, ABattleTimerRunningOutEndsTheBattleEarly) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem&) { slime.maxHp = 9999; });
+    bool started = false;
+    int32_t resultAtEnd = -1;
+    run.events.probe = [&] {
+        if (!BattleScene || !GameSystem || GameSystem->sceneNumber != 2 || !BattleScene->opened) return;
+        if (!started) {
+            GamePartyInfo->SetTimer(false, 2);
+            GamePartyInfo->StartTimer(false, true, true);
+            started = true;
+        }
+        resultAtEnd = BattleScene->lastResult;
+    };
+    EXPECT_EQ(run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 60000), 0);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(resultAtEnd, 3);
+    EXPECT_LT(run.platform.clock.Milliseconds(), 10000u);
+}
+
 TEST_F(BattleRun, ATroopWithoutEnemiesIsWonAtOnce) {
     WriteGame([](TOrvMonsterItem&, TOrvPlayerItem&) { DbMonsterGroups->GetOrCreate(1)->members.Clear(); });
     EXPECT_EQ(RunBattle(30000), 0);
