@@ -1055,6 +1055,14 @@ void TOrvBattleScene::Draw() {
     if (!GameDisplay || !GameDisplay->Board()) return;
     TSorvikBoard& board = *GameDisplay->Board();
     board.Clear();
+    if (GameScreen) {
+        const TOrvgScreen& sc = *GameScreen;
+        for (TSorvikSheet* sheet : {&backdrop, &panorama1->PanoramaSheet(), &panorama2->PanoramaSheet()})
+            if (sheet->Width() > 0)
+                sheet->SecondControl.SetTone(sc.GetToneRed(), sc.GetToneGreen(), sc.GetToneBlue(),
+                                             sc.GetToneGray(), sc.FlashRed, sc.FlashGreen, sc.FlashBlue,
+                                             sc.GetFlashStrength(), true);
+    }
     const int32_t shakeX = GameScreen ? GameScreen->ShakeX : 0;
     if (UsesPanorama()) {
         for (TOrvgPanorama* p : {panorama1.get(), panorama2.get()}) {
