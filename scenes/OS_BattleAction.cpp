@@ -200,8 +200,6 @@ void TOrvBattleScene::PerformBasicAction(TOrvgUnitItem& b) {
         if (b.IsHero()) {
             b.BattleState = 11;
             b.RequestedRow = b.RequestedRow == 0 ? 1 : 0;
-            // Nothing else moves the hero across.
-            b.Row = b.RequestedRow;
         }
         break;
     default:
