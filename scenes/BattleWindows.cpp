@@ -122,10 +122,6 @@ void TOrvBattleStatusWindow::Draw() {
             g.DrawGauge(*board, x0 + 48, y + topMargin + 3 * rowHeight, 2, h->Gauge / 12000);
         }
     }
-    if ((frameCounter / 20) % 2 == 0) {
-        if (topRow > 0) g.DrawUpArrow(*board, x + width / 2 - 8, y);
-        if (topRow + visibleRows < itemCount) g.DrawDownArrow(*board, x + width / 2 - 8, y + height - 8);
-    }
     if (cursorVisible && active && cursor >= 0 && cursor < TOrvBattleScene::PartySize())
         if (TOrvgPlayerItem* h = TOrvBattleScene::Member(cursor))
             g.DrawBattleCursorAlt(*board, h->X, h->Y - 40, frameCounter);
