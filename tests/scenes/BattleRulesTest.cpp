@@ -165,4 +165,47 @@ TEST_F(BattleRules, RewardsOfPresentEnemiesWithDropsAtMostTheRate) {
     EXPECT_LT(dropped, 100);
 }
 
+TEST_F(BattleRules, GaugesGrowByAgilityShareAndStopInWaitModeWhileChoosing) {
+    DbMonsters->ById(1).agility = 30;
+    DbMonsters->ById(2).agility = 30;
+    Troop();
+    TOrvBattleScene& scene = *BattleScene;
+    scene.statusWindow.Setup();
+    ASSERT_TRUE(scene.statusWindow.IsReady());
+    TOrvgPlayerItem& a = Hero(1);
+    TOrvgPlayerItem& b = Hero(2);
+    const int64_t sum = a.GetAgility() + b.GetAgility() + 60;
+    for (TOrvgUnitItem* u : {static_cast<TOrvgUnitItem*>(&a), static_cast<TOrvgUnitItem*>(&b),
+                             static_cast<TOrvgUnitItem*>(&Enemy(0)), static_cast<TOrvgUnitItem*>(&Enemy(1))})
+        u->Gauge = 0;
+
+    scene.inputState = 0;
+    scene.statusWindow.Update();
+    EXPECT_EQ(a.Gauge, 0);
+    scene.inputState = 1;
+    scene.statusWindow.Update();
+    EXPECT_EQ(a.Gauge, GaugeIncrement(sum, a.GetAgility()));
+    EXPECT_EQ(b.Gauge, GaugeIncrement(sum, b.GetAgility()));
+    EXPECT_EQ(Enemy(0).Gauge, GaugeIncrement(sum, 30));
+
+    const int32_t before = a.Gauge, enemyBefore = Enemy(0).Gauge;
+    GameSystem->battleWaitMode = true;
+    scene.inputState = 2;
+    scene.statusWindow.Update();
+    EXPECT_EQ(a.Gauge, before);
+    EXPECT_EQ(Enemy(0).Gauge, enemyBefore);
+    GameSystem->battleWaitMode = false;
+    scene.statusWindow.Update();
+    EXPECT_GT(a.Gauge, before);
+
+    // A full gauge enters the ready queue once.
+    scene.inputState = 2;
+    a.Gauge = AtbGaugeMax;
+    scene.statusWindow.Update();
+    scene.statusWindow.Update();
+    EXPECT_EQ(scene.readyQueue[0], 0);
+    EXPECT_EQ(scene.readyQueue[1], -1);
+    EXPECT_EQ(a.Gauge, AtbGaugeMax);
+}
+
 } // namespace
