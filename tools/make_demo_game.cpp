@@ -23,6 +23,19 @@ int main(int argc, char** argv) {
         DbSystem->SetStartParty({1});
         writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
         DbSystem->windowSkin = "Skin";
+        // Without words the title and menu windows have nothing to show.
+        TOrvVocabulary& words = *DbVocabulary;
+        words.titleNewGame = "New Game";
+        words.titleContinue = "Continue";
+        words.titleQuit = "Quit";
+        words.menuItem = "Items";
+        words.menuSkill = "Skills";
+        words.menuEquipment = "Equipment";
+        words.menuSave = "Save";
+        words.menuStatus = "Status";
+        words.menuQuit = "Quit Game";
+        DbSystem->SetMenuCommands({TOrvSystem::mcItem, TOrvSystem::mcSkill, TOrvSystem::mcEquipment,
+                                   TOrvSystem::mcStatus, TOrvSystem::mcSave});
         writer::BuildDemoTerrains(*DbTerrains);
         writer::WriteDatabase(folder + TOrvDataBase::kFileName, db);
         writer::WriteDemoMaps(folder);
@@ -32,7 +45,8 @@ int main(int argc, char** argv) {
         writer::BuildSimpleMapTree(tree, 9, 7);
         writer::WriteMapTree(folder + TOrvMapTree::kFileName, tree);
 
-        writer::WriteIni(folder + "Zandor_RT.ini", "Zandor_RT", {{"GameTitle", "Demo Quest"}, {"FullPackageFlag", "1"}});
+        writer::WriteIni(folder + "Zandor_RT.ini", "Zandor_RT",
+                         {{"GameTitle", "Demo Quest"}, {"FullPackageFlag", "1"}});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

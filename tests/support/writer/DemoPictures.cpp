@@ -90,12 +90,12 @@ TIndexedImage DemoTileSheet() {
             uint8_t speck = kind == 0 ? kGrassDark : kind == 1 ? kWallDark : kPathDark;
             Speckled(image, x, y, base, speck, static_cast<uint32_t>(x * 11 + y));
         }
-    // Upper tiles: trees and signs on a transparent ground; the first upper tile (at 288, 128), which fills
-    // the upper layer of every new map, stays empty.
+    // Upper tiles: trees and signs on a transparent ground, so that tile 1 is a tree and tile 2 a sign; the
+    // first upper tile (at 288, 128), which fills the upper layer of every new map, stays empty.
     for (int32_t y = 0; y < 256; y += 16)
         for (int32_t x = 288; x < 480; x += 16) {
             if (x == 288 && y == 128) continue;
-            if ((x / 16 + y / 16) % 2 == 0) {
+            if ((x / 16 + y / 16) % 2 == 1) {
                 Fill(image, x + 2, y + 1, 12, 10, kLeaves);
                 Fill(image, x + 4, y + 3, 4, 3, kLeavesDark);
                 Fill(image, x + 7, y + 11, 2, 5, kTrunk);
