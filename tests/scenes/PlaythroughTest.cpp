@@ -231,8 +231,7 @@ TEST(Playthrough, SaveThroughTheMenuAndContinueFromTheTitle) {
     run.events.probe = [&] {
         if (keys.Done() == 7) saved = std::filesystem::exists(run.folder + "Save01.osd");
         if (keys.Done() == 7 && FieldReady() && !reset) {
-            // A change that the load must undo, then back to the title.
-            PartyCharacter->X = kStartX;
+            // Back to the title; a new game would start one tile to the left of the saved position.
             run.platform.events.PushKeyPress(vk::F12, run.platform.clock.Milliseconds());
             reset = true;
         }
