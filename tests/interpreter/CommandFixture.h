@@ -13,6 +13,7 @@
 #include "state/OGD_Screen.h"
 #include "state/OGD_Teleport.h"
 #include "tests/interpreter/ScripterFixture.h"
+#include "tests/support/RecordingCantrel.h"
 
 namespace scriptertest {
 
@@ -23,10 +24,7 @@ class CommandTest : public ScripterTest {
 
     void SetUp() override {
         ScripterTest::SetUp();
-        logPath = folder + "cantrel.log";
-        FreeCantrel();
-        setenv(cantrel::RecordLogVariable, logPath.c_str(), 1);
-        LoadCantrel(CANTREL_RECORDING_FOLDER);
+        logPath = StartRecordingCantrel(folder);
         GameScreen = new TOrvgScreen;
         GamePictures = new TOrvgPicture;
         GameTeleports = new TOrvgTeleport;
@@ -43,8 +41,7 @@ class CommandTest : public ScripterTest {
         GamePictures = nullptr;
         delete GameScreen;
         GameScreen = nullptr;
-        FreeCantrel();
-        unsetenv(cantrel::RecordLogVariable);
+        StopRecordingCantrel();
         ScripterTest::TearDown();
     }
 

@@ -23,15 +23,13 @@
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
 #include "tests/state/MapFixture.h"
+#include "tests/support/RecordingCantrel.h"
 
 class MapCharsTest : public MapTest {
   protected:
     void SetUp() override {
         MapTest::SetUp();
-        logPath = folder + "cantrel.log";
-        FreeCantrel();
-        setenv(cantrel::RecordLogVariable, logPath.c_str(), 1);
-        LoadCantrel(CANTREL_RECORDING_FOLDER);
+        logPath = StartRecordingCantrel(folder);
         SeedRandom(7);
         TestPlayMode = false;
         GameSystem = new TOrvgSystem;
@@ -63,8 +61,7 @@ class MapCharsTest : public MapTest {
         HeroRoster = nullptr;
         delete GameSystem;
         GameSystem = nullptr;
-        FreeCantrel();
-        unsetenv(cantrel::RecordLogVariable);
+        StopRecordingCantrel();
         MapTest::TearDown();
     }
 

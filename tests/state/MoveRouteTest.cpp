@@ -7,6 +7,7 @@
 #include "interpreter/OGD_Scripter.h"
 #include "state/OGD_System.h"
 #include "tests/state/MapFixture.h"
+#include "tests/support/RecordingCantrel.h"
 
 namespace {
 
@@ -261,10 +262,7 @@ class MoveRouteWithSystem : public MoveRoute {
   protected:
     void SetUp() override {
         MoveRoute::SetUp();
-        logPath = folder + "cantrel.log";
-        FreeCantrel();
-        setenv(cantrel::RecordLogVariable, logPath.c_str(), 1);
-        LoadCantrel(CANTREL_RECORDING_FOLDER);
+        logPath = StartRecordingCantrel(folder);
         GameSystem = new TOrvgSystem;
         refreshes = 0;
         CharacterLinks.refreshEventPages = [] { ++refreshes; };
@@ -272,8 +270,7 @@ class MoveRouteWithSystem : public MoveRoute {
     void TearDown() override {
         delete GameSystem;
         GameSystem = nullptr;
-        FreeCantrel();
-        unsetenv(cantrel::RecordLogVariable);
+        StopRecordingCantrel();
         MoveRoute::TearDown();
     }
     std::string logPath;

@@ -15,6 +15,7 @@
 #include "database/StreamUtils.h"
 #include "engine/Cantrel.h"
 #include "engine/HelperUtils.h"
+#include "tests/support/RecordingCantrel.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/ImageWriter.h"
 
@@ -24,14 +25,10 @@ class StateTest : public ::testing::Test {
         folder = writer::MakeTempFolder("state");
         ProgramFolder = folder;
         db = std::make_unique<TOrvDataBase>();
-        logPath = folder + "cantrel.log";
-        FreeCantrel();
-        setenv(cantrel::RecordLogVariable, logPath.c_str(), 1);
-        LoadCantrel(CANTREL_RECORDING_FOLDER);
+        logPath = StartRecordingCantrel(folder);
     }
     void TearDown() override {
-        FreeCantrel();
-        unsetenv(cantrel::RecordLogVariable);
+        StopRecordingCantrel();
         db.reset();
         ProgramFolder.clear();
         writer::RemoveFolder(folder);
