@@ -437,12 +437,7 @@ void TOrvgCharacter::Draw(TSorvikBoard& board) {
     if (TSorvikSheet* sheet = cache->GetSheet(index)) {
         sheet->FirstControl.SetFlash(FlashRed, FlashGreen, FlashBlue,
                                      static_cast<int32_t>(std::lrint(FlashStrength)), true);
-        if (GameScreen) {
-            const TOrvgScreen& screen = *GameScreen;
-            sheet->SecondControl.SetTone(screen.GetToneRed(), screen.GetToneGreen(), screen.GetToneBlue(),
-                                         screen.GetToneGray(), screen.FlashRed, screen.FlashGreen,
-                                         screen.FlashBlue, screen.GetFlashStrength(), true);
-        }
+        if (GameScreen) GameScreen->ApplyToneTo(sheet->SecondControl);
     }
     cache->TransparencyLevel = std::clamp(Transparency, 0, 7);
     const int32_t bush = GetBushDepth();

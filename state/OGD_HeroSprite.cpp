@@ -61,10 +61,7 @@ void ApplyFlashAndTone(TSorvikSheet& sheet, const TOrvgUnitItem& unit) {
                                 static_cast<int32_t>(std::lround(std::clamp(unit.FlashStrength, -1e6, 1e6))),
                                 true);
     if (!GameScreen) return;
-    const TOrvgScreen& screen = *GameScreen;
-    sheet.SecondControl.SetTone(screen.GetToneRed(), screen.GetToneGreen(), screen.GetToneBlue(),
-                                screen.GetToneGray(), screen.FlashRed, screen.FlashGreen, screen.FlashBlue,
-                                screen.GetFlashStrength(), true);
+    GameScreen->ApplyToneTo(sheet.SecondControl);
 }
 
 void PlaySoundFile(const std::string& path, int32_t volume, int32_t tempo, int32_t balance) {

@@ -26,10 +26,7 @@ std::unique_ptr<TSorvikSheet> NewPicture() {
 
 void ApplyScreenTone(TSorvikSheet& sheet) {
     if (!GameScreen) return;
-    const TOrvgScreen& screen = *GameScreen;
-    sheet.SecondControl.SetTone(screen.GetToneRed(), screen.GetToneGreen(), screen.GetToneBlue(),
-                                screen.GetToneGray(), screen.FlashRed, screen.FlashGreen, screen.FlashBlue,
-                                screen.GetFlashStrength(), true);
+    GameScreen->ApplyToneTo(sheet.SecondControl);
 }
 
 } // namespace

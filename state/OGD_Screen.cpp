@@ -427,14 +427,12 @@ void TOrvgScreen::DrawWeather(TSorvikBoard& board) {
     const int32_t sx = ShakeX, sy = ShakeY;
     const int32_t wx = WeatherX / 16, wy = WeatherY / 16;
     const int32_t strength = StrengthIndex();
-    const int32_t flashStrength = GetFlashStrength();
 
     if (WeatherKind == wkRain || WeatherKind == wkSnow) {
         const bool rain = WeatherKind == wkRain;
         const int32_t maxLife = rain ? 12 : 30;
         const TRect source = rain ? Bounds(0, 0, 6, 24) : Bounds(0, 24, 2, 2);
-        rain_.SecondControl.SetTone(GetToneRed(), GetToneGreen(), GetToneBlue(), GetToneGray(), FlashRed,
-                                    FlashGreen, FlashBlue, flashStrength, true);
+        ApplyToneTo(rain_.SecondControl);
         const int last = 20 + 40 * strength;
         for (int i = 1; i <= last; ++i) {
             const TParticle& p = particles_[i];
@@ -449,8 +447,7 @@ void TOrvgScreen::DrawWeather(TSorvikBoard& board) {
     }
     if (WeatherKind != wkFog && WeatherKind != wkSandstorm) return;
 
-    fog_.SecondControl.SetTone(GetToneRed(), GetToneGreen(), GetToneBlue(), GetToneGray(), FlashRed,
-                               FlashGreen, FlashBlue, flashStrength, true);
+    ApplyToneTo(fog_.SecondControl);
     ++fogCount1_;
     ++fogCount2_;
     const int32_t o1 = static_cast<int32_t>(fogCount1_ / 4 % 16);

@@ -60,6 +60,11 @@ class TOrvgScreen : public TCatalogBaseItem {
     int32_t GetToneBlue() const { return ToneArgument(ToneBlue); }
     int32_t GetToneGray() const { return ToneArgument(ToneGray); }
     int32_t GetFlashStrength() const { return RoundToInt(FlashStrength); }
+    // Puts the screen's tone and flash on one colour layer of a sheet.
+    void ApplyToneTo(TSorvikColorControl& control) const {
+        control.SetTone(GetToneRed(), GetToneGreen(), GetToneBlue(), GetToneGray(), FlashRed, FlashGreen,
+                        FlashBlue, GetFlashStrength(), true);
+    }
 
     void StartTone(int32_t red, int32_t green, int32_t blue, int32_t gray, int32_t frames);
     void StartFlash(int32_t red, int32_t green, int32_t blue, double strength, int32_t frames, int32_t mode);

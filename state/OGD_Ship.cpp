@@ -185,12 +185,7 @@ void TOrvgShip::Draw(TSorvikBoard& board) {
     if (index < 0) index = cache->Acquire(GraphicName);
     if (TSorvikSheet* sheet = cache->GetSheet(index)) {
         sheet->FirstControl.SetFlash(0, 0, 0, 0, true);
-        if (GameScreen) {
-            const TOrvgScreen& screen = *GameScreen;
-            sheet->SecondControl.SetTone(screen.GetToneRed(), screen.GetToneGreen(), screen.GetToneBlue(),
-                                         screen.GetToneGray(), screen.FlashRed, screen.FlashGreen,
-                                         screen.FlashBlue, screen.GetFlashStrength(), true);
-        }
+        if (GameScreen) GameScreen->ApplyToneTo(sheet->SecondControl);
     }
     cache->TransparencyLevel = std::clamp(Transparency, 0, 7);
     cache->DrawCharacter(board, x, y - lift, index, GraphicIndex, Facing, Frame, 0);
