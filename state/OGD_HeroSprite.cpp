@@ -64,10 +64,6 @@ void ApplyFlashAndTone(TSorvikSheet& sheet, const TOrvgUnitItem& unit) {
     GameScreen->ApplyToneTo(sheet.SecondControl);
 }
 
-void PlaySoundFile(const std::string& path, int32_t volume, int32_t tempo, int32_t balance) {
-    CantrelPlaySoundEx(path.c_str(), volume, tempo, balance);
-}
-
 // How the weapon striking shows itself.
 enum class WeaponShow { None, Animation, Strip };
 
@@ -516,7 +512,7 @@ void TOrvgPlayerItem::UpdateBattleSprite() {
             const bool hold = BattleState == 1 || BattleState == 2 || BattleState == 7 || BattleState == 10;
             PoseAnimCounter = hold ? 2 * frames - 1 : 0;
         }
-        if (PoseAnimCounter % 2 == 1) PoseGraphic->PlayFrameSound(PoseAnimCounter / 2, PlaySoundFile);
+        if (PoseAnimCounter % 2 == 1) PlayAnimationFrameSound(*PoseGraphic, PoseAnimCounter / 2);
     }
 
     if (BattleLinks.victory && BattleLinks.victory() && GetTopConditionId() != 1) {

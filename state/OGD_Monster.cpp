@@ -323,11 +323,7 @@ void TOrvgMonster::UpdateBattle() {
         if (shake == 1) enemy.StartShake(3, 4, 30);
     }
     if (shake == 2 && GameScreen) GameScreen->StartShake(3, 4, 30, TOrvgScreen::fmOnce);
-    if (AnimCounter % 2 == 1)
-        AnimGraphic->PlayFrameSound(
-            n, [](const std::string& path, int32_t volume, int32_t tempo, int32_t balance) {
-                CantrelPlaySoundEx(path.c_str(), volume, tempo, balance);
-            });
+    if (AnimCounter % 2 == 1) PlayAnimationFrameSound(*AnimGraphic, n);
 }
 
 int32_t TOrvgMonster::GetAverageAgility() {

@@ -58,6 +58,13 @@ int32_t ToneArgument(double percent) {
     return std::clamp(RoundToInt(percent), 0, 200);
 }
 
+void PlayAnimationFrameSound(const TOrvAnimationGraphic& graphic, int32_t frame) {
+    graphic.PlayFrameSound(frame,
+                           [](const std::string& path, int32_t volume, int32_t tempo, int32_t balance) {
+                               CantrelPlaySoundEx(path.c_str(), volume, tempo, balance);
+                           });
+}
+
 void ApproachTarget(double& value, double target, int32_t framesLeft) {
     if (framesLeft <= 0)
         value = target;
@@ -351,11 +358,7 @@ void TOrvgScreen::Update() {
             StartFlash(screen.red, screen.green, screen.blue, screen.strength, 0, fmOnce);
             if (ScreenLinks.flashTarget)
                 ScreenLinks.flashTarget(AnimationTargetId, animation_.GetTargetFlash(f));
-            if (AnimationCount % 2 == 1)
-                animation_.PlayFrameSound(
-                    f, [](const std::string& path, int32_t volume, int32_t tempo, int32_t balance) {
-                        CantrelPlaySoundEx(path.c_str(), volume, tempo, balance);
-                    });
+            if (AnimationCount % 2 == 1) PlayAnimationFrameSound(animation_, f);
         } else {
             AnimationRunning = false;
         }

@@ -18,6 +18,8 @@ int32_t ToneArgument(double percent);
 // One frame of a gradual change: closes 1 / (framesLeft + 1) of the gap, landing exactly on the target
 // when no frames are left (a negative count from a save counts as none).
 void ApproachTarget(double& value, double target, int32_t framesLeft);
+// Plays the sounds of one frame of an animation through the music library.
+void PlayAnimationFrameSound(const TOrvAnimationGraphic& graphic, int32_t frame);
 
 // Calls from the screen effects into the map characters, by the map animation's target id (the party
 // character, a vehicle or a map event); installed by the unit that provides them and left out while unset.
