@@ -29,6 +29,7 @@
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
+#include "tests/support/TestMapState.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/MapWriter.h"
 
@@ -84,14 +85,7 @@ class ScripterTest : public ::testing::Test {
         GamePartyInfo->Clear();
         GameMessageWindow = new TOrvMessageWindow;
         GameMessagePool = new TOrvMessagePool;
-        CurrentMap = new TOrvMap(1);
-        writer::InitMap(*CurrentMap, 20, 15);
-        TOrvgMapEvents::EventFactory = [](int32_t id) { return std::make_unique<TTestCharacter>(id); };
-        GameMap = new TOrvgMap;
-        party = std::make_unique<TTestCharacter>(0);
-        party->MapId = 1;
-        GameMap->Party = party.get();
-        CharacterLinks = TOrvgCharacterLinks();
+        party = StartTestMap<TTestCharacter>();
         CharacterLinks.refreshEventPages = [] { ++Current()->pageRefreshes; };
         ScripterLinks = TOrvgScripterLinks();
         ScripterLinks.takePendingStart = [](TOrvgCharacter& ev, bool& byKey, const TOrvEventScriptList*& c) {
@@ -108,13 +102,7 @@ class ScripterTest : public ::testing::Test {
     void TearDown() override {
         current_ = nullptr;
         ScripterLinks = TOrvgScripterLinks();
-        CharacterLinks = TOrvgCharacterLinks();
-        delete GameMap;
-        GameMap = nullptr;
-        TOrvgMapEvents::EventFactory = nullptr;
-        party.reset();
-        delete CurrentMap;
-        CurrentMap = nullptr;
+        EndTestMap(party);
         delete GameMessagePool;
         GameMessagePool = nullptr;
         delete GameMessageWindow;

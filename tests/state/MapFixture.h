@@ -19,6 +19,7 @@
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
+#include "tests/support/TestMapState.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/ImageWriter.h"
 #include "tests/support/writer/MapWriter.h"
@@ -40,24 +41,11 @@ class MapTest : public ::testing::Test {
         DbTerrains->SetCount(2);
         MapTree = new TOrvMapTree;
         MapTree->GetOrCreate(1);
-        CurrentMap = new TOrvMap(1);
-        writer::InitMap(*CurrentMap, 20, 15);
-        TOrvgMapEvents::EventFactory = [](int32_t id) { return std::make_unique<TTestCharacter>(id); };
-        GameMap = new TOrvgMap;
+        party = StartTestMap<TTestCharacter>();
         GameMap->ChipSet = &DbTileSets->ById(1);
-        party = std::make_unique<TTestCharacter>(0);
-        party->MapId = 1;
-        GameMap->Party = party.get();
-        CharacterLinks = TOrvgCharacterLinks();
     }
     void TearDown() override {
-        CharacterLinks = TOrvgCharacterLinks();
-        delete GameMap;
-        GameMap = nullptr;
-        TOrvgMapEvents::EventFactory = nullptr;
-        party.reset();
-        delete CurrentMap;
-        CurrentMap = nullptr;
+        EndTestMap(party);
         delete MapTree;
         MapTree = nullptr;
         db.reset();
