@@ -2,19 +2,13 @@
 
 #include "state/OGD_Character.h"
 #include "tests/state/BattlerFixture.h"
+#include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/ImageWriter.h"
 
 class PartyInfoTest : public BattlerTest {
   protected:
-    static std::vector<uint8_t> Saved() {
-        TMemoryStream s;
-        GamePartyInfo->SaveToStream(s);
-        return s.TakeBytes();
-    }
-    static void Load(const std::vector<uint8_t>& bytes) {
-        TMemoryStream s(bytes);
-        GamePartyInfo->LoadFromStream(s);
-    }
+    static std::vector<uint8_t> Saved() { return dbtest::SaveRecord(*GamePartyInfo); }
+    static void Load(const std::vector<uint8_t>& bytes) { dbtest::LoadRecord(*GamePartyInfo, bytes); }
     static std::vector<int32_t> Members() {
         std::vector<int32_t> ids;
         for (int32_t i = 0; i < GamePartyInfo->GetMemberCount(); ++i)

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "tests/state/BattlerFixture.h"
+#include "tests/support/DatabaseTestUtil.h"
 
 class PlayerTest : public BattlerTest {
   protected:
@@ -17,11 +18,7 @@ class PlayerTest : public BattlerTest {
         }
         return ids;
     }
-    static std::vector<uint8_t> Saved(TCatalogBaseItem& record) {
-        TMemoryStream s;
-        record.SaveToStream(s);
-        return s.TakeBytes();
-    }
+    static std::vector<uint8_t> Saved(TCatalogBaseItem& record) { return dbtest::SaveRecord(record); }
 };
 
 TEST_F(PlayerTest, ExperienceCurve) {

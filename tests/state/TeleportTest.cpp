@@ -1,5 +1,6 @@
 #include "state/OGD_Teleport.h"
 #include "tests/state/StateFixture.h"
+#include "tests/support/DatabaseTestUtil.h"
 
 namespace {
 
@@ -10,11 +11,7 @@ std::vector<int32_t> Ids(const TOrvgTeleport& t) {
     return ids;
 }
 
-std::vector<uint8_t> Saved(TOrvgTeleport& t) {
-    TMemoryStream s;
-    t.SaveToStream(s);
-    return s.TakeBytes();
-}
+std::vector<uint8_t> Saved(TOrvgTeleport& t) { return dbtest::ListBytes(t); }
 
 TEST(Teleport, ANewGameHoldsOnlyTheEmptyEscapePoint) {
     TOrvgTeleport t;
