@@ -83,6 +83,8 @@ class TOrvgBaseScripter : public TCatalogBaseItem {
     bool ExecuteCommand();
     virtual void EndFrame();
     void SkipToSameIndent(TOrvgScriptData& frame, const TOrvEventScriptLine& line);
+    // Records the outcome of a branch at its indent and skips the branch when it fails.
+    void TakeBranch(TOrvgScriptData& frame, const TOrvEventScriptLine& line, bool holds);
     TOrvgCharacter& FindCharacter(int32_t targetId, const TOrvgScriptData& frame);
     void UpdateMap();
     // The key code of the accepted keys among the newly pressed (true) or held buttons.

@@ -242,13 +242,7 @@ bool TOrvgBaseScripter::DispatchBattleCommand(TOrvgScriptData& frame, TOrvEventS
         const int32_t kind = line.GetArg(0);
         const bool holds = kind == 0 || kind == 1 ? EvaluateCondition(frame, line) : BattleCondition(line);
         frame.EnsureBranchCount(line.indent + 1);
-        uint8_t& b = frame.ResultByte(line.indent);
-        if (holds) {
-            b = 255;
-        } else {
-            b = 1;
-            SkipToSameIndent(frame, line);
-        }
+        TakeBranch(frame, line, holds);
         return true;
     }
     case 13410:

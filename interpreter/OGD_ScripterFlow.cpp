@@ -95,8 +95,7 @@ bool TOrvgBaseScripter::EvaluateCondition(const TOrvgScriptData& frame, const TO
     }
 }
 
-void TOrvgBaseScripter::CommandConditionalBranch(TOrvgScriptData& frame, TOrvEventScriptLine& line) {
-    const bool holds = EvaluateCondition(frame, line);
+void TOrvgBaseScripter::TakeBranch(TOrvgScriptData& frame, const TOrvEventScriptLine& line, bool holds) {
     uint8_t& b = frame.ResultByte(line.indent);
     if (holds) {
         b = 255;
@@ -104,6 +103,10 @@ void TOrvgBaseScripter::CommandConditionalBranch(TOrvgScriptData& frame, TOrvEve
         b = 1;
         SkipToSameIndent(frame, line);
     }
+}
+
+void TOrvgBaseScripter::CommandConditionalBranch(TOrvgScriptData& frame, TOrvEventScriptLine& line) {
+    TakeBranch(frame, line, EvaluateCondition(frame, line));
 }
 
 void TOrvgBaseScripter::CommandElseBranch(TOrvgScriptData& frame, TOrvEventScriptLine& line) {
