@@ -118,9 +118,10 @@ TEST(Playthrough, NewGamePutsThePartyOnTheFieldAndItWalks) {
     WritePlayGame(run);
     KeyScript keys(run);
     keys.Then(TitleReady, vk::Return).Then(FieldReady, vk::Right);
-    int32_t startX = -1, startY = -1, mapId = 0;
+    int32_t startX = -1, startY = -1, mapId = 0, walkedX = -1, walkedY = -1;
     size_t colours = 0;
     run.events.probe = [&] {
+        if (keys.Done() == 2 && FieldReady()) walkedX = PartyCharacter->X, walkedY = PartyCharacter->Y;
         if (FieldReady() && keys.Done() == 1 && startX < 0) {
             startX = PartyCharacter->X, startY = PartyCharacter->Y;
             mapId = PartyCharacter->MapId;
@@ -136,21 +137,8 @@ TEST(Playthrough, NewGamePutsThePartyOnTheFieldAndItWalks) {
     EXPECT_EQ(startY, kStartY);
     // Grass, walls, path, trees and the two figures: far more than a black or single-colour screen.
     EXPECT_GT(colours, 8u);
-}
-
-TEST(Playthrough, WalkingRightMovesThePartyOneTile) {
-    TGameRunner run;
-    WritePlayGame(run);
-    KeyScript keys(run);
-    keys.Then(TitleReady, vk::Return).Then(FieldReady, vk::Right);
-    int32_t x = -1, y = -1;
-    run.events.probe = [&] {
-        if (keys.Done() == 2 && FieldReady()) x = PartyCharacter->X, y = PartyCharacter->Y;
-        keys.Probe();
-    };
-    run.Run({"TestPlay", "", "Window"}, 5000);
-    EXPECT_EQ(x, kStartX + 1);
-    EXPECT_EQ(y, kStartY);
+    EXPECT_EQ(walkedX, kStartX + 1);
+    EXPECT_EQ(walkedY, kStartY);
 }
 
 TEST(Playthrough, TalkingToTheSignAndTheVillager) {
