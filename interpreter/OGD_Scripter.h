@@ -9,6 +9,7 @@
 
 #include "database/Catalog.h"
 #include "database/OD_EventScript.h"
+#include "database/OD_System.h"
 #include "database/StringTable.h"
 
 class TOrvgCharacter;
@@ -58,6 +59,11 @@ class TOrvgScriptDataList : public TCatalogOf<TOrvgScriptData> {
   public:
     TOrvgScriptData& GetByIndex(int i) const { return CheckedItem(Items(i), msg::EventMissing); }
 };
+
+// The music or sound a command names: the file in its text, the settings in its arguments from `first`
+// on (music: fade-in, volume, tempo, balance; sound: volume, tempo, balance).
+TOrvMusic MusicOfLine(const TOrvEventScriptLine& line, int32_t first);
+TOrvSound SoundOfLine(const TOrvEventScriptLine& line, int32_t first);
 
 class TOrvgBaseScripter : public TCatalogBaseItem {
   public:

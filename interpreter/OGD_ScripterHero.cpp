@@ -182,12 +182,7 @@ void ChangeVehicleGraphic(const TOrvEventScriptLine& line) {
 }
 
 void ChangeSystemMusic(const TOrvEventScriptLine& line) {
-    TOrvMusic m;
-    m.fileName = line.text;
-    m.fadeIn = line.GetArg(1);
-    m.volume = line.GetArg(2);
-    m.tempo = line.GetArg(3);
-    m.balance = line.GetArg(4);
+    const TOrvMusic m = MusicOfLine(line, 1);
     switch (line.GetArg(0)) {
     case 0:
         GameSystem->SetBattleMusic(m);
@@ -218,12 +213,7 @@ void ChangeSystemMusic(const TOrvEventScriptLine& line) {
 void ChangeSystemSound(const TOrvEventScriptLine& line) {
     const int32_t slot = line.GetArg(0);
     if (slot < 0 || slot > 11) return;
-    TOrvSound s;
-    s.fileName = line.text;
-    s.volume = line.GetArg(1);
-    s.tempo = line.GetArg(2);
-    s.balance = line.GetArg(3);
-    GameSystem->SetSystemSound(slot + 1, s);
+    GameSystem->SetSystemSound(slot + 1, SoundOfLine(line, 1));
 }
 
 void ChangeScreenTransition(const TOrvEventScriptLine& line) {

@@ -8,17 +8,31 @@
 #include "state/OGD_Character.h"
 #include "state/OGD_System.h"
 
+TOrvMusic MusicOfLine(const TOrvEventScriptLine& line, int32_t first) {
+    TOrvMusic m;
+    m.fileName = line.text;
+    m.fadeIn = line.GetArg(first);
+    m.volume = line.GetArg(first + 1);
+    m.tempo = line.GetArg(first + 2);
+    m.balance = line.GetArg(first + 3);
+    return m;
+}
+
+TOrvSound SoundOfLine(const TOrvEventScriptLine& line, int32_t first) {
+    TOrvSound s;
+    s.fileName = line.text;
+    s.volume = line.GetArg(first);
+    s.tempo = line.GetArg(first + 1);
+    s.balance = line.GetArg(first + 2);
+    return s;
+}
+
 namespace {
 
 const char* const kOff = "(OFF)";
 
 void PlayMusic(const TOrvEventScriptLine& line) {
-    TOrvMusic m;
-    m.fileName = line.text;
-    m.fadeIn = line.GetArg(0);
-    m.volume = line.GetArg(1);
-    m.tempo = line.GetArg(2);
-    m.balance = line.GetArg(3);
+    TOrvMusic m = MusicOfLine(line, 0);
     GameSystem->PlayMusic(m, false);
 }
 
@@ -34,12 +48,7 @@ void PlaySound(const TOrvEventScriptLine& line) {
         CantrelStopSound();
         return;
     }
-    TOrvSound s;
-    s.fileName = line.text;
-    s.volume = line.GetArg(0);
-    s.tempo = line.GetArg(1);
-    s.balance = line.GetArg(2);
-    TOrvgSystem::PlaySound(s);
+    TOrvgSystem::PlaySound(SoundOfLine(line, 0));
 }
 
 // The music's wave output is let go while the movie plays and taken again afterwards, even when the
