@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "database/DataBaseObj.h"
 #include "database/OD_Battle.h"
@@ -93,7 +94,7 @@ void TOrvBattleStatusWindow::DrawRows() {
 }
 
 void TOrvBattleStatusWindow::Draw() {
-    if (!IsVisible()) return;
+    if (!IsVisible() || !GameDisplay || !GameDisplay->Board() || !GameSystem) return;
     const int32_t layout = TOrvBattleScene::Layout();
     if (layout != 2 && frameCounter % 8 == 0) {
         int32_t n = TOrvBattleScene::PartySize();
@@ -101,30 +102,48 @@ void TOrvBattleStatusWindow::Draw() {
         Refresh();
         DrawRows();
     }
-    TOrvWindow::Draw();
-    TSorvikBoard* board = GameDisplay ? GameDisplay->Board() : nullptr;
-    if (!board || !GameSystem) return;
+    TSorvikBoard& board = *GameDisplay->Board();
     TOrvSystemGraphic& g = GameSystem->SystemGraphic();
+    if (scrollOffset != 0) ComposeScroll();
+    const bool translucent = DbBattleSettings && DbBattleSettings->translucentWindows;
+    // Layout 2 shows the party without a window: faces, gauges and digits only.
+    if (layout != 2) {
+        const TRect dest = DrawnRect();
+        if (GameSystem->messageTransparent == 0)
+            board.StretchDraw(dest, translucentSheet, translucentSheet.GetBounds());
+        if (layout == 1 && translucent)
+            for (int32_t i = 0; i < TOrvBattleScene::PartySize(); ++i)
+                if (TOrvgPlayerItem* h = TOrvBattleScene::Member(i))
+                    g.DrawGauge(board, x + 212, y + topMargin + i * rowHeight, 2, h->Gauge / 12000);
+        board.StretchDraw(dest, windowSheet, windowSheet.GetBounds());
+    }
     for (int32_t i = 0; i < TOrvBattleScene::PartySize(); ++i) {
         TOrvgPlayerItem* h = TOrvBattleScene::Member(i);
         if (!h) continue;
         const int32_t rowY = y + topMargin + i * rowHeight;
-        if (layout == 0)
-            g.DrawGauge(*board, x + 176, rowY, 2, h->Gauge / 12000);
-        else if (layout == 1)
-            g.DrawTranslucentGauge(*board, x + 212, rowY, h->Gauge / 12000);
-        else {
-            const int32_t x0 = x + 80 * i;
-            g.DrawGauge(*board, x0 + 48, y + topMargin + rowHeight, 0,
-                        h->GetMaxHp() > 0 ? h->Hp * 25 / h->GetMaxHp() : 0);
-            g.DrawGauge(*board, x0 + 48, y + topMargin + 2 * rowHeight, 1,
-                        h->GetMaxSp() > 0 ? h->Sp * 25 / h->GetMaxSp() : 0);
-            g.DrawGauge(*board, x0 + 48, y + topMargin + 3 * rowHeight, 2, h->Gauge / 12000);
+        if (layout == 0) {
+            g.DrawGauge(board, x + 176, rowY, 2, h->Gauge / 12000);
+        } else if (layout == 1) {
+            if (!translucent) g.DrawTranslucentGauge(board, x + 212, rowY, h->Gauge / 12000);
+        } else {
+            const int32_t x0 = x + 80 * i, top = y + topMargin;
+            if (GamePartyInfo) GamePartyInfo->DrawFace(i, x0, top + rowHeight);
+            const int32_t hp = std::max(h->Hp, 0), sp = std::max(h->Sp, 0);
+            g.DrawGauge(board, x0 + 48, top + rowHeight, 0, h->GetMaxHp() > 0 ? hp * 25 / h->GetMaxHp() : 0);
+            // Right-aligned on the gauge's end.
+            g.DrawBattleNumber(board, x0 + 72 - 8 * static_cast<int32_t>(std::to_string(hp).size()),
+                               top + rowHeight, hp);
+            g.DrawGauge(board, x0 + 48, top + 2 * rowHeight, 1,
+                        h->GetMaxSp() > 0 ? sp * 25 / h->GetMaxSp() : 0);
+            g.DrawBattleNumber(board, x0 + 72 - 8 * static_cast<int32_t>(std::to_string(sp).size()),
+                               top + 2 * rowHeight, sp);
+            g.DrawGauge(board, x0 + 48, top + 3 * rowHeight, 2, h->Gauge / 12000);
         }
     }
+    DrawScrollArrows(board);
     if (cursorVisible && active && cursor >= 0 && cursor < TOrvBattleScene::PartySize())
         if (TOrvgPlayerItem* h = TOrvBattleScene::Member(cursor))
-            g.DrawBattleCursorAlt(*board, h->X, h->Y - 40, frameCounter);
+            g.DrawBattleCursorAlt(board, h->X, h->Y - 40, frameCounter);
 }
 
 int32_t TOrvBattleStatusWindow::FindWaitingHero() {

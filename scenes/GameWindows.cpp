@@ -405,10 +405,7 @@ void TOrvWindow::Update() {
     }
 }
 
-void TOrvWindow::Draw() {
-    if (!IsVisible() || !GameDisplay || !GameDisplay->Board()) return;
-    TSorvikBoard& board = *GameDisplay->Board();
-    if (scrollOffset != 0) ComposeScroll();
+TRect TOrvWindow::DrawnRect() const {
     double s = 0.5;
     if (closingStep == 8)
         s = 0.5;
@@ -420,15 +417,26 @@ void TOrvWindow::Draw() {
     TRect dest = Rect(x, y + shrink, x + width, y + height - shrink);
     // Fully squeezed, the window still shows as one line.
     if (dest.Bottom <= dest.Top) dest.Bottom = dest.Top + 1;
+    return dest;
+}
+
+void TOrvWindow::Draw() {
+    if (!IsVisible() || !GameDisplay || !GameDisplay->Board()) return;
+    TSorvikBoard& board = *GameDisplay->Board();
+    if (scrollOffset != 0) ComposeScroll();
+    const TRect dest = DrawnRect();
     if (!GameSystem || GameSystem->messageTransparent == 0)
         board.StretchDraw(dest, translucentSheet, translucentSheet.GetBounds());
     board.StretchDraw(dest, windowSheet, windowSheet.GetBounds());
-    if (GameSystem && (frameCounter / 20) % 2 == 0) {
-        TOrvSystemGraphic& g = GameSystem->SystemGraphic();
-        if (topRow > 0) g.DrawUpArrow(board, x + width / 2 - 8, y);
-        if ((topRow + visibleRows) * columns < itemCount)
-            g.DrawDownArrow(board, x + width / 2 - 8, y + height - 8);
-    }
+    DrawScrollArrows(board);
+}
+
+void TOrvWindow::DrawScrollArrows(TSorvikBoard& board) const {
+    if (!GameSystem || (frameCounter / 20) % 2 != 0) return;
+    TOrvSystemGraphic& g = GameSystem->SystemGraphic();
+    if (topRow > 0) g.DrawUpArrow(board, x + width / 2 - 8, y);
+    if ((topRow + visibleRows) * columns < itemCount)
+        g.DrawDownArrow(board, x + width / 2 - 8, y + height - 8);
 }
 
 void TOrvWindow::StartClosing() {

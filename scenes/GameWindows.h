@@ -114,6 +114,10 @@ class TOrvWindow {
 
   protected:
     virtual void DrawItem(int32_t x, int32_t y, int32_t n);
+    // The board rectangle the window fills at its opening or closing step.
+    TRect DrawnRect() const;
+    // The up and down arrows while rows lie above or below, blinking with the frame counter.
+    void DrawScrollArrows(TSorvikBoard& board) const;
     void ScrollDown();
     void ScrollUp();
     void MoveCursor();

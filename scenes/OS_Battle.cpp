@@ -315,8 +315,8 @@ void TOrvBattleScene::Wait(int32_t minFrames, int32_t maxFrames) {
 void TOrvBattleScene::StartBattle() {
     Reset();
     opened = true;
-    // An event battle writes its result into the branch byte of the command that started it.
-    resultByte = eventBattle ? LastBattleRequest.result : nullptr;
+    // An event battle writes its result into the branch byte its caller handed over.
+    if (!eventBattle) resultByte = nullptr;
     LoadBackdrop();
     if (battleCondition == 2 || battleCondition == 4) firstStrike = false;
     battleCondition = EnemyTroop->SetupTroop(troopId, battleCondition, formation, terrainId, firstStrike);
@@ -532,6 +532,7 @@ void TOrvBattleScene::CheckBattleEnd() {
 void TOrvBattleScene::EndBattle(int32_t result) {
     lastResult = result;
     if (resultByte) *resultByte = static_cast<uint8_t>(result);
+    resultByte = nullptr;
     for (int32_t i = 0; i < HeroRoster->Count(); ++i)
         HeroRoster->Items(i)->EndBattle();
     EraseScreen(GameSystem->GetTransition5());
@@ -1098,4 +1099,7 @@ void TOrvBattleScene::Draw() {
         if (GamePartyInfo->Timer2InBattle && GamePartyInfo->Timer2Visible)
             GameSystem->SystemGraphic().DrawTimer(board, 276, 140, GamePartyInfo->Timer2Frames);
     }
+    // The full-screen frame follows the database's setting, as on the field.
+    if (DbSystem && DbSystem->showFrame == 1 && GameSystem)
+        GameSystem->SystemGraphic().DrawFrameOverlay(board);
 }

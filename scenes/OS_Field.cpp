@@ -64,6 +64,7 @@ TOrvFieldScene::TOrvFieldScene() {
             BattleScene->defeatHandled = b.defeatHandled;
             BattleScene->firstStrike = b.firstStrike;
             BattleScene->eventBattle = b.eventBattle;
+            BattleScene->resultByte = b.eventBattle ? b.result : nullptr;
         }
         StartBattle();
     };
@@ -86,6 +87,7 @@ TOrvFieldScene::TOrvFieldScene() {
             BattleScene->defeatHandled = b.defeatHandled;
             BattleScene->firstStrike = b.firstStrike;
             BattleScene->eventBattle = b.eventBattle;
+            BattleScene->resultByte = nullptr;
         }
         StartBattle();
     };
