@@ -309,11 +309,7 @@ void TOrvgMonster::UpdateBattle() {
         return;
     }
     int32_t n = AnimCounter / 2;
-    if (GameScreen) {
-        TAnimationFlash screen = AnimGraphic->GetScreenFlash(n);
-        GameScreen->StartFlash(screen.red, screen.green, screen.blue, screen.strength, 0,
-                               TOrvgScreen::fmOnce);
-    }
+    if (GameScreen) GameScreen->FlashOnce(AnimGraphic->GetScreenFlash(n));
     TAnimationFlash flash = AnimGraphic->GetTargetFlash(n);
     uint16_t shake = AnimGraphic->GetShake(n);
     for (int32_t i = 0; i < Count(); ++i) {

@@ -354,8 +354,7 @@ void TOrvgScreen::Update() {
         if (AnimationCount < 2 * frames) {
             // Each animation frame lasts two game frames.
             const int32_t f = AnimationCount / 2;
-            const TAnimationFlash screen = animation_.GetScreenFlash(f);
-            StartFlash(screen.red, screen.green, screen.blue, screen.strength, 0, fmOnce);
+            FlashOnce(animation_.GetScreenFlash(f));
             if (ScreenLinks.flashTarget)
                 ScreenLinks.flashTarget(AnimationTargetId, animation_.GetTargetFlash(f));
             if (AnimationCount % 2 == 1) PlayAnimationFrameSound(animation_, f);

@@ -70,6 +70,10 @@ class TOrvgScreen : public TCatalogBaseItem {
 
     void StartTone(int32_t red, int32_t green, int32_t blue, int32_t gray, int32_t frames);
     void StartFlash(int32_t red, int32_t green, int32_t blue, double strength, int32_t frames, int32_t mode);
+    // The screen flash of one animation frame, gone after the next update.
+    void FlashOnce(const TAnimationFlash& flash) {
+        StartFlash(flash.red, flash.green, flash.blue, flash.strength, 0, fmOnce);
+    }
     // The flash is gone after the next update.
     void StopFlash();
     void StartShake(int32_t strength, int32_t speed, int32_t frames, int32_t mode);
