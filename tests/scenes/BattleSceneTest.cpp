@@ -12,6 +12,8 @@
 #include "database/OD_Player.h"
 #include "database/OD_System.h"
 #include "database/OD_Vocabulary.h"
+#include "engine/GR_System.h"
+#include "engine/SorvikDraw.h"
 #include "platform/KeyMirror.h"
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Battle.h"
@@ -224,6 +226,77 @@ TEST_F(BattleRun, AMissingTroopEndsWithTheMonsterGroupMessage) {
     ASSERT_EQ(run.platform.window.Messages.size(), 1u);
     EXPECT_EQ(run.platform.window.Messages[0].second,
               "Event script referenced a monster group that does not exist.");
+}
+
+// What the board shows of the status area a few frames into a battle of one hero with HP 100 and no SP,
+// the battle digits and the status window's corner painted in colours of their own.
+class BattleStatusArea : public BattleRun {
+  protected:
+    struct Seen {
+        bool window = false, hp = false, sp = false, spTens = false;
+    };
+
+    Seen Sample(int32_t layout) {
+        WriteGame([layout](TOrvMonsterItem&, TOrvPlayerItem& hero) {
+            DbBattleSettings->layout = layout;
+            for (int level = 1; level <= 99; ++level)
+                hero.SetParameter(1, level, 0);
+        });
+        int probes = 0;
+        bool checked = false;
+        uint16_t windowColor = 0, digit[10] = {};
+        Seen seen;
+        run.events.probe = [&] {
+            if (!BattleScene || !GameSystem || GameSystem->sceneNumber != 2 || !BattleScene->opened) return;
+            TOrvBattleStatusWindow& w = BattleScene->statusWindow;
+            if (!w.IsVisible() || checked) return;
+            if (++probes == 30) {
+                TSorvikSheet& digits = GameSystem->SystemGraphic().System2Sheet();
+                if (digits.Width() < 80 || digits.Height() < 96) digits.SetSize(160, 96);
+                for (int d = 0; d < 10; ++d) {
+                    digits.SetPaletteEntry(200 + d, 10, static_cast<uint8_t>(20 * d), 250);
+                    digits.FillRect(Bounds(8 * d, 80, 8, 16), static_cast<uint8_t>(200 + d));
+                }
+                digits.UpdatePalette();
+                for (TSorvikSheet* sheet : {&w.windowSheet, &w.backgroundSheet})
+                    sheet->FillRect(Bounds(0, 0, 8, 8), 250);
+                w.windowSheet.SetPaletteEntry(250, 250, 0, 250);
+                w.windowSheet.UpdatePalette();
+                windowColor = w.windowSheet.Rgb565Palette()[250];
+                for (int d = 0; d < 10; ++d)
+                    digit[d] = digits.Rgb565Palette()[200 + d];
+            } else if (probes == 32) {
+                const TSorvikBoard& board = *GameDisplay->Board();
+                auto at = [&](int32_t x, int32_t y) { return board.GetBits()[y * board.Stride() + x]; };
+                const int32_t hpY = w.y + w.topMargin + w.rowHeight + 4, spY = hpY + w.rowHeight;
+                seen.window = at(w.x + 2, w.y + 2) == windowColor;
+                seen.hp = at(w.x + 52, hpY) == digit[1] && at(w.x + 60, hpY) == digit[0] &&
+                          at(w.x + 68, hpY) == digit[0];
+                seen.sp = at(w.x + 68, spY) == digit[0];
+                seen.spTens = at(w.x + 60, spY) == digit[0];
+                checked = true;
+            }
+        };
+        EXPECT_EQ(run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 3000), 0);
+        EXPECT_TRUE(checked);
+        return seen;
+    }
+};
+
+TEST_F(BattleStatusArea, LayoutOneDrawsTheWindowWithoutBattleDigits) {
+    Seen seen = Sample(1);
+    EXPECT_TRUE(seen.window);
+    EXPECT_FALSE(seen.hp);
+    EXPECT_FALSE(seen.sp);
+}
+
+// No frame or background; HP right-aligned on the gauge's end, SP drawn even without any.
+TEST_F(BattleStatusArea, LayoutTwoShowsDigitsWithoutAWindow) {
+    Seen seen = Sample(2);
+    EXPECT_FALSE(seen.window);
+    EXPECT_TRUE(seen.hp);
+    EXPECT_TRUE(seen.sp);
+    EXPECT_FALSE(seen.spTens);
 }
 
 } // namespace
