@@ -6,7 +6,10 @@
 
 #include "database/DataBaseObj.h"
 #include "database/OD_Battle.h"
+#include "database/OD_Ground.h"
 #include "database/OD_Item.h"
+#include "database/OD_Map.h"
+#include "database/OD_MapTree.h"
 #include "database/OD_MonGroup.h"
 #include "database/OD_Monster.h"
 #include "database/OD_Player.h"
@@ -17,13 +20,16 @@
 #include "platform/KeyMirror.h"
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Battle.h"
+#include "scenes/OS_Title.h"
 #include "state/OGD_Monster.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
 #include "tests/support/GameRunner.h"
+#include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/ImageWriter.h"
+#include "tests/support/writer/MapWriter.h"
 
 namespace {
 
@@ -297,6 +303,95 @@ TEST_F(BattleStatusArea, LayoutTwoShowsDigitsWithoutAWindow) {
     EXPECT_TRUE(seen.hp);
     EXPECT_TRUE(seen.sp);
     EXPECT_FALSE(seen.spTens);
+}
+
+// An event battle that allows escape: the troop's page makes the party flee, and the escape case of the
+// battle command runs on the field afterwards. Without the escape permission the party stays and the
+// empty-handed battle goes on.
+TEST(EventBattle, TheEscapePermissionReachesTheFleeCommandAndTheResultItsCase) {
+    for (bool escapable : {true, false}) {
+        SCOPED_TRACE(escapable);
+        TGameRunner run;
+        {
+            TOrvDataBase db;
+            TOrvPlayerItem& hero = DbHeroes->ById(1);
+            hero.name = "Ayla";
+            hero.charsetName = "Hero";
+            for (int p = 0; p < 6; ++p)
+                for (int level = 1; level <= 99; ++level)
+                    hero.SetParameter(p, level, 100);
+            DbSystem->SetStartParty({1});
+            DbSystem->windowSkin = "Skin";
+            writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
+            writer::BuildDemoTerrains(*DbTerrains);
+            DbVocabulary->titleNewGame = "New Game";
+            TOrvMonsterItem& slime = *DbMonsters->GetOrCreate(1);
+            slime.name = "Slime";
+            slime.maxHp = 9999;
+            TOrvMonGroupItem& group = *DbMonsterGroups->GetOrCreate(1);
+            group.members.Add()->monsterId = 1;
+            TOrvBattleEventPageItem& page = *group.pages.GetOrCreate(1);
+            page.trigger.flags = TOrvBattleEventTrigger::tfSwitch1;
+            page.trigger.switch1Id = 3;
+            writer::SetCommands(page, {{1006, 0, "", {0, 0, 0}}, {writer::kCmdEnd, 0, "", {}}});
+            writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
+        }
+        TOrvMap map(1);
+        writer::BuildDemoMap(map);
+        map.events.Clear();
+        TOrvEventItem& e = writer::AddEvent(map, "Auto", 1, 1);
+        e.pages.ById(1).trigger = 3;
+        // Switch 3 arms the troop's page; the escape case turns switch 5 on, the victory case switch 6.
+        writer::SetCommands(e.pages.ById(1), {{writer::kCmdSwitches, 0, "", {0, 3, 3, 0}},
+                                              {10710, 0, "Plains", {0, 1, 1, escapable ? 2 : 0, 0, 0, 0}},
+                                              {20710, 0, "", {}},
+                                              {writer::kCmdSwitches, 1, "", {0, 6, 6, 0}},
+                                              {20711, 0, "", {}},
+                                              {writer::kCmdSwitches, 1, "", {0, 5, 5, 0}},
+                                              {20713, 0, "", {}},
+                                              {writer::kCmdSwitches, 0, "", {0, 2, 2, 0}},
+                                              {writer::kCmdEnd, 0, "", {}}});
+        TOrvEventPageItem& done = writer::AddPage(e);
+        done.condition.flags = TOrvEventCondition::cfSwitch1;
+        done.condition.switch1Id = 2;
+        writer::WriteMap(run.folder, map);
+        TOrvMapTree tree;
+        writer::BuildSimpleMapTree(tree, 9, 8);
+        writer::WriteMapTree(run.folder + TOrvMapTree::kFileName, tree);
+        writer::WriteDemoPictures(run.folder);
+        std::filesystem::create_directories(run.folder + "Backdrop");
+        writer::WriteBytes(run.folder + "Backdrop/Plains.bmp",
+                           writer::BmpBytes(writer::PatternImage(320, 160, 16, 1)));
+
+        bool started = false, battled = false, escapeAllowed = !escapable, backOnField = false;
+        bool escapeCase = false, victoryCase = false;
+        run.events.probe = [&] {
+            if (!GameSystem) return;
+            if (!started && GameSystem->sceneNumber == 6 && TitleScene && TitleScene->opened &&
+                TitleScene->commandWindow.IsReady()) {
+                started = true;
+                run.platform.events.PushKey(vk::Return, run.platform.clock.Milliseconds());
+                TPlatformEvent up;
+                up.Kind = TEventKind::KeyUp;
+                up.Key = vk::Return;
+                run.platform.events.Push(up, run.platform.clock.Milliseconds() + FramesToMs(2));
+            }
+            if (GameSystem->sceneNumber == 2 && BattleScene && BattleScene->opened) {
+                battled = true;
+                escapeAllowed = BattleScene->escapeAllowed;
+            }
+            if (battled && GameSystem->sceneNumber == 0 && GameSystem->GetSwitch(2)) backOnField = true;
+            escapeCase = GameSystem->GetSwitch(5);
+            victoryCase = GameSystem->GetSwitch(6);
+        };
+        run.Run({"TestPlay", "", "Window"}, escapable ? 20000 : 6000);
+        EXPECT_TRUE(battled);
+        EXPECT_EQ(escapeAllowed, escapable);
+        EXPECT_EQ(backOnField, escapable);
+        EXPECT_EQ(escapeCase, escapable);
+        EXPECT_FALSE(victoryCase);
+        EXPECT_TRUE(run.platform.window.Messages.empty());
+    }
 }
 
 } // namespace
