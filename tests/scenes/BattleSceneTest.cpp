@@ -305,12 +305,20 @@ TEST_F(BattleStatusArea, LayoutTwoShowsDigitsWithoutAWindow) {
     EXPECT_FALSE(seen.spTens);
 }
 
-// An event battle that allows escape: the troop's page makes the party flee, and the escape case of the
-// battle command runs on the field afterwards. Without the escape permission the party stays and the
-// empty-handed battle goes on.
-TEST(EventBattle, TheEscapePermissionReachesTheFleeCommandAndTheResultItsCase) {
-    for (bool escapable : {true, false}) {
-        SCOPED_TRACE(escapable);
+// An event battle's escape permission and condition as the troop's page sees them: when it makes the
+// party flee, the escape case of the battle command runs on the field afterwards; otherwise the battle
+// goes on.
+TEST(EventBattle, EscapePermissionAndConditionReachTheFleeCommandAndTheResultItsCase) {
+    struct Case {
+        bool escapable;
+        int32_t condition, respect;
+        bool flees;
+    };
+    // A surrounded party that respects its condition stays.
+    for (const Case c : {Case{true, 0, 1, true}, Case{false, 0, 0, false}, Case{true, 4, 1, false},
+                         Case{true, 4, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.escapable << " " << c.condition << " " << c.respect);
+        const bool escapable = c.escapable;
         TGameRunner run;
         {
             TOrvDataBase db;
@@ -329,11 +337,14 @@ TEST(EventBattle, TheEscapePermissionReachesTheFleeCommandAndTheResultItsCase) {
             slime.name = "Slime";
             slime.maxHp = 9999;
             TOrvMonGroupItem& group = *DbMonsterGroups->GetOrCreate(1);
+            // Two, placed by the layout, so that the party can be surrounded.
+            DbBattleSettings->placement = 1;
+            group.members.Add()->monsterId = 1;
             group.members.Add()->monsterId = 1;
             TOrvBattleEventPageItem& page = *group.pages.GetOrCreate(1);
             page.trigger.flags = TOrvBattleEventTrigger::tfSwitch1;
             page.trigger.switch1Id = 3;
-            writer::SetCommands(page, {{1006, 0, "", {0, 0, 0}}, {writer::kCmdEnd, 0, "", {}}});
+            writer::SetCommands(page, {{1006, 0, "", {0, 0, c.respect}}, {writer::kCmdEnd, 0, "", {}}});
             writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
         }
         TOrvMap map(1);
@@ -342,15 +353,16 @@ TEST(EventBattle, TheEscapePermissionReachesTheFleeCommandAndTheResultItsCase) {
         TOrvEventItem& e = writer::AddEvent(map, "Auto", 1, 1);
         e.pages.ById(1).trigger = 3;
         // Switch 3 arms the troop's page; the escape case turns switch 5 on, the victory case switch 6.
-        writer::SetCommands(e.pages.ById(1), {{writer::kCmdSwitches, 0, "", {0, 3, 3, 0}},
-                                              {10710, 0, "Plains", {0, 1, 1, escapable ? 2 : 0, 0, 0, 0}},
-                                              {20710, 0, "", {}},
-                                              {writer::kCmdSwitches, 1, "", {0, 6, 6, 0}},
-                                              {20711, 0, "", {}},
-                                              {writer::kCmdSwitches, 1, "", {0, 5, 5, 0}},
-                                              {20713, 0, "", {}},
-                                              {writer::kCmdSwitches, 0, "", {0, 2, 2, 0}},
-                                              {writer::kCmdEnd, 0, "", {}}});
+        writer::SetCommands(e.pages.ById(1),
+                            {{writer::kCmdSwitches, 0, "", {0, 3, 3, 0}},
+                             {10710, 0, "Plains", {0, 1, 1, escapable ? 2 : 0, 0, 0, c.condition}},
+                             {20710, 0, "", {}},
+                             {writer::kCmdSwitches, 1, "", {0, 6, 6, 0}},
+                             {20711, 0, "", {}},
+                             {writer::kCmdSwitches, 1, "", {0, 5, 5, 0}},
+                             {20713, 0, "", {}},
+                             {writer::kCmdSwitches, 0, "", {0, 2, 2, 0}},
+                             {writer::kCmdEnd, 0, "", {}}});
         TOrvEventPageItem& done = writer::AddPage(e);
         done.condition.flags = TOrvEventCondition::cfSwitch1;
         done.condition.switch1Id = 2;
@@ -365,6 +377,7 @@ TEST(EventBattle, TheEscapePermissionReachesTheFleeCommandAndTheResultItsCase) {
 
         bool started = false, battled = false, escapeAllowed = !escapable, backOnField = false;
         bool escapeCase = false, victoryCase = false;
+        int32_t condition = -1;
         run.events.probe = [&] {
             if (!GameSystem) return;
             if (!started && GameSystem->sceneNumber == 6 && TitleScene && TitleScene->opened &&
@@ -379,16 +392,18 @@ TEST(EventBattle, TheEscapePermissionReachesTheFleeCommandAndTheResultItsCase) {
             if (GameSystem->sceneNumber == 2 && BattleScene && BattleScene->opened) {
                 battled = true;
                 escapeAllowed = BattleScene->escapeAllowed;
+                condition = BattleScene->battleCondition;
             }
             if (battled && GameSystem->sceneNumber == 0 && GameSystem->GetSwitch(2)) backOnField = true;
             escapeCase = GameSystem->GetSwitch(5);
             victoryCase = GameSystem->GetSwitch(6);
         };
-        run.Run({"TestPlay", "", "Window"}, escapable ? 20000 : 6000);
+        run.Run({"TestPlay", "", "Window"}, c.flees ? 20000 : 6000);
         EXPECT_TRUE(battled);
         EXPECT_EQ(escapeAllowed, escapable);
-        EXPECT_EQ(backOnField, escapable);
-        EXPECT_EQ(escapeCase, escapable);
+        EXPECT_EQ(condition, c.condition);
+        EXPECT_EQ(backOnField, c.flees);
+        EXPECT_EQ(escapeCase, c.flees);
         EXPECT_FALSE(victoryCase);
         EXPECT_TRUE(run.platform.window.Messages.empty());
     }
