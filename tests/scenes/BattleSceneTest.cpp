@@ -239,7 +239,7 @@ TEST_F(BattleRun, AMissingTroopEndsWithTheMonsterGroupMessage) {
 class BattleStatusArea : public BattleRun {
   protected:
     struct Seen {
-        bool window = false, hp = false, sp = false, spTens = false;
+        bool window = false, face = false, hp = false, sp = false, spTens = false;
     };
 
     Seen Sample(int32_t layout) {
@@ -250,7 +250,7 @@ class BattleStatusArea : public BattleRun {
         });
         int probes = 0;
         bool checked = false;
-        uint16_t windowColor = 0, digit[10] = {};
+        uint16_t windowColor = 0, faceColor = 0, digit[10] = {};
         Seen seen;
         run.events.probe = [&] {
             if (!BattleScene || !GameSystem || GameSystem->sceneNumber != 2 || !BattleScene->opened) return;
@@ -269,6 +269,12 @@ class BattleStatusArea : public BattleRun {
                 w.windowSheet.SetPaletteEntry(250, 250, 0, 250);
                 w.windowSheet.UpdatePalette();
                 windowColor = w.windowSheet.Rgb565Palette()[250];
+                TSorvikSheet& face = GamePartyInfo->GetFaceSheet(0);
+                face.SetSize(48, 48);
+                face.SetPaletteEntry(1, 0, 250, 10);
+                face.UpdatePalette();
+                face.FillRect(face.GetBounds(), 1);
+                faceColor = face.Rgb565Palette()[1];
                 for (int d = 0; d < 10; ++d)
                     digit[d] = digits.Rgb565Palette()[200 + d];
             } else if (probes == 32) {
@@ -276,6 +282,7 @@ class BattleStatusArea : public BattleRun {
                 auto at = [&](int32_t x, int32_t y) { return board.GetBits()[y * board.Stride() + x]; };
                 const int32_t hpY = w.y + w.topMargin + w.rowHeight + 4, spY = hpY + w.rowHeight;
                 seen.window = at(w.x + 2, w.y + 2) == windowColor;
+                seen.face = at(w.x + 4, hpY + 36) == faceColor && at(w.x + 84, hpY + 36) != faceColor;
                 seen.hp = at(w.x + 52, hpY) == digit[1] && at(w.x + 60, hpY) == digit[0] &&
                           at(w.x + 68, hpY) == digit[0];
                 seen.sp = at(w.x + 68, spY) == digit[0];
@@ -292,14 +299,17 @@ class BattleStatusArea : public BattleRun {
 TEST_F(BattleStatusArea, LayoutOneDrawsTheWindowWithoutBattleDigits) {
     Seen seen = Sample(1);
     EXPECT_TRUE(seen.window);
+    EXPECT_FALSE(seen.face);
     EXPECT_FALSE(seen.hp);
     EXPECT_FALSE(seen.sp);
 }
 
-// No frame or background; HP right-aligned on the gauge's end, SP drawn even without any.
+// No frame or background; the member's face, HP right-aligned on the gauge's end, SP drawn even
+// without any.
 TEST_F(BattleStatusArea, LayoutTwoShowsDigitsWithoutAWindow) {
     Seen seen = Sample(2);
     EXPECT_FALSE(seen.window);
+    EXPECT_TRUE(seen.face);
     EXPECT_TRUE(seen.hp);
     EXPECT_TRUE(seen.sp);
     EXPECT_FALSE(seen.spTens);
