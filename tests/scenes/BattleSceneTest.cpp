@@ -315,6 +315,38 @@ TEST_F(BattleStatusArea, LayoutTwoShowsDigitsWithoutAWindow) {
     EXPECT_FALSE(seen.spTens);
 }
 
+// The full-screen frame is drawn over the battle by the database's setting, as on the field.
+class BattleFrameOverlay : public BattleRun, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(BattleFrameOverlay, FollowsTheDatabaseSetting) {
+    const int32_t showFrame = GetParam();
+    WriteGame([showFrame](TOrvMonsterItem&, TOrvPlayerItem&) { DbSystem->showFrame = showFrame; });
+    int probes = 0;
+    bool checked = false, shown = false;
+    run.events.probe = [&] {
+        if (!BattleScene || !GameSystem || GameSystem->sceneNumber != 2 || !BattleScene->opened || checked)
+            return;
+        if (++probes == 30) {
+            TSorvikSheet& frame = GameSystem->SystemGraphic().FrameSheet();
+            frame.SetSize(320, 240);
+            frame.SetPaletteEntry(1, 250, 250, 0);
+            frame.UpdatePalette();
+            frame.Transparent = true;
+            frame.FillRect(Bounds(300, 0, 20, 20), 1);
+        } else if (probes == 32) {
+            const TSorvikBoard& board = *GameDisplay->Board();
+            // Beside the painted corner the board shows the plain battle.
+            shown = board.GetBits()[5 * board.Stride() + 310] != board.GetBits()[5 * board.Stride() + 290];
+            checked = true;
+        }
+    };
+    EXPECT_EQ(run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 3000), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(shown, showFrame == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowFrame, BattleFrameOverlay, ::testing::Values(0, 1));
+
 // An event battle's escape permission and condition as the troop's page sees them: when it makes the
 // party flee, the escape case of the battle command runs on the field afterwards; otherwise the battle
 // goes on.
