@@ -103,6 +103,7 @@ TOrvBattleScene::TOrvBattleScene()
     ScripterHooks.lastTargetSide = [this] { return static_cast<int32_t>(lastTargetSide); };
     ScripterHooks.lastTargetIndex = [this] { return lastTargetIndex; };
     ScripterHooks.lastCommandHero = [this] { return lastActingHeroId; };
+    ScripterHooks.reloadBattleGraphics = [](TOrvgPlayerItem& hero) { hero.LoadBattleGraphics(); };
     ScripterHooks.changeBackdrop = [this](const std::string& name, int32_t terrain) {
         backdropName = name;
         terrainId = terrain;
@@ -124,6 +125,7 @@ TOrvBattleScene::~TOrvBattleScene() {
     ScripterHooks.lastTargetSide = nullptr;
     ScripterHooks.lastTargetIndex = nullptr;
     ScripterHooks.lastCommandHero = nullptr;
+    ScripterHooks.reloadBattleGraphics = nullptr;
     ScripterHooks.changeBackdrop = nullptr;
 }
 

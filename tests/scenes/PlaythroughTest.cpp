@@ -7,12 +7,15 @@
 
 #include "database/DataBaseObj.h"
 #include "database/OD_MapTree.h"
+#include "interpreter/OGD_ScripterHooks.h"
 #include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWindows.h"
 #include "state/OGD_Event.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_Party.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
 #include "state/OGD_System.h"
 #include "tests/scenes/SceneScript.h"
 #include "tests/support/writer/DemoPictures.h"
@@ -263,6 +266,31 @@ TEST(Playthrough, EventBattleEndsAndReturnsToTheField) {
     // The command after the battle ran on the field.
     EXPECT_TRUE(doneOnField);
     EXPECT_TRUE(run.platform.window.Messages.empty());
+}
+
+TEST(Playthrough, TheBattleReloadsAHerosBattleGraphicsForTheInterpreter) {
+    TGameRunner run;
+    WritePlayGame(run, [](TOrvMap& map) {
+        AddAutoStart(map, {Command{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}}});
+    });
+    KeyScript keys(run);
+    keys.Then(TitleReady, vk::Return);
+    bool hooked = false, reloaded = false, tried = false;
+    run.events.probe = [&] {
+        if (!tried && Scene() == 2 && GamePartyInfo && GamePartyInfo->GetMemberCount() > 0) {
+            tried = true;
+            TOrvgPlayerItem& hero = *GamePartyInfo->GetMember(0);
+            hooked = static_cast<bool>(ScripterHooks.reloadBattleGraphics);
+            hero.PoseSheets[0].reset();
+            if (hooked) ScripterHooks.reloadBattleGraphics(hero);
+            reloaded = hero.PoseSheets[0] != nullptr;
+        }
+        keys.Probe();
+    };
+    run.Run({"TestPlay", "", "Window"}, 6000);
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(hooked);
+    EXPECT_TRUE(reloaded);
 }
 
 TEST(Playthrough, GameOverReturnsToTheTitle) {
