@@ -327,13 +327,16 @@ struct FfmpegMovie::Impl {
         }
     }
 
+    static constexpr size_t kScalePadding = 64;
+
     bool Convert(const AVFrame* f) {
         if (!SizeOk(f->width, f->height) || f->format < 0) return false;
         sws.reset(sws_getCachedContext(sws.release(), f->width, f->height,
                                        static_cast<AVPixelFormat>(f->format), f->width, f->height,
                                        AV_PIX_FMT_RGB565, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!sws) return false;
-        pixels.resize(static_cast<size_t>(f->width) * f->height);
+        // swscale's vector code may write a little past the end of a row; keep that inside the buffer.
+        pixels.resize(static_cast<size_t>(f->width) * f->height + kScalePadding);
         uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
         const int dstStride[4] = {f->width * 2, 0, 0, 0};
         if (sws_scale(sws.get(), f->data, f->linesize, 0, f->height, dst, dstStride) != f->height)
