@@ -232,7 +232,7 @@ TEST(Map, BadHeaderAndTruncatedFilesAreReadErrors) {
 TEST(Map, LoadMapReadsTheNumberedFileAndChecksTheTileSet) {
     TOrvDataBase db;
     DbTileSets->SetCount(2);
-    std::string folder = writer::MakeTempFolder("records6-map");
+    std::string folder = writer::MakeTempFolder("zandor-map");
     ProgramFolder = folder;
 
     TOrvMap map(3);
@@ -262,7 +262,7 @@ TEST(Map, LoadMapReadsTheNumberedFileAndChecksTheTileSet) {
 }
 
 TEST(Map, DemoMapIsWalledAndHasItsEvents) {
-    std::string folder = writer::MakeTempFolder("records6-demo");
+    std::string folder = writer::MakeTempFolder("zandor-demo");
     writer::WriteDemoMaps(folder);
     TOrvMap map(0);
     TFileStream file(folder + "Map0001.omu");
