@@ -12,12 +12,13 @@ constexpr int kRecords = 5000;
 const std::vector<uint8_t>& LargeDatabase() {
     static std::vector<uint8_t> bytes = [] {
         TOrvDataBase db;
-        TCatalog* lists[] = {DbHeroes,     DbSkills,     DbItems,      DbMonsters,     DbMonsterGroups,
-                             DbTerrains,   DbAttributes, DbConditions, DbAnimations,   DbTileSets,
-                             DbSwitches,   DbVariables,  DbCommonEvents, DbJobs,       DbBattleCharacters};
+        TCatalog* lists[] = {DbHeroes,   DbSkills,     DbItems,        DbMonsters,   DbMonsterGroups,
+                             DbTerrains, DbAttributes, DbConditions,   DbAnimations, DbTileSets,
+                             DbSwitches, DbVariables,  DbCommonEvents, DbJobs,       DbBattleCharacters};
         for (TCatalog* t : lists) {
             t->SetCount(kRecords);
-            for (int i = 0; i < t->Count(); ++i) t->Items(i)->name = "Record " + std::to_string(i + 1);
+            for (int i = 0; i < t->Count(); ++i)
+                t->Items(i)->name = "Record " + std::to_string(i + 1);
         }
         return writer::DatabaseBytes(db);
     }();

@@ -177,8 +177,10 @@ void TCatalogBaseItem::WriteRecord(TStream& s) {
         case TCatalogVarData::vkList:
         case TCatalogVarData::vkRecord:
             scratch.Clear();
-            if (d.kind == TCatalogVarData::vkList) static_cast<TCatalog*>(d.field)->SaveToStream(scratch);
-            else static_cast<TCatalogBaseItem*>(d.field)->SaveToStream(scratch);
+            if (d.kind == TCatalogVarData::vkList)
+                static_cast<TCatalog*>(d.field)->SaveToStream(scratch);
+            else
+                static_cast<TCatalogBaseItem*>(d.field)->SaveToStream(scratch);
             WritePackedInt(s, id);
             WritePackedInt(s, static_cast<int32_t>(scratch.Size()));
             s.Write(scratch.Data(), scratch.Size());
@@ -222,20 +224,23 @@ void TCatalog::Delete(int32_t id) {
     for (size_t i = 0; i < items_.size(); ++i) {
         if (items_[i]->id != id) continue;
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-        for (size_t j = i; j < items_.size(); ++j) items_[j]->SetId(items_[j]->id - 1);
+        for (size_t j = i; j < items_.size(); ++j)
+            items_[j]->SetId(items_[j]->id - 1);
         return;
     }
 }
 
 void TCatalog::SetCount(int n) {
     Clear();
-    for (int32_t id = 1; id <= n; ++id) GetOrCreate(id);
+    for (int32_t id = 1; id <= n; ++id)
+        GetOrCreate(id);
 }
 
 void TCatalog::Assign(const TCatalog& source) {
     if (&source == this) return;
     Clear();
-    for (auto& it : source.items_) GetOrCreate(it->id)->Assign(*it);
+    for (auto& it : source.items_)
+        GetOrCreate(it->id)->Assign(*it);
 }
 
 void TCatalog::LoadFromStream(TStream& s) {

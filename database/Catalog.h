@@ -16,12 +16,14 @@ class TCatalogBaseItem;
 
 // A raw variable-length block beside an explicit count field of its record.
 class TCatalogBlock {
-public:
+  public:
     size_t Size() const { return bytes_.size(); }
     // Growing zero-fills the new bytes; 0 frees the block.
     void Resize(size_t n) {
-        if (n == 0) std::vector<uint8_t>().swap(bytes_);
-        else bytes_.resize(n, 0);
+        if (n == 0)
+            std::vector<uint8_t>().swap(bytes_);
+        else
+            bytes_.resize(n, 0);
     }
     uint8_t* Data() { return bytes_.data(); }
     const uint8_t* Data() const { return bytes_.data(); }
@@ -42,7 +44,7 @@ public:
     template <class T> size_t Length() const { return bytes_.size() / sizeof(T); }
     bool operator==(const TCatalogBlock&) const = default;
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 
@@ -87,7 +89,7 @@ struct TCatalogVarData {
 
 // A record.
 class TCatalogBaseItem {
-public:
+  public:
     virtual ~TCatalogBaseItem() = default;
     virtual void GetVarData(int32_t id, TCatalogVarData& d, bool reading) = 0;
     virtual void Clear() {}
@@ -96,7 +98,7 @@ public:
     virtual void LoadFromStream(TStream& s);
     virtual void SaveToStream(TStream& s);
 
-protected:
+  protected:
     // Hooks for records that keep a decoded form beside a stored block.
     virtual void AfterLoad() {}
     virtual void BeforeSave() {}
@@ -107,7 +109,7 @@ protected:
 
 // A record with an id.
 class TCatalogItem : public TCatalogBaseItem {
-public:
+  public:
     explicit TCatalogItem(int32_t id) : id(id) {}
     virtual void SetId(int32_t newId) { id = newId; }
 
@@ -117,7 +119,7 @@ public:
 
 // A list of records kept in ascending id order.
 class TCatalog {
-public:
+  public:
     using ItemFactory = std::function<std::unique_ptr<TCatalogItem>(int32_t)>;
 
     explicit TCatalog(ItemFactory factory) : factory_(std::move(factory)) {}
@@ -140,14 +142,14 @@ public:
     virtual void LoadFromStream(TStream& s);
     virtual void SaveToStream(TStream& s);
 
-private:
+  private:
     ItemFactory factory_;
     std::vector<std::unique_ptr<TCatalogItem>> items_;
 };
 
 // A list of one item class with typed access.
 template <class T> class TCatalogOf : public TCatalog {
-public:
+  public:
     TCatalogOf() : TCatalog([](int32_t id) { return std::make_unique<T>(id); }) {}
     T* Items(int pos) const { return static_cast<T*>(TCatalog::Items(pos)); }
     T* Find(int32_t id) const { return static_cast<T*>(TCatalog::Find(id)); }

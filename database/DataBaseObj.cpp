@@ -75,10 +75,10 @@ TOrvDataBase::~TOrvDataBase() {
 }
 
 void TOrvDataBase::Reset() {
-    TCatalog* lists[] = {DbHeroes,     DbJobs,       DbSkills,      DbItems,       DbMonsters,
-                         DbMonsterGroups, DbTerrains, DbAttributes, DbConditions, DbAnimations,
-                         DbTileSets};
-    for (TCatalog* t : lists) t->SetCount(1);
+    TCatalog* lists[] = {DbHeroes,   DbJobs,       DbSkills,     DbItems,      DbMonsters, DbMonsterGroups,
+                         DbTerrains, DbAttributes, DbConditions, DbAnimations, DbTileSets};
+    for (TCatalog* t : lists)
+        t->SetCount(1);
     DbVocabulary->Clear();
     DbSystem->Clear();
     DbSwitches->SetCount(1);
@@ -90,29 +90,50 @@ void TOrvDataBase::Reset() {
 
 TOrvDataBase::Entry TOrvDataBase::ByChunk(int32_t chunk) const {
     switch (chunk) {
-    case 11: return {DbHeroes, nullptr};
-    case 12: return {DbSkills, nullptr};
-    case 13: return {DbItems, nullptr};
-    case 14: return {DbMonsters, nullptr};
-    case 15: return {DbMonsterGroups, nullptr};
-    case 16: return {DbTerrains, nullptr};
-    case 17: return {DbAttributes, nullptr};
-    case 18: return {DbConditions, nullptr};
-    case 19: return {DbAnimations, nullptr};
-    case 20: return {DbTileSets, nullptr};
-    case 21: return {nullptr, DbVocabulary};
-    case 22: return {nullptr, DbSystem};
-    case 23: return {DbSwitches, nullptr};
-    case 24: return {DbVariables, nullptr};
-    case 25: return {DbCommonEvents, nullptr};
-    case 29: return {nullptr, DbBattleSettings};
-    case 30: return {DbJobs, nullptr};
-    case 32: return {DbBattleCharacters, nullptr};
-    default: return {nullptr, nullptr};
+    case 11:
+        return {DbHeroes, nullptr};
+    case 12:
+        return {DbSkills, nullptr};
+    case 13:
+        return {DbItems, nullptr};
+    case 14:
+        return {DbMonsters, nullptr};
+    case 15:
+        return {DbMonsterGroups, nullptr};
+    case 16:
+        return {DbTerrains, nullptr};
+    case 17:
+        return {DbAttributes, nullptr};
+    case 18:
+        return {DbConditions, nullptr};
+    case 19:
+        return {DbAnimations, nullptr};
+    case 20:
+        return {DbTileSets, nullptr};
+    case 21:
+        return {nullptr, DbVocabulary};
+    case 22:
+        return {nullptr, DbSystem};
+    case 23:
+        return {DbSwitches, nullptr};
+    case 24:
+        return {DbVariables, nullptr};
+    case 25:
+        return {DbCommonEvents, nullptr};
+    case 29:
+        return {nullptr, DbBattleSettings};
+    case 30:
+        return {DbJobs, nullptr};
+    case 32:
+        return {DbBattleCharacters, nullptr};
+    default:
+        return {nullptr, nullptr};
     }
 }
 
-void TOrvDataBase::Load() { LoadFromFile(ProgramFolder + kFileName); }
+void TOrvDataBase::Load() {
+    LoadFromFile(ProgramFolder + kFileName);
+}
 
 void TOrvDataBase::LoadFromFile(const std::string& path) {
     Reset();
@@ -128,8 +149,10 @@ void TOrvDataBase::LoadFromStream(TStream& s) {
         if (len > s.Remaining()) throw EReadError();
         uint64_t start = s.Position();
         Entry e = ByChunk(chunk);
-        if (e.list) e.list->LoadFromStream(s);
-        else if (e.record) e.record->LoadFromStream(s);
+        if (e.list)
+            e.list->LoadFromStream(s);
+        else if (e.record)
+            e.record->LoadFromStream(s);
         s.SetPosition(start + len);
     }
 }
@@ -141,8 +164,10 @@ void TOrvDataBase::SaveToStream(TStream& s) {
         Entry e = ByChunk(chunk);
         if (!e.list && !e.record) continue;
         scratch.Clear();
-        if (e.list) e.list->SaveToStream(scratch);
-        else e.record->SaveToStream(scratch);
+        if (e.list)
+            e.list->SaveToStream(scratch);
+        else
+            e.record->SaveToStream(scratch);
         WritePackedInt(s, chunk);
         WritePackedInt(s, static_cast<int32_t>(scratch.Size()));
         s.Write(scratch.Data(), scratch.Size());

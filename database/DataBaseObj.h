@@ -21,7 +21,7 @@
 #include "database/OD_Vocabulary.h"
 
 class TOrvDataBase {
-public:
+  public:
     TOrvDataBase();
     ~TOrvDataBase();
     TOrvDataBase(const TOrvDataBase&) = delete;
@@ -37,7 +37,7 @@ public:
     static constexpr const char* kHeader = "OrvDataBase";
     static constexpr const char* kFileName = "Zandor_RT.odb";
 
-private:
+  private:
     // The table or record under a database chunk id, or null.
     struct Entry {
         TCatalog* list;

@@ -103,7 +103,8 @@ std::string TOrvBaseMapUnit::FileName(int32_t mapId) {
 
 TOrvMap::TOrvMap(int32_t id)
     : TOrvBaseMapUnit(id), lowerLayer(this, 0), upperLayer(this, 10000),
-      chipSetGraphic_(std::make_unique<TOrvChipSetGraphic>()), charSetGraphic_(std::make_unique<TOrvCharSetGraphic>()) {}
+      chipSetGraphic_(std::make_unique<TOrvChipSetGraphic>()),
+      charSetGraphic_(std::make_unique<TOrvCharSetGraphic>()) {}
 
 TOrvMap::~TOrvMap() = default;
 

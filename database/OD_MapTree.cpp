@@ -9,23 +9,57 @@ void TOrvEncountItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
 
 void TOrvMapTreeItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     switch (chunk) {
-    case 1: d.SetString(&name, true); break;
-    case 2: d.SetInt(&parentId, 0); break;
-    case 3: d.SetInt(&unused3, 0); break;
-    case 4: d.SetByte(&kind); break;
-    case 5: d.SetInt(&unused5, 0); break;
-    case 6: d.SetInt(&unused6, 0); break;
-    case 7: d.SetBool(&unused7, false); break;
-    case 11: d.SetByte(&musicSetting); break;
-    case 12: d.SetRecord(&music); break;
-    case 21: d.SetByte(&backdropSetting); break;
-    case 22: d.SetString(&backdropFile, true); break;
-    case 31: d.SetByte(&teleportSetting); break;
-    case 32: d.SetByte(&escapeSetting); break;
-    case 33: d.SetByte(&saveSetting); break;
-    case 41: d.SetList(&encounters); break;
-    case 44: d.SetInt(&encounterSteps, 25); break;
-    case 51: d.SetFixed(&area, sizeof area); break;
+    case 1:
+        d.SetString(&name, true);
+        break;
+    case 2:
+        d.SetInt(&parentId, 0);
+        break;
+    case 3:
+        d.SetInt(&unused3, 0);
+        break;
+    case 4:
+        d.SetByte(&kind);
+        break;
+    case 5:
+        d.SetInt(&unused5, 0);
+        break;
+    case 6:
+        d.SetInt(&unused6, 0);
+        break;
+    case 7:
+        d.SetBool(&unused7, false);
+        break;
+    case 11:
+        d.SetByte(&musicSetting);
+        break;
+    case 12:
+        d.SetRecord(&music);
+        break;
+    case 21:
+        d.SetByte(&backdropSetting);
+        break;
+    case 22:
+        d.SetString(&backdropFile, true);
+        break;
+    case 31:
+        d.SetByte(&teleportSetting);
+        break;
+    case 32:
+        d.SetByte(&escapeSetting);
+        break;
+    case 33:
+        d.SetByte(&saveSetting);
+        break;
+    case 41:
+        d.SetList(&encounters);
+        break;
+    case 44:
+        d.SetInt(&encounterSteps, 25);
+        break;
+    case 51:
+        d.SetFixed(&area, sizeof area);
+        break;
     }
 }
 
@@ -47,10 +81,13 @@ void TOrvMapStartPosition::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
 }
 
 void TOrvMapStartPosition::Clear() {
-    for (auto& p : pos) p[0] = p[1] = p[2] = 0;
+    for (auto& p : pos)
+        p[0] = p[1] = p[2] = 0;
 }
 
-void TOrvMapTree::Load() { LoadFromFile(ProgramFolder + kFileName); }
+void TOrvMapTree::Load() {
+    LoadFromFile(ProgramFolder + kFileName);
+}
 
 void TOrvMapTree::LoadFromFile(const std::string& path) {
     TFileStream file(path);
@@ -63,7 +100,8 @@ void TOrvMapTree::LoadTree(TStream& s) {
     order.clear();
     uint32_t count = static_cast<uint32_t>(ReadPackedInt(s));
     if (count > s.Remaining()) throw EReadError();
-    for (uint32_t i = 0; i < count; ++i) order.push_back(&ById(ReadPackedInt(s)));
+    for (uint32_t i = 0; i < count; ++i)
+        order.push_back(&ById(ReadPackedInt(s)));
     activeNode = ReadPackedInt(s);
     startPositions.LoadFromStream(s);
 }
@@ -72,7 +110,8 @@ void TOrvMapTree::SaveTree(TStream& s) {
     WritePackedString(s, kHeader);
     SaveToStream(s);
     WritePackedInt(s, static_cast<int32_t>(order.size()));
-    for (auto* node : order) WritePackedInt(s, node->id);
+    for (auto* node : order)
+        WritePackedInt(s, node->id);
     WritePackedInt(s, activeNode);
     startPositions.SaveToStream(s);
 }

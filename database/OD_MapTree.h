@@ -9,7 +9,7 @@
 #include "database/StringTable.h"
 
 class TOrvEncountItem : public TCatalogItem {
-public:
+  public:
     explicit TOrvEncountItem(int32_t id) : TCatalogItem(id) { TOrvEncountItem::Clear(); }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override { monsterGroupId = 1; }
@@ -26,7 +26,7 @@ struct TOrvAreaRect {
 };
 
 class TOrvMapTreeItem : public TCatalogItem {
-public:
+  public:
     explicit TOrvMapTreeItem(int32_t id) : TCatalogItem(id) { TOrvMapTreeItem::Clear(); }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
@@ -55,7 +55,7 @@ public:
 
 // Start positions: kind 0 the party, 1 and 2 the vehicles, 3 the flying vehicle.
 class TOrvMapStartPosition : public TCatalogBaseItem {
-public:
+  public:
     TOrvMapStartPosition() { TOrvMapStartPosition::Clear(); }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
@@ -69,12 +69,12 @@ public:
         pos[kind][2] = y;
     }
 
-private:
+  private:
     int32_t pos[4][3] = {};
 };
 
 class TOrvMapTree : public TCatalogOf<TOrvMapTreeItem> {
-public:
+  public:
     TOrvMapTreeItem& ById(int32_t id) const { return CheckedItem(Find(id), msg::MapMissing); }
     TOrvMapTreeItem& Items(int pos) const {
         return CheckedItem(TCatalogOf<TOrvMapTreeItem>::Items(pos), msg::MapMissing);

@@ -45,7 +45,9 @@ void TMemoryStream::LoadFromFile(const std::string& path) {
     pos_ = 0;
 }
 
-void TMemoryStream::SaveToFile(const std::string& path) const { WriteFileBytes(path, data_.data(), data_.size()); }
+void TMemoryStream::SaveToFile(const std::string& path) const {
+    WriteFileBytes(path, data_.data(), data_.size());
+}
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -59,7 +61,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::vector<uint8_t> bytes;
     uint8_t buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
     bool failed = std::ferror(f);
     std::fclose(f);
     if (failed) throw EReadError();
@@ -101,7 +104,8 @@ std::string ReadPackedString(TStream& s) {
 int PackedIntSize(int32_t value) {
     uint32_t v = static_cast<uint32_t>(value);
     int n = 1;
-    while (v >>= 7) ++n;
+    while (v >>= 7)
+        ++n;
     return n;
 }
 

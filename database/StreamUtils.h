@@ -8,28 +8,28 @@
 
 // The general exception of the program; its message comes from the string table.
 class Exception : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class EReadError : public Exception {
-public:
+  public:
     EReadError() : Exception("Stream read error") {}
     using Exception::Exception;
 };
 
 class EWriteError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EFOpenError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class TStream {
-public:
+  public:
     virtual ~TStream() = default;
     // Reads up to count bytes; returns how many were read.
     virtual size_t Read(void* buffer, size_t count) = 0;
@@ -49,7 +49,7 @@ public:
 };
 
 class TMemoryStream : public TStream {
-public:
+  public:
     TMemoryStream() = default;
     explicit TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
 
@@ -59,24 +59,30 @@ public:
     void SetPosition(uint64_t pos) override { pos_ = pos; }
     uint64_t Size() const override { return data_.size(); }
 
-    void Clear() { data_.clear(); pos_ = 0; }
+    void Clear() {
+        data_.clear();
+        pos_ = 0;
+    }
     const uint8_t* Data() const { return data_.data(); }
     const std::vector<uint8_t>& Bytes() const { return data_; }
-    std::vector<uint8_t> TakeBytes() { pos_ = 0; return std::move(data_); }
+    std::vector<uint8_t> TakeBytes() {
+        pos_ = 0;
+        return std::move(data_);
+    }
     // Copies the rest of source from its position on.
     void CopyFrom(TStream& source);
     void LoadFromFile(const std::string& path);
     // Written to a temporary file beside the target and renamed over it.
     void SaveToFile(const std::string& path) const;
 
-private:
+  private:
     std::vector<uint8_t> data_;
     uint64_t pos_ = 0;
 };
 
 // A file opened for reading, held whole in memory; the open error names the file.
 class TFileStream : public TMemoryStream {
-public:
+  public:
     explicit TFileStream(const std::string& path) { LoadFromFile(path); }
 };
 

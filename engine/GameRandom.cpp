@@ -9,7 +9,9 @@ std::mt19937& Generator() {
 }
 } // namespace
 
-void SeedRandom(uint32_t seed) { Generator().seed(seed); }
+void SeedRandom(uint32_t seed) {
+    Generator().seed(seed);
+}
 
 int32_t Random(int32_t n) {
     if (n <= 1) return 0;

@@ -7,18 +7,34 @@
 namespace {
 
 class Node : public TCatalogItem {
-public:
+  public:
     explicit Node(int32_t id) : TCatalogItem(id) { Node::Clear(); }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
         switch (chunk) {
-        case 1: d.SetString(&name, true); break;
-        case 2: d.SetInt(&value, 0); break;
-        case 3: d.SetBool(&flag, false); break;
-        case 4: d.SetDouble(&real, 0); break;
-        case 5: d.SetFixed(&fixed, sizeof fixed); break;
-        case 6: d.SetInt(&count, 0); break;
-        case 7: d.SetBlock(&block, count); break;
-        case 8: d.SetList(&kids); break;
+        case 1:
+            d.SetString(&name, true);
+            break;
+        case 2:
+            d.SetInt(&value, 0);
+            break;
+        case 3:
+            d.SetBool(&flag, false);
+            break;
+        case 4:
+            d.SetDouble(&real, 0);
+            break;
+        case 5:
+            d.SetFixed(&fixed, sizeof fixed);
+            break;
+        case 6:
+            d.SetInt(&count, 0);
+            break;
+        case 7:
+            d.SetBlock(&block, count);
+            break;
+        case 8:
+            d.SetList(&kids);
+            break;
         }
     }
     void Clear() override {

@@ -59,7 +59,8 @@ std::string ProgramFilePath(const std::string& arg0) {
         std::string dir = dirs.substr(start, end - start);
         if (!dir.empty()) {
             std::string candidate = AddTrailingBackslash(dir) + arg0;
-            if (access(candidate.c_str(), X_OK) == 0) return candidate[0] == '/' ? candidate : CurrentFolder() + candidate;
+            if (access(candidate.c_str(), X_OK) == 0)
+                return candidate[0] == '/' ? candidate : CurrentFolder() + candidate;
         }
         start = end + 1;
     }
@@ -101,7 +102,9 @@ TFormOrvGameMain::~TFormOrvGameMain() {
     if (MainForm == this) MainForm = nullptr;
 }
 
-const std::string& TFormOrvGameMain::Arg(size_t n) const { return n < args_.size() ? args_[n] : kEmpty; }
+const std::string& TFormOrvGameMain::Arg(size_t n) const {
+    return n < args_.size() ? args_[n] : kEmpty;
+}
 
 void TFormOrvGameMain::FormCreate() {
     display_ = std::make_unique<TSorvikDraw>(platform_.display);
@@ -223,11 +226,16 @@ void TFormOrvGameMain::ResetGame() {
     GameSaveData->NewGameState();
     GameMessagePool->Clear();
     GameMessageWindow->Close();
-    for (int i = 0; i <= 7; ++i) SceneByNumber(i)->Reset();
-    while (display_->IsKeyDown(vk::F12)) display_->WaitFrame();
-    for (int i = 0; i < 20; ++i) display_->WaitFrame();
-    if (BattleTestMode) SetupBattleTest();
-    else GameSystem->sceneNumber = 6;
+    for (int i = 0; i <= 7; ++i)
+        SceneByNumber(i)->Reset();
+    while (display_->IsKeyDown(vk::F12))
+        display_->WaitFrame();
+    for (int i = 0; i < 20; ++i)
+        display_->WaitFrame();
+    if (BattleTestMode)
+        SetupBattleTest();
+    else
+        GameSystem->sceneNumber = 6;
 }
 
 void SetupBattleTest() {
@@ -249,7 +257,8 @@ void SetupBattleTest() {
         RaiseMessage(msg::MonsterGroupMissing);
     }
 
-    while (GamePartyInfo->GetMemberCount() > 0) GamePartyInfo->RemoveMember(GamePartyInfo->GetMemberId(0));
+    while (GamePartyInfo->GetMemberCount() > 0)
+        GamePartyInfo->RemoveMember(GamePartyInfo->GetMemberId(0));
     for (int i = 0; i < DbSystem->testParty.Count(); ++i) {
         const TOrvTestPlayerItem& member = *DbSystem->testParty.Items(i);
         GamePartyInfo->AddMember(member.heroId);
@@ -257,7 +266,8 @@ void SetupBattleTest() {
         hero.LowerLevel(100);
         hero.RaiseLevel(std::max(member.level, 1) - 1, false);
         hero.FullRecovery();
-        for (int slot = 0; slot < TOrvgPlayerItem::kSlots; ++slot) hero.SetEquipmentDirect(slot, 0);
+        for (int slot = 0; slot < TOrvgPlayerItem::kSlots; ++slot)
+            hero.SetEquipmentDirect(slot, 0);
         for (int slot = 0; slot < TOrvgPlayerItem::kSlots; ++slot) {
             int32_t item = member.GetEquipment(slot);
             if (hero.CanEquip(slot, item)) hero.SetEquipmentDirect(slot, item);

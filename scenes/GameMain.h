@@ -16,7 +16,7 @@ struct TGamePlatform {
 };
 
 class TFormOrvGameMain {
-public:
+  public:
     // args[0] is the program file as started; args[1..7] the command-line arguments.
     TFormOrvGameMain(const TGamePlatform& platform, std::vector<std::string> args);
     ~TFormOrvGameMain();
@@ -37,7 +37,7 @@ public:
     const std::string& Caption() const { return caption_; }
     TSorvikDraw& Display() { return *display_; }
 
-private:
+  private:
     TGamePlatform platform_;
     std::vector<std::string> args_;
     std::unique_ptr<TSorvikDraw> display_;

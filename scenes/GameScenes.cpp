@@ -44,20 +44,39 @@ void FreeScenes() {
 }
 
 TOrvScene* SceneByNumber(int number) {
-    TOrvScene* scenes[] = {FieldScene, MenuScene, BattleScene, ShopScene, NameScene, SaveFileScene, TitleScene, GameOverScene, DebugScene};
+    TOrvScene* scenes[] = {FieldScene,    MenuScene,  BattleScene,   ShopScene, NameScene,
+                           SaveFileScene, TitleScene, GameOverScene, DebugScene};
     return number >= 0 && number < 9 ? scenes[number] : nullptr;
 }
 
 void UpdateScene(int s) {
     switch (s) {
-    case 0: FieldScene->Update(); break;
-    case 1: MenuScene->Update(); break;
-    case 2: BattleScene->Update(); break;
-    case 3: ShopScene->Update(); break;
-    case 4: NameScene->Update(); break;
-    case 5: SaveFileScene->Update(); break;
-    case 6: TitleScene->Update(); break;
-    case 7: GameOverScene->Update(); break;
-    case 8: DebugScene->Update(); break;
+    case 0:
+        FieldScene->Update();
+        break;
+    case 1:
+        MenuScene->Update();
+        break;
+    case 2:
+        BattleScene->Update();
+        break;
+    case 3:
+        ShopScene->Update();
+        break;
+    case 4:
+        NameScene->Update();
+        break;
+    case 5:
+        SaveFileScene->Update();
+        break;
+    case 6:
+        TitleScene->Update();
+        break;
+    case 7:
+        GameOverScene->Update();
+        break;
+    case 8:
+        DebugScene->Update();
+        break;
     }
 }

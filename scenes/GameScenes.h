@@ -1,15 +1,15 @@
 // The nine scenes, in scene-number order.
 #pragma once
 
-#include "scenes/OS_Field.h"
-#include "scenes/OS_Menu.h"
 #include "scenes/OS_Battle.h"
-#include "scenes/OS_Shop.h"
+#include "scenes/OS_Debug.h"
+#include "scenes/OS_Field.h"
+#include "scenes/OS_GameOver.h"
+#include "scenes/OS_Menu.h"
 #include "scenes/OS_Name.h"
 #include "scenes/OS_SaveFile.h"
+#include "scenes/OS_Shop.h"
 #include "scenes/OS_Title.h"
-#include "scenes/OS_GameOver.h"
-#include "scenes/OS_Debug.h"
 
 extern TOrvFieldScene* FieldScene;
 extern TOrvMenuScene* MenuScene;

@@ -12,7 +12,6 @@
 #include "engine/GR_System.h"
 #include "engine/SorvikSheet.h"
 
-
 class TOrvgSystem : public TCatalogBaseItem {
   public:
     // Highest switch and variable id kept; writes above it are ignored and reads give 0, so that no id

@@ -9,18 +9,34 @@ namespace {
 
 // A record with one field of every kind.
 class Rec : public TCatalogItem {
-public:
+  public:
     explicit Rec(int32_t id) : TCatalogItem(id) { Rec::Clear(); }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
         switch (chunk) {
-        case 1: d.SetString(&name, true); break;
-        case 2: d.SetInt(&value, 0); break;
-        case 3: d.SetBool(&flag, false); break;
-        case 4: d.SetDouble(&real, 1.5); break;
-        case 5: d.SetFixed(&fixed, sizeof fixed); break;
-        case 6: d.SetInt(&count, 0); break;
-        case 7: d.SetBlock(&block, count * 2); break;
-        case 8: d.SetString(&always, false); break;
+        case 1:
+            d.SetString(&name, true);
+            break;
+        case 2:
+            d.SetInt(&value, 0);
+            break;
+        case 3:
+            d.SetBool(&flag, false);
+            break;
+        case 4:
+            d.SetDouble(&real, 1.5);
+            break;
+        case 5:
+            d.SetFixed(&fixed, sizeof fixed);
+            break;
+        case 6:
+            d.SetInt(&count, 0);
+            break;
+        case 7:
+            d.SetBlock(&block, count * 2);
+            break;
+        case 8:
+            d.SetString(&always, false);
+            break;
         }
     }
     void Clear() override {
@@ -44,7 +60,7 @@ public:
 
 class Child;
 class Child : public TCatalogItem {
-public:
+  public:
     explicit Child(int32_t id) : TCatalogItem(id) { Child::Clear(); }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
         if (chunk == 1) d.SetInt(&value, 0);
@@ -60,7 +76,7 @@ public:
 
 // Only a few plain fields: writes as 00 when all hold their defaults.
 class Plain : public TCatalogItem {
-public:
+  public:
     explicit Plain(int32_t id) : TCatalogItem(id) { Plain::Clear(); }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
         if (chunk == 1) d.SetString(&name, true);
@@ -120,17 +136,19 @@ TEST(PackedInt, ReaderKeepsLowBitsOfLongRunsAndFailsAtEnd) {
 
 TEST(PackedString, RoundTripAndLengthPastEnd) {
     TMemoryStream s;
-    WritePackedString(s, "\x82\xa0" "abc");
+    WritePackedString(s, "\x82\xa0"
+                         "abc");
     EXPECT_EQ(s.Bytes(), Raw({5, 0x82, 0xa0, 'a', 'b', 'c'}));
     s.SetPosition(0);
-    EXPECT_EQ(ReadPackedString(s), "\x82\xa0" "abc");
+    EXPECT_EQ(ReadPackedString(s), "\x82\xa0"
+                                   "abc");
     TMemoryStream bad(Raw({0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}));
     EXPECT_THROW(ReadPackedString(bad), EReadError);
 }
 
 TEST(Record, OmitsDefaultsAndWritesChunksInIdOrder) {
     Plain p(1);
-    EXPECT_EQ(SaveRecord(p), Raw({0x04, 0x01, 0x00, 0x00}));  // the sub-record is always written
+    EXPECT_EQ(SaveRecord(p), Raw({0x04, 0x01, 0x00, 0x00})); // the sub-record is always written
     p.value = 300;
     p.flag = true;
     EXPECT_EQ(SaveRecord(p), Raw({0x02, 0x02, 0x82, 0x2C, 0x03, 0x01, 0x01, 0x04, 0x01, 0x00, 0x00}));
@@ -164,7 +182,7 @@ TEST(Record, RoundTripsEveryKind) {
 
 TEST(Record, GrowableBlockNeverWritesMoreThanItHolds) {
     Rec a(1);
-    a.count = 100;  // asks for 200 bytes
+    a.count = 100; // asks for 200 bytes
     a.block.Resize(4);
     auto bytes = SaveRecord(a);
     Rec b(1);
@@ -188,7 +206,7 @@ TEST(Record, IntegerChunkReadsWholeValueThenReturnsToItsEnd) {
     // A zero-length integer chunk reads on into the following bytes; the position returns to its end.
     TMemoryStream s(Raw({0x02, 0x00, 0x08, 0x00}));
     Rec r(1);
-    EXPECT_THROW(r.LoadFromStream(s), EReadError);  // 08 is then read as the next chunk id: no length
+    EXPECT_THROW(r.LoadFromStream(s), EReadError); // 08 is then read as the next chunk id: no length
     TMemoryStream s2(Raw({0x02, 0x01, 0x82, 0x2C, 0x00}));
     Rec r2(1);
     EXPECT_THROW(r2.LoadFromStream(s2), EReadError);
@@ -237,7 +255,8 @@ TEST(List, OrdersIdsAndReplacesDuplicates) {
     TCatalogOf<Child> list;
     list.LoadFromStream(s);
     ASSERT_EQ(list.Count(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(list.Items(i)->id, i + 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list.Items(i)->id, i + 1);
     EXPECT_EQ(list.Find(3)->value, 30);
     EXPECT_EQ(list.Find(4)->value, 41);
 }
@@ -261,7 +280,7 @@ TEST(List, EmptyListWritesOneZero) {
 
 TEST(List, NestingIsLimited) {
     // Build 100 levels of nested lists by bytes: each level: count 1, id 1, chunk 2, length, <inner>, 0.
-    std::vector<uint8_t> inner = {0};  // empty list
+    std::vector<uint8_t> inner = {0}; // empty list
     for (int depth = 0; depth < 100; ++depth) {
         TMemoryStream rec;
         WritePackedInt(rec, 2);
@@ -292,11 +311,13 @@ TEST(List, LookupsAndEdits) {
     TCatalogOf<Child> list;
     EXPECT_EQ(list.Add()->id, 1);
     list.Clear();
-    for (int id : {2, 5, 9}) list.GetOrCreate(id);
+    for (int id : {2, 5, 9})
+        list.GetOrCreate(id);
     list.GetOrCreate(7);
     list.GetOrCreate(12);
     std::vector<int> ids;
-    for (int i = 0; i < list.Count(); ++i) ids.push_back(list.Items(i)->id);
+    for (int i = 0; i < list.Count(); ++i)
+        ids.push_back(list.Items(i)->id);
     EXPECT_EQ(ids, (std::vector<int>{2, 5, 7, 9, 12}));
     EXPECT_EQ(list.Items(-1), nullptr);
     EXPECT_EQ(list.Items(list.Count()), nullptr);
@@ -313,7 +334,8 @@ TEST(List, LookupsAndEdits) {
     nine.SetCount(9);
     nine.Delete(5);
     ASSERT_EQ(nine.Count(), 8);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(nine.Items(i)->id, i + 1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(nine.Items(i)->id, i + 1);
     nine.Delete(42);
     EXPECT_EQ(nine.Count(), 8);
 

@@ -17,7 +17,7 @@ Bytes NamedList(std::initializer_list<std::pair<int, const char*>> items) {
 }
 
 class DataBaseTest : public DatabaseFixture {
-protected:
+  protected:
     void Load(const Bytes& bytes) { LoadDatabase(db, bytes); }
 };
 
@@ -25,9 +25,9 @@ protected:
 
 TEST_F(DataBaseTest, HeaderOnlyLeavesOneDefaultRecordPerTable) {
     Load(DatabaseHeader());
-    TCatalog* lists[] = {DbHeroes,    DbSkills,   DbItems,      DbMonsters,     DbMonsterGroups,
-                         DbTerrains,  DbAttributes, DbConditions, DbAnimations, DbTileSets,
-                         DbSwitches,  DbVariables, DbCommonEvents, DbJobs,       DbBattleCharacters};
+    TCatalog* lists[] = {DbHeroes,   DbSkills,     DbItems,        DbMonsters,   DbMonsterGroups,
+                         DbTerrains, DbAttributes, DbConditions,   DbAnimations, DbTileSets,
+                         DbSwitches, DbVariables,  DbCommonEvents, DbJobs,       DbBattleCharacters};
     for (TCatalog* t : lists) {
         ASSERT_EQ(t->Count(), 1);
         EXPECT_EQ(t->Items(0)->id, 1);
@@ -58,7 +58,7 @@ TEST_F(DataBaseTest, UnknownChunksAreSkippedAndLaterChunksWin) {
 
 TEST_F(DataBaseTest, ChunkThatReadsLessThanItsLengthIsSteppedOver) {
     auto list = NamedList({{1, "Alex"}});
-    list.insert(list.end(), {7, 7, 7});  // trailing bytes inside the chunk
+    list.insert(list.end(), {7, 7, 7}); // trailing bytes inside the chunk
     auto bytes = DatabaseHeader();
     AppendChunk(bytes, 11, list);
     AppendChunk(bytes, 12, NamedList({{1, "Fire"}}));

@@ -5,8 +5,8 @@
 #include "engine/GR_CharSet.h"
 #include "engine/HelperUtils.h"
 #include "tests/support/DatabaseTestUtil.h"
-#include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/DemoPictures.h"
+#include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/MapWriter.h"
 
 using namespace dbtest;

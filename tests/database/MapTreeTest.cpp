@@ -78,7 +78,8 @@ TEST(MapTree, FailuresRaiseTheirMessages) {
     WritePackedString(s, "OrvMapTree");
     orphan.SaveToStream(s);
     WritePackedInt(s, 3);
-    for (int id : {0, 1, 9}) WritePackedInt(s, id);
+    for (int id : {0, 1, 9})
+        WritePackedInt(s, id);
     WritePackedInt(s, 1);
     s.WriteByte(0);
     EXPECT_EQ(MessageOf([&] { LoadBytes(tree, s.Bytes()); }),

@@ -34,7 +34,8 @@ TEST(GameMain, StartsInAWindowEntersTheTitleAndClosesCleanly) {
     std::vector<Sample> samples;
     run.events.probe = [&] {
         if (GameSystem)
-            samples.push_back({run.platform.clock.Milliseconds(), GameSystem->sceneNumber, GameSystem->frameCounter});
+            samples.push_back(
+                {run.platform.clock.Milliseconds(), GameSystem->sceneNumber, GameSystem->frameCounter});
     };
     EXPECT_EQ(run.Run({"", "", "Window"}, 5000), 0);
     EXPECT_EQ(run.platform.window.Caption, "Test Game");
@@ -106,7 +107,8 @@ TEST(GameMain, ResetWaitsWhileF12IsHeldAnd20FramesMore) {
     uint64_t titleAt = 0;
     run.events.probe = [&] {
         if (run.platform.clock.Milliseconds() >= 500) run.platform.keys.SetKey(vk::F12, false);
-        if (GameSystem && GameSystem->sceneNumber == 6 && titleAt == 0) titleAt = run.platform.clock.Milliseconds();
+        if (GameSystem && GameSystem->sceneNumber == 6 && titleAt == 0)
+            titleAt = run.platform.clock.Milliseconds();
     };
     run.Run({"", "", "Window"}, 1500);
     EXPECT_GE(titleAt, 500 + FramesToMs(19));
@@ -119,10 +121,10 @@ TEST(GameMain, BattleTestSetsUpTheBattleFromItsArguments) {
         int32_t placement;
         const char* backdrop;
     } cases[] = {
-        {{"BattleTest", "", "Window", "3", "1", "2", "1"}, 1, "Plains"},  // formation 1
-        {{"BattleTest", "", "Window", "3", "0", "2", "1"}, 1, "Cave"},    // automatic placement
+        {{"BattleTest", "", "Window", "3", "1", "2", "1"}, 1, "Plains"}, // formation 1
+        {{"BattleTest", "", "Window", "3", "0", "2", "1"}, 1, "Cave"},   // automatic placement
         {{"BattleTest", "", "Window", "3", "0", "2", "1"}, 0, "Plains"},
-        {{"BattleTest", "", "Window", "3", "0", "2", "0"}, 1, "Plains"},  // no terrain
+        {{"BattleTest", "", "Window", "3", "0", "2", "0"}, 1, "Plains"}, // no terrain
     };
     for (auto& c : cases) {
         TGameRunner run;
@@ -166,7 +168,7 @@ TEST(GameMain, BattleTestWithBadArgumentsEndsWithTheMonsterGroupMessage) {
     const std::vector<std::vector<std::string>> cases = {
         {"BattleTest", "", "Window", "1", "0", "x", "0"},
         {"BattleTest", "", "Window", "1", "0"},
-        {"BattleTest", "", "Window", "1", "0", "0", "7"},  // a terrain that has no record
+        {"BattleTest", "", "Window", "1", "0", "0", "7"}, // a terrain that has no record
     };
     for (auto& args : cases) {
         TGameRunner run;
@@ -179,7 +181,8 @@ TEST(GameMain, BattleTestWithBadArgumentsEndsWithTheMonsterGroupMessage) {
         run.Run(args, 5000);
         ASSERT_EQ(run.platform.window.Messages.size(), 1u);
         EXPECT_EQ(run.platform.window.Messages[0],
-                  (MessageList::value_type{"Test Game", "Event script referenced a monster group that does not exist."}));
+                  (MessageList::value_type{"Test Game",
+                                           "Event script referenced a monster group that does not exist."}));
     }
 }
 
@@ -203,8 +206,9 @@ TEST(GameMain, StartUpFailuresShowTheirMessages) {
         TGameRunner run;
         writer::WriteBytes(run.folder + TOrvDataBase::kFileName, {5, 'O', 'r', 'v', 'D', 'b'});
         EXPECT_EQ(run.Run({}, 1000), 1);
-        EXPECT_EQ(run.platform.window.Messages,
-                  (MessageList{{"Test Game", "Event script referenced a \"shigunichi\" that does not exist."}}));
+        EXPECT_EQ(
+            run.platform.window.Messages,
+            (MessageList{{"Test Game", "Event script referenced a \"shigunichi\" that does not exist."}}));
     }
     {
         TGameRunner run;

@@ -11,7 +11,9 @@ std::vector<int32_t> Ids(const TOrvgTeleport& t) {
     return ids;
 }
 
-std::vector<uint8_t> Saved(TOrvgTeleport& t) { return dbtest::ListBytes(t); }
+std::vector<uint8_t> Saved(TOrvgTeleport& t) {
+    return dbtest::ListBytes(t);
+}
 
 TEST(Teleport, ANewGameHoldsOnlyTheEmptyEscapePoint) {
     TOrvgTeleport t;

@@ -20,7 +20,8 @@ TGameRunner::TGameRunner() : folder(writer::MakeTempFolder("zandor-game")) {
     TOrvMap map(1);
     writer::InitMap(map, 20, 15);
     writer::WriteMap(folder, map);
-    writer::WriteIni(folder + "Zandor_RT.ini", "Zandor_RT", {{"GameTitle", "Test Game"}, {"FullPackageFlag", "1"}});
+    writer::WriteIni(folder + "Zandor_RT.ini", "Zandor_RT",
+                     {{"GameTitle", "Test Game"}, {"FullPackageFlag", "1"}});
     // A writable program file in the game folder: saves stay in the folder instead of the home folder.
     writer::WriteBytes(folder + "Zandor_RT", {});
     logPath = folder + "cantrel.log";
@@ -48,10 +49,13 @@ int TGameRunner::Run(const std::vector<std::string>& args, uint64_t closeAtMs) {
     return code;
 }
 
-std::vector<cantrel::TCantrelCall> TGameRunner::MusicCalls() const { return cantrel::ReadCantrelLog(logPath); }
+std::vector<cantrel::TCantrelCall> TGameRunner::MusicCalls() const {
+    return cantrel::ReadCantrelLog(logPath);
+}
 
 std::vector<std::string> TGameRunner::MusicCallNames() const {
     std::vector<std::string> names;
-    for (auto& c : MusicCalls()) names.push_back(c.name);
+    for (auto& c : MusicCalls())
+        names.push_back(c.name);
     return names;
 }

@@ -14,7 +14,7 @@
 // Hands the null events through and lets a test look at the running game whenever the program
 // processes its messages (every frame wait).
 class ProbeEvents : public Events {
-public:
+  public:
     explicit ProbeEvents(Events* inner) : inner_(inner) {}
     bool Poll(TPlatformEvent& event) override {
         if (probe) probe();
@@ -22,12 +22,12 @@ public:
     }
     std::function<void()> probe;
 
-private:
+  private:
     Events* inner_;
 };
 
 class TGameRunner {
-public:
+  public:
     // Writes a default game folder: database, one-map tree, an ini with the title and the full-package flag.
     TGameRunner();
     ~TGameRunner();
@@ -49,4 +49,6 @@ public:
 };
 
 // 60 frames a second on the virtual clock.
-constexpr uint64_t FramesToMs(int64_t frames) { return static_cast<uint64_t>(frames * 1000 / 60); }
+constexpr uint64_t FramesToMs(int64_t frames) {
+    return static_cast<uint64_t>(frames * 1000 / 60);
+}

@@ -30,7 +30,8 @@ void Speckled(TIndexedImage& image, int32_t x, int32_t y, uint8_t base, uint8_t 
     uint32_t r = seed * 2654435761u + 1;
     for (int k = 0; k < 12; ++k) {
         r = r * 1103515245u + 12345u;
-        Fill(image, x + static_cast<int32_t>((r >> 8) % 16), y + static_cast<int32_t>((r >> 16) % 16), 1, 1, speck);
+        Fill(image, x + static_cast<int32_t>((r >> 8) % 16), y + static_cast<int32_t>((r >> 16) % 16), 1, 1,
+             speck);
     }
 }
 
@@ -62,13 +63,27 @@ void WritePicture(const std::string& folder, const std::string& sub, const std::
 }
 
 TIndexedImage DemoTileSheet() {
-    TIndexedImage image = Blank(480, 256, {{0, 0, 0},       {40, 80, 200},   {90, 140, 230}, {70, 160, 60},
-                                            {50, 120, 40},   {120, 120, 130}, {80, 80, 90},   {190, 160, 110},
-                                            {150, 120, 80},  {220, 60, 60},   {240, 220, 80}, {110, 70, 30},
-                                            {40, 130, 50},   {30, 90, 35},    {170, 120, 60}, {110, 75, 40}});
+    TIndexedImage image = Blank(480, 256,
+                                {{0, 0, 0},
+                                 {40, 80, 200},
+                                 {90, 140, 230},
+                                 {70, 160, 60},
+                                 {50, 120, 40},
+                                 {120, 120, 130},
+                                 {80, 80, 90},
+                                 {190, 160, 110},
+                                 {150, 120, 80},
+                                 {220, 60, 60},
+                                 {240, 220, 80},
+                                 {110, 70, 30},
+                                 {40, 130, 50},
+                                 {30, 90, 35},
+                                 {170, 120, 60},
+                                 {110, 75, 40}});
     // Water and its animation frames (left block), plain water elsewhere in the water area.
     for (int32_t y = 0; y < 128; y += 16)
-        for (int32_t x = 0; x < 96; x += 16) Speckled(image, x, y, kWater, kWaterLight, static_cast<uint32_t>(x + y));
+        for (int32_t x = 0; x < 96; x += 16)
+            Speckled(image, x, y, kWater, kWaterLight, static_cast<uint32_t>(x + y));
     // Lower tiles: every 16x16 cell of the lower half gets a ground, so any lower tile id shows something.
     for (int32_t y = 128; y < 256; y += 16)
         for (int32_t x = 0; x < 192; x += 16) {
@@ -109,21 +124,23 @@ TIndexedImage DemoTileSheet() {
 }
 
 TIndexedImage DemoCharacterSheet(uint32_t seed) {
-    const TRgb shirt = {static_cast<uint8_t>(60 + seed * 70 % 180), static_cast<uint8_t>(80 + seed * 40 % 150),
+    const TRgb shirt = {static_cast<uint8_t>(60 + seed * 70 % 180),
+                        static_cast<uint8_t>(80 + seed * 40 % 150),
                         static_cast<uint8_t>(160 - seed * 30 % 120)};
-    TIndexedImage image = Blank(288, 256, {{0, 0, 0}, {250, 210, 170}, shirt, {60, 50, 40}, {30, 30, 30}, {90, 60, 30}});
+    TIndexedImage image =
+        Blank(288, 256, {{0, 0, 0}, {250, 210, 170}, shirt, {60, 50, 40}, {30, 30, 30}, {90, 60, 30}});
     // Eight figures of 3x4 frames of 24x32; the direction shows by where the eyes and hair are.
     for (int figure = 0; figure < 8; ++figure)
         for (int dir = 0; dir < 4; ++dir)
             for (int pat = 0; pat < 3; ++pat) {
                 int32_t x = (figure % 4) * 72 + pat * 24, y = (figure / 4) * 128 + dir * 32;
-                Fill(image, x + 7, y + 4, 10, 10, 1);   // head
-                Fill(image, x + 7, y + 3, 10, 3, 5);    // hair
-                Fill(image, x + 6, y + 14, 12, 10, 2);  // body
+                Fill(image, x + 7, y + 4, 10, 10, 1);  // head
+                Fill(image, x + 7, y + 3, 10, 3, 5);   // hair
+                Fill(image, x + 6, y + 14, 12, 10, 2); // body
                 int step = pat == 1 ? 0 : (pat == 0 ? -2 : 2);
-                Fill(image, x + 8 + step, y + 24, 3, 6, 3);  // legs
+                Fill(image, x + 8 + step, y + 24, 3, 6, 3); // legs
                 Fill(image, x + 13 - step, y + 24, 3, 6, 3);
-                if (dir == 2) {  // facing down: both eyes
+                if (dir == 2) { // facing down: both eyes
                     Fill(image, x + 9, y + 8, 2, 2, 4);
                     Fill(image, x + 13, y + 8, 2, 2, 4);
                 } else if (dir == 1) {
@@ -131,15 +148,15 @@ TIndexedImage DemoCharacterSheet(uint32_t seed) {
                 } else if (dir == 3) {
                     Fill(image, x + 8, y + 8, 2, 2, 4);
                 } else {
-                    Fill(image, x + 7, y + 4, 10, 6, 5);  // facing up: the back of the head
+                    Fill(image, x + 7, y + 4, 10, 6, 5); // facing up: the back of the head
                 }
             }
     return image;
 }
 
 TIndexedImage DemoWindowSkin() {
-    std::vector<TRgb> palette = {{0, 0, 0}, {20, 30, 90}, {40, 60, 140}, {230, 230, 240}, {150, 160, 200},
-                                 {255, 255, 255}, {30, 30, 30}};
+    std::vector<TRgb> palette = {{0, 0, 0},       {20, 30, 90},    {40, 60, 140}, {230, 230, 240},
+                                 {150, 160, 200}, {255, 255, 255}, {30, 30, 30}};
     // Text colours 0-19 take palette entries 16 and up: white first, then warmer shades.
     palette.resize(16, {0, 0, 0});
     for (int c = 0; c < 20; ++c)
@@ -148,7 +165,8 @@ TIndexedImage DemoWindowSkin() {
                                         static_cast<uint8_t>(120 + c * 6)});
     TIndexedImage image = Blank(160, 80, palette);
     // Background with a gentle gradient.
-    for (int32_t y = 0; y < 32; ++y) Fill(image, 0, y, 32, 1, y < 16 ? 1 : 2);
+    for (int32_t y = 0; y < 32; ++y)
+        Fill(image, 0, y, 32, 1, y < 16 ? 1 : 2);
     // Frame: a light border on a clear inside.
     Fill(image, 32, 0, 32, 32, 0);
     Fill(image, 32, 0, 32, 2, 3);
@@ -172,7 +190,8 @@ TIndexedImage DemoWindowSkin() {
     // Background colour at (0, 32) and shadow colour at (16, 32); text colour cells from (0, 48).
     Fill(image, 0, 32, 16, 16, 1);
     Fill(image, 16, 32, 16, 16, 6);
-    for (int c = 0; c < 20; ++c) Fill(image, (c % 10) * 16, 48 + (c / 10) * 16, 16, 16, static_cast<uint8_t>(16 + c));
+    for (int c = 0; c < 20; ++c)
+        Fill(image, (c % 10) * 16, 48 + (c / 10) * 16, 16, 16, static_cast<uint8_t>(16 + c));
     return image;
 }
 

@@ -26,7 +26,9 @@ std::vector<uint8_t> DatabaseBytes(TOrvDataBase& db) {
     return s.TakeBytes();
 }
 
-void WriteDatabase(const std::string& path, TOrvDataBase& db) { WriteBytes(path, DatabaseBytes(db)); }
+void WriteDatabase(const std::string& path, TOrvDataBase& db) {
+    WriteBytes(path, DatabaseBytes(db));
+}
 
 std::vector<uint8_t> MapTreeBytes(TOrvMapTree& tree) {
     TMemoryStream s;
@@ -34,7 +36,9 @@ std::vector<uint8_t> MapTreeBytes(TOrvMapTree& tree) {
     return s.TakeBytes();
 }
 
-void WriteMapTree(const std::string& path, TOrvMapTree& tree) { WriteBytes(path, MapTreeBytes(tree)); }
+void WriteMapTree(const std::string& path, TOrvMapTree& tree) {
+    WriteBytes(path, MapTreeBytes(tree));
+}
 
 void BuildSimpleMapTree(TOrvMapTree& tree, int32_t startX, int32_t startY) {
     tree.Clear();
@@ -52,7 +56,8 @@ void BuildSimpleMapTree(TOrvMapTree& tree, int32_t startX, int32_t startY) {
 void WriteIni(const std::string& path, const std::string& section,
               const std::vector<std::pair<std::string, std::string>>& values) {
     std::string text = "[" + section + "]\r\n";
-    for (auto& [k, v] : values) text += k + "=" + v + "\r\n";
+    for (auto& [k, v] : values)
+        text += k + "=" + v + "\r\n";
     WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
