@@ -50,22 +50,26 @@ void ResetPartyAnimation() {
     if (PartyCharacter) PartyCharacter->ResetAnimation();
 }
 
+// The battle's parameters from an event's battle command or a random encounter.
+template <class TRequest> void FillBattleScene(const TRequest& b, uint8_t* resultByte) {
+    if (!BattleScene) return;
+    BattleScene->troopId = b.troopId;
+    BattleScene->battleCondition = b.battleCondition;
+    BattleScene->backdropName = b.backdropName;
+    BattleScene->formation = b.formation;
+    BattleScene->terrainId = b.terrainId;
+    BattleScene->escapeAllowed = b.escapeAllowed;
+    BattleScene->defeatHandled = b.defeatHandled;
+    BattleScene->firstStrike = b.firstStrike;
+    BattleScene->eventBattle = b.eventBattle;
+    BattleScene->resultByte = resultByte;
+}
+
 } // namespace
 
 TOrvFieldScene::TOrvFieldScene() {
     ScripterHooks.startBattle = [this](const TOrvgBattleRequest& b) {
-        if (BattleScene) {
-            BattleScene->troopId = b.troopId;
-            BattleScene->battleCondition = b.battleCondition;
-            BattleScene->backdropName = b.backdropName;
-            BattleScene->formation = b.formation;
-            BattleScene->terrainId = b.terrainId;
-            BattleScene->escapeAllowed = b.escapeAllowed;
-            BattleScene->defeatHandled = b.defeatHandled;
-            BattleScene->firstStrike = b.firstStrike;
-            BattleScene->eventBattle = b.eventBattle;
-            BattleScene->resultByte = b.eventBattle ? b.result : nullptr;
-        }
+        FillBattleScene(b, b.eventBattle ? b.result : nullptr);
         StartBattle();
     };
     ScripterHooks.eraseScreen = [this](int32_t kind) { EraseScreen(static_cast<uint8_t>(kind)); };
@@ -77,18 +81,7 @@ TOrvFieldScene::TOrvFieldScene() {
     ScripterLinks.innRest = [this] { InnRest(); };
     ScripterLinks.checkGameOver = [this] { CheckGameOver(); };
     PartyLinks.startBattle = [this](const TOrvgEncounterBattle& b) {
-        if (BattleScene) {
-            BattleScene->troopId = b.troopId;
-            BattleScene->battleCondition = b.battleCondition;
-            BattleScene->backdropName = b.backdropName;
-            BattleScene->formation = b.formation;
-            BattleScene->terrainId = b.terrainId;
-            BattleScene->escapeAllowed = b.escapeAllowed;
-            BattleScene->defeatHandled = b.defeatHandled;
-            BattleScene->firstStrike = b.firstStrike;
-            BattleScene->eventBattle = b.eventBattle;
-            BattleScene->resultByte = nullptr;
-        }
+        FillBattleScene(b, nullptr);
         StartBattle();
     };
     SaveLinks.transferParty = [this](int32_t mapId, int32_t x, int32_t y) {
