@@ -1059,12 +1059,8 @@ void TOrvBattleScene::Draw() {
     TSorvikBoard& board = *GameDisplay->Board();
     board.Clear();
     if (GameScreen) {
-        const TOrvgScreen& sc = *GameScreen;
         for (TSorvikSheet* sheet : {&backdrop, &panorama1->PanoramaSheet(), &panorama2->PanoramaSheet()})
-            if (sheet->Width() > 0)
-                sheet->SecondControl.SetTone(sc.GetToneRed(), sc.GetToneGreen(), sc.GetToneBlue(),
-                                             sc.GetToneGray(), sc.FlashRed, sc.FlashGreen, sc.FlashBlue,
-                                             sc.GetFlashStrength(), true);
+            if (sheet->Width() > 0) GameScreen->ApplyToneTo(sheet->SecondControl);
     }
     const int32_t shakeX = GameScreen ? GameScreen->ShakeX : 0;
     if (UsesPanorama()) {

@@ -234,13 +234,9 @@ void TOrvFieldScene::Draw() {
     const int32_t ox = sx / 16 % 16, oy = sy / 16 % 16;
 
     if (GameScreen) {
-        const TOrvgScreen& s = *GameScreen;
-        auto tone = [&s](TSorvikSheet& sheet) {
-            sheet.SecondControl.SetTone(s.GetToneRed(), s.GetToneGreen(), s.GetToneBlue(), s.GetToneGray(),
-                                        s.FlashRed, s.FlashGreen, s.FlashBlue, s.GetFlashStrength(), true);
-        };
-        if (TOrvChipSetGraphic* tiles = GameMap->GetChipSetGraphic()) tone(tiles->Sheet());
-        if (GamePanorama) tone(GamePanorama->PanoramaSheet());
+        if (TOrvChipSetGraphic* tiles = GameMap->GetChipSetGraphic())
+            GameScreen->ApplyToneTo(tiles->Sheet().SecondControl);
+        if (GamePanorama) GameScreen->ApplyToneTo(GamePanorama->PanoramaSheet().SecondControl);
     }
 
     DrawTiles(false, tx, ty, ox, oy);
