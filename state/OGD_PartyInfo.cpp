@@ -251,10 +251,13 @@ int32_t TOrvgPartyInfo::DamagePercent() const {
         sp += hero->Sp;
         maxSp += hero->GetMaxSp();
     }
-    if (maxSp == 0) maxSp = 1;
+    if (maxHp <= 0) maxHp = 1;
+    if (maxSp <= 0) maxSp = 1;
     double v = (static_cast<double>(hp) / static_cast<double>(maxHp) * 2 +
                 static_cast<double>(sp) / static_cast<double>(maxSp)) *
                100 / 3;
+    // Points beyond their maxima (a damaged save) cannot take the share outside 0..100.
+    v = std::clamp(v, 0.0, 100.0);
     return 100 - static_cast<int32_t>(std::nearbyint(v));
 }
 

@@ -239,6 +239,13 @@ TEST_F(PartyInfoTest, AveragesAndDamagePercent) {
     Hero(1).Sp = 3;
     EXPECT_EQ(GamePartyInfo->DamagePercent(), 88);
 
+    // Points far outside their maxima, as a damaged save may hold them, stay within the percent.
+    Hero(1).Hp = -2000000000;
+    Hero(2).Hp = -2000000000;
+    EXPECT_EQ(GamePartyInfo->DamagePercent(), 100);
+    Hero(1).Hp = Hero(2).Hp = 2000000000;
+    EXPECT_EQ(GamePartyInfo->DamagePercent(), 0);
+
     GamePartyInfo->RemoveMember(1);
     GamePartyInfo->RemoveMember(2);
     EXPECT_EQ(GamePartyInfo->AverageLevel(), 1);
