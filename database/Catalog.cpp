@@ -121,7 +121,10 @@ void TCatalogBaseItem::ReadRecord(TStream& s) {
         case TCatalogVarData::vkNone:
             break;
         }
-        s.SetPosition(start + len);
+        // A sub-list or sub-record that read on past its chunk is not read again: the reader never
+        // goes back over it, so nested overruns cannot multiply the work.
+        const bool nested = d.kind == TCatalogVarData::vkList || d.kind == TCatalogVarData::vkRecord;
+        if (!nested || s.Position() < start + len) s.SetPosition(start + len);
     }
 }
 

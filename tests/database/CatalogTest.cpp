@@ -345,3 +345,14 @@ TEST(List, LookupsAndEdits) {
     EXPECT_EQ(copy.Count(), list.Count());
     EXPECT_EQ(copy.Find(7)->value, 70);
 }
+
+TEST(Record, SubRecordThatReadsOnPastItsChunkIsNotReadAgain) {
+    // Chunk 4 claims one byte, but its sub-record runs on to its own terminator; the parent goes on
+    // after it instead of going back into the bytes the sub-record took.
+    TMemoryStream s(Bytes({0x04, 0x01, 0x01, 0x01, 0x05, 0x00, 0x02, 0x01, 0x07, 0x00}));
+    Plain p(1);
+    p.LoadFromStream(s);
+    EXPECT_EQ(p.music.v, 5);
+    EXPECT_EQ(p.value, 7);
+    EXPECT_EQ(s.Position(), s.Size());
+}
