@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             st->system.LoadFromStream(s);
             for (int32_t id = -1; id <= st->system.switchCount + 1 && id < 4096; ++id) {
                 st->system.SetSwitch(id, !st->system.GetSwitch(id));
-                st->system.SetVariable(id, st->system.GetVariable(id) + 1);
+                st->system.SetVariable(id, st->system.GetVariable(id) ^ 1); // any stored value, no overflow
             }
             RoundTrip(st->system, st->systemCopy);
             break;
