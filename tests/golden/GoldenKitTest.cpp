@@ -1,0 +1,55 @@
+// The golden-frame kit itself: PNGs keep every RGB565 colour, and a mismatch leaves its pictures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/GoldenFrame.h"
+#include "tests/support/writer/GameWriter.h"
+
+TEST(GoldenKit, PngKeepsEveryRgb565Colour) {
+    std::vector<uint16_t> pixels(256 * 256);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint16_t>(i);
+    const std::string folder = writer::MakeTempFolder("zandor-golden");
+    ASSERT_TRUE(golden::WritePng(folder + "all.png", pixels.data(), 256, 256, 256));
+    int32_t w = 0, h = 0;
+    std::vector<uint16_t> back;
+    ASSERT_TRUE(golden::ReadPng(folder + "all.png", w, h, back));
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 256);
+    EXPECT_EQ(back, pixels);
+    // White stays white in the file.
+    EXPECT_EQ(golden::ToRgb(pixels.data() + 0xFFFF, 1, 1, 1), (std::vector<uint8_t>{255, 255, 255}));
+    writer::RemoveFolder(folder);
+}
+
+TEST(GoldenKit, AMismatchNamesTheActualFrameAndTheDifference) {
+    if (std::getenv("ZANDOR_UPDATE_GOLDEN")) GTEST_SKIP() << "goldens are being rewritten";
+    // The golden of the fresh title, compared with a frame of one other pixel.
+    int32_t w = 0, h = 0;
+    std::vector<uint16_t> frame;
+    ASSERT_TRUE(golden::ReadPng(std::string(ZANDOR_GOLDEN_TEST_DIR) + "/title-fresh.png", w, h, frame));
+    ASSERT_TRUE(golden::Matches("title-fresh", frame.data(), w, h, w));
+    frame[static_cast<size_t>(7 * w + 5)] ^= 0x0841;
+    const testing::AssertionResult result = golden::Matches("title-fresh", frame.data(), w, h, w);
+    ASSERT_FALSE(result);
+    const std::string message = result.message();
+    EXPECT_NE(message.find("1 pixels differ, the first at (5, 7)"), std::string::npos) << message;
+    for (const char* suffix : {"-actual.png", "-diff.png"}) {
+        const size_t at = message.find(suffix);
+        ASSERT_NE(at, std::string::npos) << message;
+        const size_t start = message.rfind(' ', at) + 1;
+        const std::string path = message.substr(start, at + std::string(suffix).size() - start);
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    }
+    int32_t dw = 0, dh = 0;
+    std::vector<uint16_t> diff;
+    ASSERT_TRUE(golden::ReadPng(std::string(ZANDOR_GOLDEN_OUT_DIR) + "/title-fresh-diff.png", dw, dh, diff));
+    EXPECT_EQ(diff[static_cast<size_t>(7 * w + 5)], 0xF81F);
+    EXPECT_NE(diff[static_cast<size_t>(7 * w + 6)], 0xF81F);
+    // A matching frame removes the pictures of the last mismatch.
+    frame[static_cast<size_t>(7 * w + 5)] ^= 0x0841;
+    EXPECT_TRUE(golden::Matches("title-fresh", frame.data(), w, h, w));
+    EXPECT_FALSE(std::filesystem::exists(std::string(ZANDOR_GOLDEN_OUT_DIR) + "/title-fresh-diff.png"));
+}

@@ -1,0 +1,29 @@
+// The game folder that golden frames are taken from: its pictures are drawn in code so that every part
+// of a screen can be told apart by eye (window skin, faces, title, game over), over the demo map.
+#pragma once
+
+#include <functional>
+
+#include "database/OD_Map.h"
+#include "tests/support/GameRunner.h"
+#include "tests/support/writer/ImageWriter.h"
+
+namespace golden {
+
+// Party start on the demo map; the villager stands still below and right of it, the sign right of it.
+constexpr int32_t kStartX = 9, kStartY = 8;
+
+// 160x80: a blue background darkening downwards, a two-colour frame, cursors in white and grey with a
+// light inside, yellow arrows; text colours 0 white, 1 yellow, 2 cyan, 3 grey, 4 orange, 5 red, then
+// other distinct hues.
+writer::TIndexedImage Skin();
+// 192x192: sixteen 48x48 faces, each its own background colour, with eyes and a mouth.
+writer::TIndexedImage Faces();
+
+// Database (heroes "Ayla" and "Boris" in the party, their faces and walking figures, every menu
+// command, the title, menu and save words), the demo map and tree and all pictures. dbChange edits the
+// database and mapChange the map before they are written.
+void WriteGame(TGameRunner& run, const std::function<void()>& dbChange = {},
+               const std::function<void(TOrvMap&)>& mapChange = {});
+
+} // namespace golden
