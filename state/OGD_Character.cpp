@@ -86,6 +86,22 @@ int32_t DirectionDY(int32_t d) {
     return 0;
 }
 
+TTileCoord& TTileCoord::operator=(int32_t value) {
+    if (value != value_) {
+        value_ = value;
+        if (owner_->Filing.index) owner_->Filing.index->Refile(*owner_);
+    }
+    return *this;
+}
+
+TOrvgCharacter::~TOrvgCharacter() {
+    if (Filing.index) Filing.index->Unfile(*this);
+}
+
+void TOrvgCharacter::AfterLoad() {
+    if (Filing.index) Filing.index->Refile(*this);
+}
+
 void TOrvgCharacter::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     switch (chunk) {
     case 1:
@@ -95,10 +111,10 @@ void TOrvgCharacter::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
         d.SetAlwaysInt(&MapId);
         return;
     case 12:
-        d.SetAlwaysInt(&X);
+        d.SetAlwaysInt(X.Field());
         return;
     case 13:
-        d.SetAlwaysInt(&Y);
+        d.SetAlwaysInt(Y.Field());
         return;
     case 21:
         d.SetByte(&Direction);
@@ -267,12 +283,14 @@ bool TOrvgCharacter::CanPass(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
     }
     const int32_t tx = map.WrapX(toX), ty = map.WrapY(toY);
     // Characters that move away this frame no longer block, so each is brought up to date first.
-    for (int i = 0; i < map.CharacterCount(); ++i) {
-        TOrvgCharacter* other = map.GetCharacter(i);
-        if (!other || other == this || other->X != tx || other->Y != ty) continue;
-        other->Update();
-        if (other->X == tx && other->Y == ty && CollidesWith(*other, lowerAgainstLevel)) return false;
-    }
+    bool blocked = false;
+    map.VisitCharactersOn(tx, ty, [&](TOrvgCharacter& other) {
+        if (&other == this) return false;
+        other.Update();
+        blocked = other.X == tx && other.Y == ty && CollidesWith(other, lowerAgainstLevel);
+        return blocked;
+    });
+    if (blocked) return false;
     const int32_t entry = landing ? 4 : PassageDirection(tx, ty, fromX, fromY);
     return map.IsPassable(tx, ty, entry, id);
 }

@@ -9,6 +9,36 @@
 #include "database/OD_EventScript.h"
 
 class TSorvikBoard;
+class TOrvgCharacter;
+class TOrvgTileIndex;
+
+// A tile coordinate of a map character: every change refiles the character in its map's tile index.
+class TTileCoord {
+  public:
+    explicit TTileCoord(TOrvgCharacter& owner) : owner_(&owner) {}
+    TTileCoord(const TTileCoord&) = delete;
+    TTileCoord& operator=(const TTileCoord& other) { return *this = other.value_; }
+    TTileCoord& operator=(int32_t value);
+    operator int32_t() const { return value_; }
+    // For the record reader; a loaded character refiles itself afterwards.
+    int32_t* Field() { return &value_; }
+
+  private:
+    int32_t value_ = 0;
+    TOrvgCharacter* owner_;
+};
+
+// Where a map's tile index keeps a character: a list of the characters filed under one tile.
+struct TTileFiling {
+    TOrvgTileIndex* index = nullptr;
+    TOrvgCharacter* next = nullptr;
+    TOrvgCharacter* prev = nullptr;
+    // -1: the list of positions outside the map.
+    int64_t cell = -1;
+    size_t slot = 0;
+    // Filed by the map's event list, not as the party character or a vehicle.
+    bool event = false;
+};
 
 // Stop limits by frequency, animation waits, spin waits, step and jump progress by speed.
 inline constexpr int32_t MotionTable[38] = {
@@ -39,6 +69,7 @@ constexpr int32_t kNoOrigin = 2147483647;
 class TOrvgCharacter : public TCatalogItem {
   public:
     explicit TOrvgCharacter(int32_t id) : TCatalogItem(id) { TOrvgCharacter::Clear(); }
+    ~TOrvgCharacter() override;
     TOrvgCharacter(const TOrvgCharacter&) = delete;
     TOrvgCharacter& operator=(const TOrvgCharacter&) = delete;
 
@@ -90,8 +121,8 @@ class TOrvgCharacter : public TCatalogItem {
 
     bool Active = true;
     int32_t MapId = 0;
-    int32_t X = 0;
-    int32_t Y = 0;
+    TTileCoord X{*this};
+    TTileCoord Y{*this};
     uint8_t Direction = 2;
     // 0 up, 1 right, 2 down, 3 left.
     uint8_t Facing = 2;
@@ -133,6 +164,11 @@ class TOrvgCharacter : public TCatalogItem {
     int32_t FlashBlue = 100;
     double FlashStrength = 0;
     int32_t FlashFrames = 0;
+    TTileFiling Filing;
+
+  protected:
+    // Refiles the loaded position.
+    void AfterLoad() override;
 
   private:
     bool RunJumpBracket(TOrvMoveRoute& route, int32_t& index);

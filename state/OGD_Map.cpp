@@ -47,10 +47,89 @@ int32_t ScrollValue(int64_t value, int32_t cells, bool loops, int32_t view) {
 
 } // namespace
 
-TOrvgMapEvents::TOrvgMapEvents()
-    : TCatalog([](int32_t id) -> std::unique_ptr<TCatalogItem> {
+TOrvgTileIndex::~TOrvgTileIndex() {
+    for (TOrvgCharacter* c : members_)
+        c->Filing = TTileFiling();
+}
+
+int64_t TOrvgTileIndex::CellOf(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+    return int64_t{y} * width_ + x;
+}
+
+TOrvgCharacter*& TOrvgTileIndex::HeadOf(int64_t cell) {
+    return cell < 0 ? outside_ : cells_[static_cast<size_t>(cell)];
+}
+
+TOrvgCharacter* TOrvgTileIndex::Head(int32_t x, int32_t y) const {
+    const int64_t cell = CellOf(x, y);
+    return cell < 0 ? outside_ : cells_[static_cast<size_t>(cell)];
+}
+
+void TOrvgTileIndex::Link(TOrvgCharacter& c) {
+    TTileFiling& f = c.Filing;
+    f.cell = CellOf(c.X, c.Y);
+    TOrvgCharacter*& head = HeadOf(f.cell);
+    f.prev = nullptr;
+    f.next = head;
+    if (head) head->Filing.prev = &c;
+    head = &c;
+}
+
+void TOrvgTileIndex::Unlink(TOrvgCharacter& c) {
+    TTileFiling& f = c.Filing;
+    if (f.prev)
+        f.prev->Filing.next = f.next;
+    else
+        HeadOf(f.cell) = f.next;
+    if (f.next) f.next->Filing.prev = f.prev;
+    f.next = f.prev = nullptr;
+}
+
+void TOrvgTileIndex::File(TOrvgCharacter& c, bool event) {
+    if (c.Filing.index == this) {
+        c.Filing.event = event;
+        return;
+    }
+    if (c.Filing.index) c.Filing.index->Unfile(c);
+    c.Filing.index = this;
+    c.Filing.event = event;
+    c.Filing.slot = members_.size();
+    members_.push_back(&c);
+    Link(c);
+}
+
+void TOrvgTileIndex::Unfile(TOrvgCharacter& c) {
+    if (c.Filing.index != this) return;
+    Unlink(c);
+    TOrvgCharacter* last = members_.back();
+    members_[c.Filing.slot] = last;
+    last->Filing.slot = c.Filing.slot;
+    members_.pop_back();
+    c.Filing = TTileFiling();
+}
+
+void TOrvgTileIndex::Refile(TOrvgCharacter& c) {
+    if (c.Filing.index != this || CellOf(c.X, c.Y) == c.Filing.cell) return;
+    Unlink(c);
+    Link(c);
+}
+
+void TOrvgTileIndex::SetSize(int32_t width, int32_t height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    cells_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), nullptr);
+    outside_ = nullptr;
+    for (TOrvgCharacter* c : members_)
+        Link(*c);
+}
+
+TOrvgMapEvents::TOrvgMapEvents(TOrvgTileIndex& index)
+    : TCatalog([&index](int32_t id) -> std::unique_ptr<TCatalogItem> {
           if (!EventFactory) throw Exception("No map event class is installed.");
-          return EventFactory(id);
+          std::unique_ptr<TCatalogItem> item = EventFactory(id);
+          index.File(static_cast<TOrvgCharacter&>(*item), true);
+          return item;
       }) {}
 
 void TOrvgMapEvents::LoadFromStream(TStream& s) {
@@ -359,23 +438,41 @@ TOrvgCharacter* TOrvgMap::GetCharacter(int i) const {
     return nullptr;
 }
 
+const TOrvgTileIndex& TOrvgMap::TilesNow() const {
+    if (Tiles.Width() != GetWidth() || Tiles.Height() != GetHeight()) Tiles.SetSize(GetWidth(), GetHeight());
+    if (Party) Tiles.File(*Party, false);
+    for (TOrvgCharacter* v : Vehicles)
+        if (v) Tiles.File(*v, false);
+    return Tiles;
+}
+
+int64_t TOrvgMap::CharacterOrder(const TOrvgCharacter& c) const {
+    // Events in list order, which is ascending id order, then the party character and the vehicles.
+    constexpr int64_t kAfterEvents = int64_t{1} << 33;
+    if (c.Filing.event) return int64_t{c.id} + (int64_t{1} << 31);
+    if (!Party) return -1;
+    if (&c == Party) return kAfterEvents;
+    for (int k = 0; k < 3; ++k)
+        if (&c == Vehicles[k]) return c.MapId == Party->MapId ? kAfterEvents + 1 + k : -1;
+    return -1;
+}
+
 int32_t TOrvgMap::EventIdAt(int32_t x, int32_t y) const {
-    for (int i = Events.Count() - 1; i >= 0; --i) {
-        const TOrvgCharacter* e = Events.Items(i);
-        if (e->X == x && e->Y == y) return e->id;
-    }
-    return 0;
+    // The highest list position, that is the highest id, wins.
+    const TOrvgCharacter* found = nullptr;
+    for (const TOrvgCharacter* e = TilesNow().Head(x, y); e; e = e->Filing.next)
+        if (e->Filing.event && e->X == x && e->Y == y && (!found || e->id > found->id)) found = e;
+    return found ? found->id : 0;
 }
 
 int32_t TOrvgMap::TileEventChipAt(int32_t x, int32_t y, int32_t exceptId) const {
-    int32_t chip = 0;
-    for (int i = 0; i < Events.Count(); ++i) {
-        const TOrvgCharacter* e = Events.Items(i);
-        if (!e->Through && e->X == x && e->Y == y && e->Layer == 0 && e->GraphicName.empty() &&
-            e->id != exceptId)
-            chip = 10000 + std::clamp(e->GraphicIndex, 0, kChipTableSize - 1);
-    }
-    return chip;
+    // The last match in list order, that is the highest id, wins.
+    const TOrvgCharacter* found = nullptr;
+    for (const TOrvgCharacter* e = TilesNow().Head(x, y); e; e = e->Filing.next)
+        if (e->Filing.event && !e->Through && e->X == x && e->Y == y && e->Layer == 0 &&
+            e->GraphicName.empty() && e->id != exceptId && (!found || e->id > found->id))
+            found = e;
+    return found ? 10000 + std::clamp(found->GraphicIndex, 0, kChipTableSize - 1) : 0;
 }
 
 bool TOrvgMap::IsPassable(int32_t x, int32_t y, int32_t side, int32_t exceptId) const {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/Catalog.h"
 #include "state/OGD_Character.h"
@@ -15,10 +16,45 @@ class TOrvChipSetItem;
 class TOrvChipSetGraphic;
 class TOrvCharSetGraphic;
 
+// The map's characters by tile: one list per tile of the map and one for positions outside it, kept up
+// to date as characters move, so that the questions about one tile do not scan every character.
+class TOrvgTileIndex {
+  public:
+    TOrvgTileIndex() = default;
+    TOrvgTileIndex(const TOrvgTileIndex&) = delete;
+    TOrvgTileIndex& operator=(const TOrvgTileIndex&) = delete;
+    // Its characters stay, unfiled.
+    ~TOrvgTileIndex();
+
+    // A character filed elsewhere moves over to this index.
+    void File(TOrvgCharacter& c, bool event);
+    void Unfile(TOrvgCharacter& c);
+    void Refile(TOrvgCharacter& c);
+    // Lays the tiles out for a map of this size; the characters are filed again.
+    void SetSize(int32_t width, int32_t height);
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    // The first character filed under the tile (x, y), or under the outside list for a position off the
+    // map; the list holds no other tile of the map, but the outside list holds every position off it.
+    TOrvgCharacter* Head(int32_t x, int32_t y) const;
+
+  private:
+    int64_t CellOf(int32_t x, int32_t y) const;
+    TOrvgCharacter*& HeadOf(int64_t cell);
+    void Link(TOrvgCharacter& c);
+    void Unlink(TOrvgCharacter& c);
+
+    int32_t width_ = 0, height_ = 0;
+    std::vector<TOrvgCharacter*> cells_;
+    TOrvgCharacter* outside_ = nullptr;
+    std::vector<TOrvgCharacter*> members_;
+};
+
 // The run-time map events; the map events' unit installs the item class through EventFactory.
 class TOrvgMapEvents : public TCatalog {
   public:
-    TOrvgMapEvents();
+    // Every event made is filed in index.
+    explicit TOrvgMapEvents(TOrvgTileIndex& index);
     TOrvgCharacter* Items(int pos) const { return static_cast<TOrvgCharacter*>(TCatalog::Items(pos)); }
     TOrvgCharacter* Find(int32_t id) const { return static_cast<TOrvgCharacter*>(TCatalog::Find(id)); }
     TOrvgCharacter* GetOrCreate(int32_t id) {
@@ -103,6 +139,9 @@ class TOrvgMap : public TCatalogBaseItem {
     int CharacterCount() const;
     TOrvgCharacter* GetCharacter(int i) const;
     int32_t EventIdAt(int32_t x, int32_t y) const;
+    // Visits the characters standing on (x, y) in GetCharacter order until visit returns true. A visit
+    // may move any character: the tile is read again before each next one.
+    template <class F> void VisitCharactersOn(int32_t x, int32_t y, F visit);
     int32_t TileEventChipAt(int32_t x, int32_t y, int32_t exceptId) const;
     // Side 0 bottom, 1 left, 2 right, 3 top, 4 the tile as a whole.
     bool IsPassable(int32_t x, int32_t y, int32_t side, int32_t exceptId) const;
@@ -114,7 +153,9 @@ class TOrvgMap : public TCatalogBaseItem {
     int32_t EncounterStepsOverride = -1;
     int32_t ChipSetOverride = 0;
     const TOrvChipSetItem* ChipSet = nullptr;
-    TOrvgMapEvents Events;
+    // Before the events, which leave it as they go.
+    mutable TOrvgTileIndex Tiles;
+    TOrvgMapEvents Events{Tiles};
     uint8_t LowerChipTable[kChipTableSize];
     uint8_t UpperChipTable[kChipTableSize];
     // In "Panorama"; empty: the map file's panorama settings.
@@ -132,6 +173,10 @@ class TOrvgMap : public TCatalogBaseItem {
     TOrvgMapLinks Links;
 
   private:
+    // The index laid out for the current map, with the party character and the vehicles filed.
+    const TOrvgTileIndex& TilesNow() const;
+    // The place of a character on the tile in GetCharacter order; -1 when it is not one of them.
+    int64_t CharacterOrder(const TOrvgCharacter& c) const;
     bool MapPanoramaInForce() const;
     // The panorama takes the current settings; loadGraphic also loads its picture, sets its offsets from
     // the scroll position and fits it to the map.
@@ -139,6 +184,24 @@ class TOrvgMap : public TCatalogBaseItem {
     enum class TSide { Down, Up, Left, Right };
     bool Scroll(TSide side, int32_t n);
 };
+
+template <class F> void TOrvgMap::VisitCharactersOn(int32_t x, int32_t y, F visit) {
+    int64_t last = -1;
+    for (;;) {
+        TOrvgCharacter* next = nullptr;
+        int64_t nextOrder = 0;
+        for (TOrvgCharacter* c = TilesNow().Head(x, y); c; c = c->Filing.next) {
+            if (c->X != x || c->Y != y) continue;
+            const int64_t order = CharacterOrder(*c);
+            if (order > last && (!next || order < nextOrder)) {
+                next = c;
+                nextOrder = order;
+            }
+        }
+        if (!next || visit(*next)) return;
+        last = nextOrder;
+    }
+}
 
 // Autotile shapes 20-23, 33-37, 42, 43, 45 and 46: the edges a star tile leaves passable.
 extern const bool EdgeShapes[50];

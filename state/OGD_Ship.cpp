@@ -122,12 +122,14 @@ bool TOrvgShip::CanPass(int32_t, int32_t, int32_t toX, int32_t toY) {
     if (Through) return true;
     const int32_t tx = map.WrapX(toX), ty = map.WrapY(toY);
     if (Kind != 3) {
-        for (int i = 0; i < map.CharacterCount(); ++i) {
-            TOrvgCharacter* other = map.GetCharacter(i);
-            if (!other || other == this || other->X != tx || other->Y != ty) continue;
-            other->Update();
-            if (other->X == tx && other->Y == ty && CollidesWith(*other, false)) return false;
-        }
+        bool blocked = false;
+        map.VisitCharactersOn(tx, ty, [&](TOrvgCharacter& other) {
+            if (&other == this) return false;
+            other.Update();
+            blocked = other.X == tx && other.Y == ty && CollidesWith(other, false);
+            return blocked;
+        });
+        if (blocked) return false;
     }
     if (!map.ChipSet) return false;
     const int32_t lower = map.GetLowerChip(tx, ty);

@@ -225,6 +225,107 @@ TEST_F(MapState, CharacterOrder) {
     EXPECT_EQ(GameMap->GetCharacter(4), &flying);
 }
 
+// The tile questions follow a character however it gets to its tile.
+TEST_F(MapState, TileQuestionsFollowEveryMove) {
+    struct Case {
+        const char* how;
+        void (*move)(TTestCharacter&);
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {"a step", [](TTestCharacter& e) { e.StepInDirection(1); }, 6, 5},
+        {"a jump", [](TTestCharacter& e) { e.Jump(7, 8); }, 7, 8},
+        {"MoveTo", [](TTestCharacter& e) { e.MoveTo(1, 0, 14); }, 0, 14},
+        {"assignment", [](TTestCharacter& e) { e.X = 19; }, 19, 5},
+        {"off the map", [](TTestCharacter& e) { e.X = -3; }, -3, 5},
+        {"a loaded record",
+         [](TTestCharacter& e) {
+             TTestCharacter source(e.id);
+             source.Layer = 0;
+             source.GraphicIndex = 2;
+             source.X = 2;
+             source.Y = 9;
+             TMemoryStream s;
+             source.SaveToStream(s);
+             s.SetPosition(0);
+             e.LoadFromStream(s);
+         },
+         2, 9},
+        {"an assigned record",
+         [](TTestCharacter& e) {
+             TTestCharacter source(e.id);
+             source.Layer = 0;
+             source.GraphicIndex = 2;
+             source.X = 11;
+             source.Y = 1;
+             e.Assign(source);
+         },
+         11, 1},
+    };
+    for (const Case& c : cases) {
+        GameMap->Events.Clear();
+        TTestCharacter& e = AddEvent(3, 5, 5);
+        e.Layer = 0;
+        e.GraphicIndex = 2;
+        c.move(e);
+        ASSERT_EQ(e.X, c.x) << c.how;
+        ASSERT_EQ(e.Y, c.y) << c.how;
+        EXPECT_EQ(GameMap->EventIdAt(5, 5), 0) << c.how;
+        EXPECT_EQ(GameMap->EventIdAt(c.x, c.y), 3) << c.how;
+        EXPECT_EQ(GameMap->TileEventChipAt(c.x, c.y, 0), 10002) << c.how;
+        EXPECT_EQ(GameMap->TileEventChipAt(5, 5, 0), 0) << c.how;
+    }
+
+    // The party character blocks where it stands now, also on a map loaded with another size.
+    GameMap->Events.Clear();
+    TTestCharacter& walker = AddEvent(1, 3, 3);
+    party->X = 4;
+    party->Y = 3;
+    EXPECT_FALSE(walker.CanPass(3, 3, 4, 3));
+    writer::InitMap(*CurrentMap, 40, 30);
+    party->X = 30;
+    EXPECT_TRUE(walker.CanPass(3, 3, 4, 3));
+    EXPECT_FALSE(walker.CanPass(29, 3, 30, 3));
+    EXPECT_EQ(GameMap->EventIdAt(3, 3), 1);
+}
+
+// A step scans the characters on its target tile in the order of GetCharacter and looks again after
+// each one it brings up to date.
+TEST_F(MapState, CharactersOnATileInCharacterOrder) {
+    TTestCharacter v1(0), flying(0);
+    GameMap->Vehicles[0] = &v1;
+    GameMap->Vehicles[2] = &flying;
+    v1.MapId = 1;
+    flying.MapId = 2;
+    for (TTestCharacter* c : {&v1, &flying, party.get()}) {
+        c->X = 4;
+        c->Y = 4;
+    }
+    AddEvent(7, 4, 4);
+    AddEvent(2, 4, 4);
+    TTestCharacter& late = AddEvent(9, 1, 1);
+    AddEvent(5, 4, 5);
+    std::vector<TOrvgCharacter*> seen;
+    GameMap->VisitCharactersOn(4, 4, [&](TOrvgCharacter& c) {
+        seen.push_back(&c);
+        if (c.id == 2) late.X = 4, late.Y = 4;
+        return false;
+    });
+    const std::vector<TOrvgCharacter*> order = {GameMap->Events.Find(2), GameMap->Events.Find(7), &late,
+                                                party.get(), &v1};
+    EXPECT_EQ(seen, order) << "events by list position, the party, the vehicles on its map";
+
+    seen.clear();
+    GameMap->VisitCharactersOn(4, 4, [&](TOrvgCharacter& c) {
+        seen.push_back(&c);
+        GameMap->Events.Find(7)->X = 0;
+        return c.id == 9;
+    });
+    EXPECT_EQ(seen, (std::vector<TOrvgCharacter*>{GameMap->Events.Find(2), &late}))
+        << "one that left is passed over, and the visit stops when asked";
+    GameMap->Vehicles[0] = GameMap->Vehicles[2] = nullptr;
+}
+
 TEST_F(MapState, OverridesFallBackToTheMapFile) {
     EXPECT_EQ(GameMap->GetEncounterSteps(), 25);
     GameMap->SetEncounterSteps(7);
