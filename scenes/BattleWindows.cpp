@@ -104,6 +104,7 @@ void TOrvBattleStatusWindow::Draw() {
     }
     TSorvikBoard& board = *GameDisplay->Board();
     TOrvSystemGraphic& g = GameSystem->SystemGraphic();
+    ShowPendingText();
     if (scrollOffset != 0) ComposeScroll();
     const bool translucent = DbBattleSettings && DbBattleSettings->translucentWindows;
     // Layout 2 shows the party without a window: faces, gauges and digits only.

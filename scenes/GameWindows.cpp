@@ -266,28 +266,47 @@ void TOrvWindow::SetupAndRefresh(int32_t x_, int32_t y_, int32_t width_, int32_t
 void TOrvWindow::Refresh() {
     windowSheet.CopyFrom(0, 0, backgroundSheet.GetBounds(), backgroundSheet);
     ClearContents();
+    textPending_ = false;
     for (int32_t k = 0; k < visibleRows * columns; ++k) {
         const int32_t a = topRow * columns + k;
-        if (a < itemCount) {
-            TRect r;
-            GetContentRect(a, r);
-            DrawItem(r.Left + 4, r.Top, a);
-        }
+        if (a < itemCount) PaintItem(a);
         RedrawItem(a, false);
     }
 }
 
-void TOrvWindow::RedrawItem(int32_t n, bool withCursor) {
+void TOrvWindow::PaintItem(int32_t n) {
+    TRect r;
+    GetContentRect(n, r);
+    ++paintingItems_;
+    DrawItem(r.Left + 4, r.Top, n);
+    --paintingItems_;
+}
+
+void TOrvWindow::PaintCell(int32_t n, bool withCursor, int32_t phase) {
     TRect r;
     GetItemRect(n, r);
     windowSheet.CopyFrom(r.Left, r.Top, r, backgroundSheet);
-    if (cursorVisible && withCursor && GameSystem) {
-        const int32_t phase = active ? (blinkCounter / 10) % 2 : 1;
-        GameSystem->SystemGraphic().PaintCursor(windowSheet, r, phase);
-    }
+    if (cursorVisible && withCursor && GameSystem)
+        GameSystem->SystemGraphic().PaintCursor(windowSheet, r, active ? phase : 1);
     TRect c;
     GetContentRect(n, c);
     windowSheet.CopyFrom(r.Left, r.Top, c, contentsSheet);
+}
+
+void TOrvWindow::RedrawItem(int32_t n, bool withCursor) {
+    PaintCell(n, withCursor, (blinkCounter / 10) % 2);
+}
+
+void TOrvWindow::ShowPendingText() {
+    if (!textPending_ || scrollOffset != 0) return;
+    textPending_ = false;
+    // The phase the cursor was last painted in: Update paints it when the counter is a multiple of
+    // 10 and counts on.
+    const int32_t phase = blinkCounter > 0 ? ((blinkCounter - 1) / 10) % 2 : 0;
+    for (int32_t k = 0; k < visibleRows * columns; ++k) {
+        const int32_t a = topRow * columns + k;
+        PaintCell(a, a == cursor, phase);
+    }
 }
 
 void TOrvWindow::DrawText(int32_t x_, int32_t y_, const std::string& text, int32_t color, bool drawNow) {
@@ -297,6 +316,8 @@ void TOrvWindow::DrawText(int32_t x_, int32_t y_, const std::string& text, int32
         const TRect strip =
             Bounds(x_, y_ + 2, static_cast<int32_t>(std::min<size_t>(text.size(), 100000)) * 6 + 1, 13);
         windowSheet.CopyFrom(strip.Left, strip.Top, strip, contentsSheet);
+    } else if (!drawNow && paintingItems_ == 0) {
+        textPending_ = true;
     }
 }
 
@@ -335,7 +356,7 @@ void TOrvWindow::ScrollDown() {
         TRect r;
         GetContentRect(a, r);
         contentsSheet.FillRect(r, 0);
-        if (a < itemCount) DrawItem(r.Left + 4, r.Top, a);
+        if (a < itemCount) PaintItem(a);
     }
     ++topRow;
     scrollOffset = -rowHeight;
@@ -348,13 +369,14 @@ void TOrvWindow::ScrollUp() {
         TRect r;
         GetContentRect(a, r);
         contentsSheet.FillRect(r, 0);
-        if (a < itemCount) DrawItem(r.Left + 4, r.Top, a);
+        if (a < itemCount) PaintItem(a);
     }
     --topRow;
     scrollOffset = rowHeight;
 }
 
 void TOrvWindow::ComposeScroll() {
+    textPending_ = false;
     windowSheet.CopyFrom(0, 0, backgroundSheet.GetBounds(), backgroundSheet);
     const int32_t r = rowHeight, v = visibleRows;
     const int32_t ring = r * (v + 1);
@@ -423,6 +445,7 @@ TRect TOrvWindow::DrawnRect() const {
 void TOrvWindow::Draw() {
     if (!IsVisible() || !GameDisplay || !GameDisplay->Board()) return;
     TSorvikBoard& board = *GameDisplay->Board();
+    ShowPendingText();
     if (scrollOffset != 0) ComposeScroll();
     const TRect dest = DrawnRect();
     if (!GameSystem || GameSystem->messageTransparent == 0)

@@ -73,6 +73,7 @@ class TOrvWindow {
     virtual void Update();
     virtual void Draw();
     // Text into the contents sheet; drawNow also shows it at once while the list is not scrolled.
+    // Otherwise text drawn outside the painting of items reaches the window at its next draw.
     void DrawText(int32_t x, int32_t y, const std::string& text, int32_t color, bool drawNow);
 
     void Setup(int32_t x, int32_t y, int32_t width, int32_t height, bool animate);
@@ -122,10 +123,18 @@ class TOrvWindow {
     void ScrollUp();
     void MoveCursor();
     void ComposeScroll();
+    // Repaints the visible cells when text went into the contents after they were painted.
+    void ShowPendingText();
 
   private:
     void ClearContents();
     int32_t RowCount() const;
+    void PaintCell(int32_t n, bool withCursor, int32_t phase);
+    void PaintItem(int32_t n);
+
+    // Refresh and scrolling copy what DrawItem draws themselves.
+    int32_t paintingItems_ = 0;
+    bool textPending_ = false;
 };
 
 // Money and the currency word.

@@ -29,6 +29,22 @@ class Window : public WindowFixture {
         const int v = w.windowSheet.GetScanLine(y)[x];
         return v >= kText && v < kText + 20 ? v - kText : -1;
     }
+    // Whether every pixel of the text, drawn alone at (x, y), lies in the window sheet.
+    static bool WindowShows(const TOrvWindow& window, int32_t x, int32_t y, const std::string& text,
+                            int32_t color) {
+        const TSorvikSheet& sheet = window.windowSheet;
+        TSorvikSheet ref;
+        ref.SetSize(sheet.Width(), sheet.Height());
+        GameSystem->SystemGraphic().DrawText(ref, x, y, text, color);
+        int32_t pixels = 0;
+        for (int32_t j = 0; j < sheet.Height(); ++j)
+            for (int32_t i = 0; i < sheet.Width(); ++i)
+                if (const uint8_t v = ref.GetScanLine(j)[i]) {
+                    if (sheet.GetScanLine(j)[i] != v) return false;
+                    ++pixels;
+                }
+        return pixels > 0;
+    }
     // The rows of board column 5 that the window covers.
     int CoveredRows() {
         Board().Clear();
@@ -294,6 +310,41 @@ TEST_F(Window, DrawTextNowShowsItOnlyWhileUnscrolled) {
     w.DrawText(80, 8, "ab", 2, true);
     EXPECT_NE(w.windowSheet.GetScanLine(10)[80], kText + 2);
     EXPECT_EQ(w.contentsSheet.GetScanLine(10)[80], kText + 2);
+}
+
+TEST_F(Window, TextDrawnAfterARefreshReachesTheBoardAtTheNextDraw) {
+    // A plain window given its texts after the refresh, as the battle's party command is.
+    TOrvWindow plain;
+    plain.Setup(0, 0, 76, 80, false);
+    plain.itemCount = 3;
+    plain.Refresh();
+    for (int32_t row = 0; row < 3; ++row)
+        plain.DrawText(8, 8 + 16 * row, "ab", 5 + row, false);
+    plain.SetActive(true);
+    plain.Draw();
+    for (int32_t row = 0; row < 3; ++row) {
+        EXPECT_TRUE(WindowShows(plain, 8, 8 + 16 * row, "ab", 5 + row)) << row;
+        EXPECT_EQ(Board().Pixel(8, 8 + 16 * row + 2), Color(static_cast<uint8_t>(kText + 5 + row))) << row;
+    }
+    // The texts lie over the cursor, which stays under the first row in its phase.
+    EXPECT_EQ(plain.windowSheet.GetScanLine(8 + 15)[40], kCursor0);
+    EXPECT_EQ(plain.windowSheet.GetScanLine(24 + 15)[40], kBack);
+
+    // A changed text replaces the old one once the window is refreshed and drawn again.
+    plain.Refresh();
+    plain.DrawText(8, 24, "cd", 2, false);
+    plain.Draw();
+    EXPECT_TRUE(WindowShows(plain, 8, 24, "cd", 2));
+    EXPECT_FALSE(WindowShows(plain, 8, 8, "ab", 5));
+
+    // Drawn into the ring slot that is out of view, the text stays hidden; items keep their rows.
+    Open(1, 6, 80);
+    w.SetTopRow(1);
+    w.DrawText(40, 8, "ab", 2, false);
+    w.Draw();
+    EXPECT_NE(w.windowSheet.GetScanLine(10)[40], kText + 2);
+    EXPECT_EQ(TextAt(w.leftMargin, w.topMargin + 2), 1);
+    EXPECT_EQ(TextAt(w.leftMargin, w.topMargin + 48 + 2), 4);
 }
 
 } // namespace
