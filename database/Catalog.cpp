@@ -248,11 +248,11 @@ void TCatalog::Assign(const TCatalog& source) {
 
 void TCatalog::LoadFromStream(TStream& s) {
     DepthGuard guard;
-    Clear();
     try {
         uint32_t count = static_cast<uint32_t>(ReadPackedInt(s));
         // Every item takes at least its id and its terminator.
         if (count > s.Remaining() / 2) throw EReadError();
+        PrepareLoad(count);
         for (uint32_t i = 0; i < count; ++i) {
             int32_t id = ReadPackedInt(s);
             GetOrCreate(id)->LoadFromStream(s);
@@ -261,6 +261,10 @@ void TCatalog::LoadFromStream(TStream& s) {
         Clear();
         throw;
     }
+}
+
+void TCatalog::PrepareLoad(uint32_t) {
+    Clear();
 }
 
 void TCatalog::SaveToStream(TStream& s) {

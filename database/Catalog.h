@@ -142,6 +142,10 @@ class TCatalog {
     virtual void LoadFromStream(TStream& s);
     virtual void SaveToStream(TStream& s);
 
+  protected:
+    // Called by the list load once the stored count is read, before any item; empties the list.
+    virtual void PrepareLoad(uint32_t count);
+
   private:
     ItemFactory factory_;
     std::vector<std::unique_ptr<TCatalogItem>> items_;

@@ -185,3 +185,8 @@ void TOrvAnimation::SaveItem(int pos, TStream& s) {
     item.SaveToStream(s);
     item.MarkStale();
 }
+
+void TOrvAnimation::PrepareLoad(uint32_t count) {
+    while (static_cast<uint32_t>(Count()) > count)
+        Delete(Items(Count() - 1).id);
+}

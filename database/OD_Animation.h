@@ -122,4 +122,9 @@ class TOrvAnimation : public TCatalogOf<TOrvAnimationItem> {
     // The record of the animation at a position alone; its cache is left stale afterwards.
     void LoadItem(int pos, TStream& s);
     void SaveItem(int pos, TStream& s);
+
+  protected:
+    // The table is not emptied by a load: the stored records are read into the items of their ids,
+    // so that the reset table's default animation 1 stays when the file lacks it.
+    void PrepareLoad(uint32_t count) override;
 };

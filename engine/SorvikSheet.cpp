@@ -463,7 +463,7 @@ void TSorvikSheet::RotateHue(int32_t degrees) {
         TPaletteEntry& e = palette_[i];
         double h, s, v;
         RgbToHsv(e.peRed, e.peGreen, e.peBlue, h, s, v);
-        int64_t rotated = (static_cast<int64_t>(std::nearbyint(h)) + degrees) % 360;
+        int64_t rotated = static_cast<int64_t>(std::nearbyint(h + degrees)) % 360;
         // A negative hue would fall outside the six sectors and turn every colour gray.
         if (rotated < 0) rotated += 360;
         HsvToRgb(static_cast<double>(rotated), s, v, e.peRed, e.peGreen, e.peBlue);

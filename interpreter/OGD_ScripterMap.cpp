@@ -7,7 +7,6 @@
 #include "database/DataBaseObj.h"
 #include "database/OD_Animation.h"
 #include "database/OD_ChipSet.h"
-#include "database/StreamUtils.h"
 #include "engine/SorvikDraw.h"
 #include "engine/SorvikSheet.h"
 #include "interpreter/OGD_Scripter.h"
@@ -42,43 +41,12 @@ int32_t DirectionOf(int32_t p) {
     return p >= 1 && p <= 4 ? p - 1 : -1;
 }
 
-// The event-command form of a route: every code and number one parameter, a text as its length
-// followed by one parameter a byte.
-std::vector<uint8_t> EncodeRoute(const TOrvEventScriptLine& line, int first) {
-    TMemoryStream s;
-    const int n = line.ArgCount();
-    int i = first;
-    auto next = [&]() { return i < n ? line.GetArg(i++) : 0; };
-    auto text = [&]() {
-        const int32_t stated = next();
-        const int32_t length = std::clamp(stated, 0, n - i);
-        std::string t;
-        for (int32_t k = 0; k < length; ++k)
-            t.push_back(static_cast<char>(next()));
-        WritePackedString(s, t);
-    };
-    while (i < n) {
-        const int32_t code = next();
-        WritePackedInt(s, code, false);
-        switch (code) {
-        case TOrvMoveRouteItem::mcSwitchOn:
-        case TOrvMoveRouteItem::mcSwitchOff:
-            WritePackedInt(s, next(), false);
-            break;
-        case TOrvMoveRouteItem::mcChangeGraphic:
-            text();
-            WritePackedInt(s, next(), false);
-            break;
-        case TOrvMoveRouteItem::mcPlaySound:
-            text();
-            for (int k = 0; k < 3; ++k)
-                WritePackedInt(s, next(), false);
-            break;
-        default:
-            break;
-        }
-    }
-    return s.Bytes();
+// The route block that a command keeps in its arguments from the first on, one byte in each.
+std::vector<uint8_t> RouteBlock(const TOrvEventScriptLine& line, int first) {
+    std::vector<uint8_t> block;
+    for (int i = first; i < line.ArgCount(); ++i)
+        block.push_back(static_cast<uint8_t>(line.GetArg(i) & 0xFF));
+    return block;
 }
 
 TOrvgPictureItem* PictureOf(const TOrvEventScriptLine& line) {
@@ -252,7 +220,7 @@ bool TOrvgBaseScripter::DispatchMapCommand(TOrvgScriptData& frame, TOrvEventScri
         if (target >= 10002 && target <= 10004 && ScripterLinks.vehicleKind &&
             ScripterLinks.vehicleKind() == target - 10001 && GameMap && GameMap->Party)
             c = GameMap->Party;
-        const std::vector<uint8_t> route = EncodeRoute(line, 4);
+        const std::vector<uint8_t> route = RouteBlock(line, 4);
         c->StartMoveRoute(route.data(), route.size(), line.GetArg(1), line.GetArg(2) != 0,
                           line.GetArg(3) != 0);
         return true;

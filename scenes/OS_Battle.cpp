@@ -915,7 +915,7 @@ void TOrvBattleScene::CollectRewards(int64_t& exp, int64_t& money, std::vector<i
 
 void TOrvBattleScene::Victory() {
     endPhase = 2;
-    GameSystem->PlayMusic(GameSystem->GetVictoryMusic(), true);
+    GameSystem->PlayMusic(GameSystem->GetVictoryMusic(), false);
     Wait(30, 30);
     messageWindow.Close();
     int64_t exp = 0, money = 0;
@@ -943,7 +943,7 @@ void TOrvBattleScene::Victory() {
 
 void TOrvBattleScene::Defeat() {
     endPhase = 1;
-    GameSystem->PlayMusic(GameSystem->GetGameOverMusic(), true);
+    GameSystem->PlayMusic(GameSystem->GetGameOverMusic(), false);
     Wait(60, 60);
     messageWindow.Close();
     GameMessageWindow->OpenForBattle();

@@ -499,8 +499,9 @@ void TOrvgMap::SetupMap() {
     if (CurrentMap->generated) {
         const TGeneratorTiles tiles = GetGeneratorTiles(*CurrentMap);
         const TAutoTileLinks links = CurrentMap->ChipSetGraphic().GetAutoTileLinks();
+        // The party's cell is kept free of decorations as well as being floor.
         Generate(CurrentMap->upperLayer, kGenerateUpper, CurrentMap->generatorType, tiles, *MapTree,
-                 CurrentMap->events, -1, -1, links);
+                 CurrentMap->events, Party->X, Party->Y, links);
         Generate(CurrentMap->lowerLayer, kGenerateLower, CurrentMap->generatorType, tiles, *MapTree,
                  CurrentMap->events, Party->X, Party->Y, links);
     }

@@ -63,15 +63,17 @@ const TOrvGroundItem* TerrainUnder(const TOrvgCharacter& c) {
     return DbTerrains ? DbTerrains->Find(c.GetTerrainId()) : nullptr;
 }
 
-// A node's parents, the node itself first; a missing node or a cycle ends the walk.
+// A node's parents, the node itself first; a cycle ends the walk. The walk that reaches the root
+// raises the missing-map message for a node the tree lacks; the others end there.
 template <class F> void WalkTree(int32_t mapId, bool withRoot, F visit) {
     if (!MapTree) return;
-    TOrvMapTreeItem* node = MapTree->Find(mapId);
+    auto lookup = [withRoot](int32_t id) { return withRoot ? &MapTree->ById(id) : MapTree->Find(id); };
+    TOrvMapTreeItem* node = lookup(mapId);
     for (int guard = MapTree->Count() + 1; node && guard > 0; --guard) {
         if (!withRoot && node->id == 0) return;
         if (visit(*node)) return;
         if (node->id == 0 || (!withRoot && node->parentId == 0)) return;
-        node = MapTree->Find(node->parentId);
+        node = lookup(node->parentId);
     }
 }
 
@@ -499,12 +501,12 @@ bool TOrvgParty::StartEventsAt(int32_t x, int32_t y, int32_t trigger, bool byKey
 }
 
 bool TOrvgParty::TriggerHere(int32_t trigger, bool byKey) {
-    if (VehicleKind == 3 || !GameMap || InterpreterRunning()) return false;
+    if (VehicleKind == 3 || !GameMap) return false;
     return StartEventsAt(X, Y, trigger, byKey, false);
 }
 
 bool TOrvgParty::TriggerAhead(int32_t trigger, bool byKey) {
-    if (VehicleKind == 3 || !GameMap || InterpreterRunning()) return false;
+    if (VehicleKind == 3 || !GameMap) return false;
     TOrvgMap& map = *GameMap;
     int32_t x = X, y = Y;
     for (int k = 0; k < 4; ++k) {

@@ -8,6 +8,7 @@
 #include "engine/SorvikDraw.h"
 #include "engine/SorvikSheet.h"
 #include "state/OGD_Character.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_Player.h"
 
 TOrvgPartyInfo* GamePartyInfo = nullptr;
@@ -137,6 +138,8 @@ void TOrvgPartyInfo::LoadFromStream(TStream& s) {
     Reconcile();
     for (int32_t position = 0; position < kMaxMembers; ++position)
         LoadFace(position);
+    // The party character was set up on its map before the members were read.
+    if (PartyCharacter) PartyCharacter->RefreshGraphic();
 }
 
 void TOrvgPartyInfo::Reconcile() {
@@ -386,8 +389,8 @@ bool TOrvgPartyInfo::IsItemUsable(int32_t itemId) const {
             return item.switchInMenu;
         case TOrvItemItem::itSpecial: {
             const TOrvSkillItem& skill = DbSkills->ById(item.skillId);
-            if (skill.kind == TOrvSkillItem::skTeleport) return MenuTeleportPossible();
-            if (skill.kind == TOrvSkillItem::skEscape) return MenuEscapePossible();
+            if (skill.kind == TOrvSkillItem::skTeleport) return MenuTeleportPossible(true);
+            if (skill.kind == TOrvSkillItem::skEscape) return MenuEscapePossible(true);
             if (skill.kind == TOrvSkillItem::skSwitch) return skill.switchInMenu;
             if (skill.TargetsEnemies()) return false;
             bool someone = false;

@@ -28,17 +28,22 @@ const TSorvikSheet* SystemSheetForPopups() {
     return GameSystem ? &GameSystem->SystemGraphic().SystemSheet() : nullptr;
 }
 
-} // namespace
-
-bool MenuTeleportPossible() {
-    return GameSystem && GameSystem->teleportAllowed && GameTeleports && GameTeleports->Count() > 1 &&
-           !(PartyCharacter && PartyCharacter->Aboard);
+bool VehicleAllowsTeleport(bool byItem) {
+    if (!PartyCharacter) return true;
+    return byItem ? !PartyCharacter->Airborne : !PartyCharacter->Aboard;
 }
 
-bool MenuEscapePossible() {
+} // namespace
+
+bool MenuTeleportPossible(bool byItem) {
+    return GameSystem && GameSystem->teleportAllowed && GameTeleports && GameTeleports->Count() > 1 &&
+           VehicleAllowsTeleport(byItem);
+}
+
+bool MenuEscapePossible(bool byItem) {
     const TOrvgTeleportItem* escape = GameTeleports ? GameTeleports->GetEscapePoint() : nullptr;
     return GameSystem && GameSystem->escapeAllowed && escape && escape->mapId > 0 &&
-           !(PartyCharacter && PartyCharacter->Aboard);
+           VehicleAllowsTeleport(byItem);
 }
 
 int32_t CurrentBattleCondition() {
@@ -112,8 +117,8 @@ bool TOrvgUnitItem::CanUseSkill(int32_t skillId) {
 
     switch (CurrentSceneNumber()) {
     case 1:
-        if (skill.kind == TOrvSkillItem::skTeleport) return MenuTeleportPossible();
-        if (skill.kind == TOrvSkillItem::skEscape) return MenuEscapePossible();
+        if (skill.kind == TOrvSkillItem::skTeleport) return MenuTeleportPossible(false);
+        if (skill.kind == TOrvSkillItem::skEscape) return MenuEscapePossible(false);
         if (skill.kind == TOrvSkillItem::skSwitch) return skill.switchInMenu;
         if (skill.TargetsEnemies()) return false;
         if (skill.affectsHp || skill.affectsSp) return true;

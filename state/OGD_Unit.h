@@ -226,6 +226,7 @@ class TOrvgUnitItem : public TCatalogItem {
 int32_t CurrentBattleCondition();
 // The system state's scene number; 0 when there is no system state.
 int32_t CurrentSceneNumber();
-// Whether a teleport or escape skill or item may be used from the menu now.
-bool MenuTeleportPossible();
-bool MenuEscapePossible();
+// Whether a teleport or escape skill or item may be used from the menu now: a skill not while the
+// party is aboard any vehicle, an item not while it is in the air.
+bool MenuTeleportPossible(bool byItem);
+bool MenuEscapePossible(bool byItem);

@@ -287,15 +287,23 @@ void TOrvgSaveData::WriteToStream(TStream& s) {
 void TOrvgSaveData::ReadFromStream(TStream& s) {
     if (ReadPackedString(s) != kHeader) RaiseMessage(msg::BadHeader);
     const std::vector<TChunk> chunks = Chunks();
+    // A file without the party's chunks would start a game nowhere; such a slot holds no save.
+    bool party = false, members = false, header = false;
     while (s.Position() < s.Size()) {
         int32_t id = ReadPackedInt(s);
         uint32_t length = static_cast<uint32_t>(ReadPackedInt(s));
         if (length > s.Remaining()) throw EReadError();
+        party = party || id == kPartyChunk;
+        members = members || id == kMembersChunk;
+        // A header read touches nothing but the header, even in a file whose first chunk is another.
+        if (headerOnly && id != kFirstChunk) {
+            s.SetPosition(s.Position() + length);
+            if (header && party && members) return;
+            continue;
+        }
         // Each object reads its own chunk only, whatever its bytes claim.
         std::vector<uint8_t> bytes(length);
         s.ReadBuffer(bytes.data(), length);
-        // A header read touches nothing but the header, even in a file whose first chunk is another.
-        if (headerOnly && id != kFirstChunk) continue;
         for (const TChunk& c : chunks) {
             if (c.id != id) continue;
             TMemoryStream part(std::move(bytes));
@@ -305,7 +313,9 @@ void TOrvgSaveData::ReadFromStream(TStream& s) {
                 c.list->LoadFromStream(part);
             break;
         }
-        if (headerOnly) return;
+        header = header || id == kFirstChunk;
+        if (headerOnly && party && members) return;
     }
+    if (!party || !members) throw EReadError();
     if (!headerOnly) GameScreen->RestoreAnimationTarget();
 }

@@ -55,6 +55,9 @@ class TOrvgSaveData {
     static constexpr const char* kHeader = "OrvSaveData";
     static constexpr int32_t kFirstChunk = 100;
     static constexpr int32_t kLastChunk = 114;
+    // The party character and the party's members: a save without either is refused.
+    static constexpr int32_t kPartyChunk = 104;
+    static constexpr int32_t kMembersChunk = 109;
 
     TOrvgSaveData();
     ~TOrvgSaveData();

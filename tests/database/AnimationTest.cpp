@@ -167,14 +167,29 @@ TEST_F(Animations, CacheKeepsStoredBytesUntilTheRecordChanges) {
     EXPECT_EQ(a.Cache(), (Bytes{2, 4, 'R', 'a', 'i', 'n', 0}));
 }
 
-TEST_F(Animations, LaterTableChunkReplacesTheEarlierOne) {
+TEST_F(Animations, StoredTableWithoutAnimationOneKeepsTheDefaultOne) {
+    Bytes file = DatabaseHeader();
+    AppendChunk(file, 19, ListOf({{2, {2, 4, 'B', 'o', 'l', 't', 0}}}));
+    LoadDatabase(db, file);
+    ASSERT_EQ(DbAnimations->Count(), 2);
+    const TOrvAnimationItem& first = DbAnimations->ById(1);
+    EXPECT_EQ(first.fileName, "");
+    EXPECT_EQ(first.FrameCount(), 20);
+    EXPECT_EQ(first.anchor, TOrvAnimationItem::anBottom);
+    EXPECT_EQ(DbAnimations->ById(2).fileName, "Bolt");
+}
+
+TEST_F(Animations, LaterTableChunkLoadsOverTheEarlierOne) {
     Bytes file = DatabaseHeader();
     AppendChunk(file, 19, ListOf({{1, {2, 1, 'X', 0}}, {2, {2, 1, 'X', 0}}, {3, {2, 1, 'X', 0}}}));
     AppendChunk(file, 19, ListOf({{5, {2, 1, 'Y', 0}}}));
     LoadDatabase(db, file);
-    ASSERT_EQ(DbAnimations->Count(), 1);
-    EXPECT_EQ(DbAnimations->Items(0).id, 5);
-    EXPECT_EQ(DbAnimations->Items(0).fileName, "Y");
+    // Items beyond the stored count go from the end; the stored ones are found or made.
+    ASSERT_EQ(DbAnimations->Count(), 2);
+    EXPECT_EQ(DbAnimations->Items(0).id, 1);
+    EXPECT_EQ(DbAnimations->Items(0).fileName, "X");
+    EXPECT_EQ(DbAnimations->Items(1).id, 5);
+    EXPECT_EQ(DbAnimations->Items(1).fileName, "Y");
 }
 
 TEST_F(Animations, MalformedTablesRaiseTheReadError) {

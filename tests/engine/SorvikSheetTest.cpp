@@ -182,6 +182,22 @@ TEST(SorvikSheet, RotateHue) {
     EXPECT_EQ(s.Palette()[1], (TPaletteEntry{0, 0, 255, 0}));
 }
 
+TEST(SorvikSheet, RotateHueRoundsAfterAddingTheDegrees) {
+    // Hues 22.5 and 37.5 turned by 1 degree become 24 and 38 (ties to even after the addition).
+    const struct {
+        TPaletteEntry from, to;
+    } cases[] = {
+        {{200, 150, 120, 0}, {200, 152, 120, 0}},
+        {{200, 170, 120, 0}, {200, 171, 120, 0}},
+    };
+    for (const auto& c : cases) {
+        TSorvikSheet s;
+        s.SetPaletteEntry(1, c.from.peRed, c.from.peGreen, c.from.peBlue);
+        s.RotateHue(1);
+        EXPECT_EQ(s.Palette()[1], c.to) << int{c.from.peGreen};
+    }
+}
+
 TBitmap Bitmap8(int w, int h, uint8_t base) {
     TBitmap b;
     b.SetFormat(8, w, h);

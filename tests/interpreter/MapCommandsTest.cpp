@@ -146,15 +146,39 @@ TEST_F(MapCommandTest, MoveRouteGoesToThePartyWhenItRidesThatVehicle) {
     Run({Cmd(11350)});
     EXPECT_FALSE(party->RouteForced);
 
-    // A text length beyond the parameters takes what is there; a negative one is empty.
-    ScripterLinks.vehicleKind = nullptr;
-    Run({Cmd(11330, {10001, 3, 0, 0, 34, 1000000, 'a'}), Cmd(11330, {10002, 3, 0, 0, 35, -5, 1, 2, 3})});
-    ASSERT_EQ(party->Route.Count(), 1);
-    EXPECT_EQ(party->Route.Items(0).graphicFile, "a");
-    ASSERT_EQ(ship.Route.Count(), 1);
-    EXPECT_EQ(ship.Route.Items(0).soundFile, "");
-    EXPECT_EQ(ship.Route.Items(0).balance, 3);
     GameMap->Vehicles[0] = nullptr;
+}
+
+TEST_F(MapCommandTest, MoveRouteArgumentsAreTheBytesOfThePackedRouteBlock) {
+    // Switch 200 on, then the sound "S" at volume 100, tempo 150, balance 50, then a step left.
+    const std::vector<uint8_t> block = {32, 0x81, 0x48, 35, 1, 'S', 100, 0x81, 0x16, 50, 3};
+    std::vector<int32_t> args = {10001, 3, 0, 0};
+    args.insert(args.end(), block.begin(), block.end());
+    Run({Cmd(11330, args)});
+    ASSERT_TRUE(party->RouteForced);
+    ASSERT_EQ(party->Route.Count(), 3);
+    EXPECT_EQ(party->Route.Items(0).code, 32);
+    EXPECT_EQ(party->Route.Items(0).switchId, 200);
+    EXPECT_EQ(party->Route.Items(1).soundFile, "S");
+    EXPECT_EQ(party->Route.Items(1).volume, 100);
+    EXPECT_EQ(party->Route.Items(1).tempo, 150);
+    EXPECT_EQ(party->Route.Items(1).balance, 50);
+    EXPECT_EQ(party->Route.Items(2).code, 3);
+    // Saved, the route is the same block.
+    TMemoryStream saved;
+    party->Route.SaveToStream(saved);
+    TOrvMoveRoute back;
+    saved.SetPosition(0);
+    back.LoadFromStream(saved);
+    EXPECT_EQ(std::vector<uint8_t>(back.block.Data(), back.block.Data() + back.block.Size()), block);
+
+    // Only the low byte of an argument belongs to the block.
+    Run({Cmd(11330, {10001, 3, 0, 0, 0x100 + 12, -256 + 13})});
+    ASSERT_EQ(party->Route.Count(), 2);
+    EXPECT_EQ(party->Route.Items(0).code, 12);
+    EXPECT_EQ(party->Route.Items(1).code, 13);
+    // A block that ends inside a command is the stream's read error.
+    EXPECT_THROW(Run({Cmd(11330, {10001, 3, 0, 0, 32, 0x81})}), EReadError);
 }
 
 TEST_F(MapCommandTest, EraseScreenOnABlackScreenOnlyClosesTheMessageWindow) {

@@ -25,6 +25,7 @@
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
+#include "tests/scenes/SceneScript.h"
 #include "tests/support/GameRunner.h"
 #include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
@@ -175,6 +176,32 @@ TEST_F(BattleRun, DefeatWhenEveryHeroFallsEndsWithResultTwo) {
     EXPECT_EQ(result, 2);
     EXPECT_EQ(money, 0);
 }
+
+// The end music is played, not forced: the same piece as the battle's goes on instead of restarting.
+class BattleEndMusic : public BattleRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BattleEndMusic, IsNotRestartedWhenAlreadyPlaying) {
+    const bool defeat = GetParam();
+    WriteGame([defeat](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        DbSystem->battleMusic.fileName = "Fight";
+        DbSystem->victoryMusic.fileName = "Fight";
+        DbSystem->gameOverMusic.fileName = "Fight";
+        if (!defeat) return;
+        slime.maxHp = 9999;
+        slime.attack = 999;
+        slime.agility = 999;
+        for (int level = 1; level <= 99; ++level) {
+            hero.SetParameter(0, level, 1);
+            hero.SetParameter(3, level, 1);
+            hero.SetParameter(5, level, 1);
+        }
+    });
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_EQ(result, defeat ? 2 : 0);
+    EXPECT_EQ(CountCalls(run.MusicCalls(), "CantrelPlayMusic", "Fight"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(VictoryAndDefeat, BattleEndMusic, ::testing::Bool());
 
 TEST_F(BattleRun, ThePartyEscapesFromTheCommandWhenItStrikesFirst) {
     WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem&) {

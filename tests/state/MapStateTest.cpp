@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "database/MapEditUtils.h"
+#include "engine/GameRandom.h"
 #include "state/OGD_Panorama.h"
 #include "state/OGD_Picture.h"
 #include "state/OGD_Screen.h"
@@ -448,6 +449,32 @@ TEST_F(MapSetup, GeneratedMapGetsNewLayersAroundTheParty) {
             EXPECT_EQ(CurrentMap->upperLayer.GetTile(x, y), 10000);
         }
     EXPECT_GT(walls, 0);
+}
+
+TEST_F(MapSetup, GeneratedRoomKeepsDecorationsOffTheParty) {
+    TOrvMap map(4);
+    writer::InitMap(map, 20, 15, 1);
+    map.generated = true;
+    map.generatorType = 3;
+    for (int n = 0; n < 6; ++n)
+        map.SetGeneratorTile(n, 5002);
+    for (int n = 6; n < 10; ++n)
+        map.SetGeneratorTile(n, static_cast<uint16_t>(10001 + n));
+    writer::WriteMap(folder, map);
+    MapTree->GetOrCreate(4);
+    party->MapId = 4;
+    party->X = 7;
+    party->Y = 9;
+    int decorated = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SeedRandom(seed);
+        GameMap->SetupMap();
+        EXPECT_EQ(CurrentMap->upperLayer.GetTile(7, 9), 10000) << "seed " << seed;
+        for (int32_t y = 0; y < 15; ++y)
+            for (int32_t x = 0; x < 20; ++x)
+                decorated += CurrentMap->upperLayer.GetTile(x, y) != 10000;
+    }
+    EXPECT_GT(decorated, 0);
 }
 
 TEST_F(MapState, SaveAndLoadEveryChunk) {

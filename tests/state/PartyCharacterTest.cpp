@@ -3,7 +3,9 @@
 #include <set>
 
 #include "database/OD_MonGroup.h"
+#include "database/StringTable.h"
 #include "state/OGD_Panorama.h"
+#include "tests/support/DatabaseTestUtil.h"
 
 class PartyCharacter_ : public MapCharsTest {
   protected:
@@ -100,6 +102,23 @@ TEST_F(PartyCharacter_, TouchStartsWhenTheStepEnds) {
     while (P().StepLeft > 0)
         Frame();
     EXPECT_TRUE(under.StartPending);
+}
+
+TEST_F(PartyCharacter_, TouchAtTheStepsEndWaitsForAnInterpreterStartedDuringTheStep) {
+    for (uint8_t trigger : {uint8_t{1}, uint8_t{2}}) {
+        CurrentMap->events.Clear();
+        GameMap->Events.Clear();
+        GameInterpreter->Clear();
+        P().X = 5;
+        TOrvgEventItem& door = MakeEvent(6, 5, trigger, 0);
+        FrameHolding({vk::Right});
+        ASSERT_GT(P().StepLeft, 0);
+        RunInterpreter();
+        Hold({});
+        while (P().StepLeft > 0)
+            Frame();
+        EXPECT_TRUE(door.StartPending) << "trigger " << int{trigger};
+    }
 }
 
 TEST_F(PartyCharacter_, EncounterChanceGrowsWithTheCounter) {
@@ -338,6 +357,22 @@ TEST_F(PartyMoveTo, ACycleInTheTreeEndsTheWalk) {
     P().MoveTo(2, 3, 4);
     EXPECT_EQ(CurrentMap->id, 2);
     EXPECT_FALSE(GameSystem->saveAllowed);
+}
+
+TEST_F(PartyMoveTo, MusicWalkToTheRootNeedsTheRootNode) {
+    TOrvMapTree* const full = MapTree;
+    TOrvMapTree rootless;
+    for (int32_t id : {2, 5})
+        rootless.GetOrCreate(id)->Assign(full->ById(id));
+    rootless.ById(5).musicSetting = 0;
+    MapTree = &rootless;
+    EXPECT_EQ(dbtest::MessageOf([] { P().MoveTo(2, 3, 4); }), LoadResString(msg::MapMissing));
+    // A parent that decides the music ends the walk before the root.
+    rootless.ById(5).musicSetting = 2;
+    P().MapId = 1;
+    P().MoveTo(2, 3, 4);
+    EXPECT_EQ(GameSystem->currentMusic.fileName, "Town");
+    MapTree = full;
 }
 
 TEST_F(PartyMoveTo, SameMapOnlyScrolls) {

@@ -1,6 +1,8 @@
 #include <filesystem>
 
 #include "state/OGD_Character.h"
+#include "state/OGD_Party.h"
+#include "state/OGD_Teleport.h"
 #include "tests/state/BattlerFixture.h"
 #include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/ImageWriter.h"
@@ -303,6 +305,40 @@ TEST_F(PartyInfoTest, UsableItemsByScene) {
     EXPECT_THROW(GamePartyInfo->IsItemUsable(50), Exception);
     EXPECT_TRUE(Hero(1).CanUseItem(2)) << "medicine skips the hero list";
     EXPECT_FALSE(Hero(1).CanUseItem(0));
+}
+
+TEST_F(PartyInfoTest, TeleportAndEscapeItemsWorkAboardShipsButNotInTheAir) {
+    TOrvSkillItem& gate = AddSkill(2);
+    gate.kind = TOrvSkillItem::skTeleport;
+    TOrvSkillItem& flee = AddSkill(3);
+    flee.kind = TOrvSkillItem::skEscape;
+    AddItem(2, TOrvItemItem::itSpecial).skillId = 2;
+    AddItem(3, TOrvItemItem::itSpecial).skillId = 3;
+    GameTeleports->SetDestination(4, 1, 1, false, 0);
+    GameTeleports->GetEscapePoint()->mapId = 4;
+    GameSystem->sceneNumber = 1;
+    PartyCharacter = new TOrvgParty;
+    const struct {
+        const char* name;
+        int32_t kind;
+        bool items, skills;
+    } cases[] = {
+        {"on foot", 0, true, true},
+        {"first vehicle", 1, true, false},
+        {"second vehicle", 2, true, false},
+        {"flying vehicle", 3, false, false},
+    };
+    for (const auto& c : cases) {
+        PartyCharacter->VehicleKind = c.kind;
+        PartyCharacter->Aboard = c.kind != 0;
+        PartyCharacter->Airborne = c.kind == 3;
+        EXPECT_EQ(GamePartyInfo->IsItemUsable(2), c.items) << c.name;
+        EXPECT_EQ(GamePartyInfo->IsItemUsable(3), c.items) << c.name;
+        EXPECT_EQ(Hero(1).CanUseSkill(2), c.skills) << c.name;
+        EXPECT_EQ(Hero(1).CanUseSkill(3), c.skills) << c.name;
+    }
+    delete PartyCharacter;
+    PartyCharacter = nullptr;
 }
 
 TEST_F(PartyInfoTest, SaveRoundTripOfEveryChunk) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "database/OD_MapTree.h"
 #include "database/StringTable.h"
+#include "engine/GR_CharSet.h"
 #include "interpreter/OGD_Scripter.h"
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_CmnEvent.h"
@@ -138,6 +140,24 @@ std::vector<int32_t> ChunkIds(const std::vector<uint8_t>& bytes) {
     return ids;
 }
 
+// A save file of the chunks of a good one that keep passes, in file order.
+template <class F> std::vector<uint8_t> KeepChunks(const std::vector<uint8_t>& bytes, F keep) {
+    TMemoryStream in(bytes);
+    TMemoryStream out;
+    WritePackedString(out, ReadPackedString(in));
+    while (in.Remaining() > 0) {
+        const int32_t id = ReadPackedInt(in);
+        const uint32_t length = static_cast<uint32_t>(ReadPackedInt(in));
+        std::vector<uint8_t> chunk(length);
+        in.ReadBuffer(chunk.data(), length);
+        if (!keep(id)) continue;
+        WritePackedInt(out, id);
+        WritePackedInt(out, static_cast<int32_t>(length));
+        out.Write(chunk.data(), chunk.size());
+    }
+    return out.TakeBytes();
+}
+
 TEST_F(SaveFile, WritesTheHeaderStringAndTheChunksInAscendingOrder) {
     ASSERT_TRUE(data->SaveSlot(1));
     std::vector<uint8_t> bytes = ReadFileBytes(Slot(1));
@@ -241,7 +261,7 @@ TEST_F(SaveFile, HeaderReadLeavesTheGameAlone) {
     EXPECT_FALSE(data->LoadHeader(9));
     EXPECT_EQ(GameSaveHeader->timeSaved, 0);
 
-    // A file that puts another chunk before the header.
+    // A file that puts another chunk before the header, then the party's chunks, and has no header.
     TMemoryStream s;
     WritePackedString(s, "OrvSaveData");
     TMemoryStream system;
@@ -249,6 +269,9 @@ TEST_F(SaveFile, HeaderReadLeavesTheGameAlone) {
     WritePackedInt(s, 101);
     WritePackedInt(s, static_cast<int32_t>(system.Size()));
     s.Write(system.Data(), system.Size());
+    const std::vector<uint8_t> party =
+        KeepChunks(ReadFileBytes(Slot(1)), [](int32_t id) { return id == 104 || id == 109; });
+    s.Write(party.data() + 12, party.size() - 12);
     writer::WriteBytes(Slot(2), s.Bytes());
     EXPECT_TRUE(data->LoadHeader(2));
     EXPECT_EQ(GameSaveHeader->timeSaved, 0);
@@ -303,6 +326,38 @@ TEST_F(SaveFile, BadSlotFileIsRefusedWithTheGameUnchanged) {
     }
 }
 
+TEST_F(SaveFile, SaveWithoutThePartysChunksIsABadSlot) {
+    Play();
+    ASSERT_TRUE(data->SaveSlot(1));
+    const std::vector<uint8_t> good = ReadFileBytes(Slot(1));
+    const struct {
+        const char* name;
+        std::vector<int32_t> dropped;
+    } cases[] = {
+        {"header only", {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114}},
+        {"no party character", {104}},
+        {"no party members", {109}},
+        {"neither", {104, 109}},
+    };
+    data->NewGameState();
+    EnterMap();
+    GameSystem->SetSwitch(3, true);
+    const std::vector<uint8_t> playing = State();
+    for (const auto& c : cases) {
+        writer::WriteBytes(Slot(2), KeepChunks(good, [&](int32_t id) {
+                               return std::find(c.dropped.begin(), c.dropped.end(), id) == c.dropped.end();
+                           }));
+        EXPECT_FALSE(data->LoadHeader(2)) << c.name;
+        EXPECT_EQ(GameSaveHeader->timeSaved, 0) << c.name;
+        EXPECT_FALSE(data->LoadSlot(2)) << c.name;
+        EXPECT_EQ(State(), playing) << c.name;
+    }
+    // The party's chunks are all a header read needs to see beyond the header.
+    writer::WriteBytes(Slot(3), KeepChunks(good, [](int32_t id) { return id <= 109; }));
+    EXPECT_TRUE(data->LoadHeader(3));
+    EXPECT_EQ(GameSaveHeader->timeSaved, kSaveTime);
+}
+
 TEST_F(SaveFile, BadSlotFileBeforeAnyMapLeavesANewGame) {
     ASSERT_TRUE(data->SaveSlot(1));
     std::vector<uint8_t> bytes = ReadFileBytes(Slot(1));
@@ -315,6 +370,47 @@ TEST_F(SaveFile, BadSlotFileBeforeAnyMapLeavesANewGame) {
     EXPECT_FALSE(data->LoadSlot(1));
     EXPECT_EQ(State(), fresh);
     EXPECT_EQ(GameSystem->sceneNumber, 5);
+}
+
+TEST_F(SaveFile, LoadShowsTheLoadedLeaderOnTheMap) {
+    for (int32_t id = 1; id <= 3; ++id) {
+        const std::string name = std::string("Walk") + static_cast<char>('A' + id - 1);
+        DbHeroes->ById(id).charsetName = name;
+        DbHeroes->ById(id).charsetIndex = id;
+        WritePicture("CharSet", name + ".png", 96, 64, [](int32_t x, int32_t) { return x % 5; });
+    }
+    // Hero 3 leads the saved party alone.
+    data->NewGameState();
+    EnterMap();
+    GamePartyInfo->RemoveMember(1);
+    GamePartyInfo->RemoveMember(2);
+    GamePartyInfo->AddMember(3);
+    PartyCharacter->RefreshGraphic();
+    ASSERT_TRUE(data->SaveSlot(1));
+    std::vector<uint8_t> bad = ReadFileBytes(Slot(1));
+    bad.pop_back();
+    writer::WriteBytes(Slot(2), bad);
+
+    const struct {
+        const char* name;
+        bool startParty;
+    } cases[] = {{"new game led by another hero", true}, {"empty starting party", false}};
+    for (const auto& c : cases) {
+        if (c.startParty)
+            DbSystem->SetStartParty({1, 2});
+        else
+            DbSystem->SetStartParty({});
+        data->NewGameState();
+        EnterMap();
+        ASSERT_TRUE(data->LoadSlot(1)) << c.name;
+        EXPECT_EQ(PartyCharacter->GraphicName, "WalkC") << c.name;
+        EXPECT_EQ(PartyCharacter->GraphicIndex, 3) << c.name;
+        EXPECT_GE(CurrentMap->CharSetGraphic().IndexOf("WalkC"), 0) << c.name;
+        // A refused load goes back to the game as it was, its leader included.
+        EXPECT_FALSE(data->LoadSlot(2)) << c.name;
+        EXPECT_EQ(PartyCharacter->GraphicName, "WalkC") << c.name;
+        EXPECT_EQ(PartyCharacter->GraphicIndex, 3) << c.name;
+    }
 }
 
 TEST_F(SaveFile, WrongHeaderStringRaisesTheBadHeaderMessage) {
