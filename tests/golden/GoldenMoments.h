@@ -11,6 +11,7 @@
 #include "scenes/OS_Title.h"
 #include "state/OGD_Party.h"
 #include "state/OGD_System.h"
+#include "tests/support/writer/MapWriter.h"
 
 namespace goldenmoment {
 
@@ -44,6 +45,23 @@ inline bool MenuReady() {
 
 inline bool SaveListReady() {
     return Lit() && Scene() == 5 && SaveFileScene && SaveFileScene->opened;
+}
+
+} // namespace goldenmoment
+
+namespace goldenmoment {
+
+// An event that starts by itself, runs the commands once and then turns to a page without trigger.
+inline void AddAutoStart(TOrvMap& map, std::vector<writer::Command> commands) {
+    TOrvEventItem& e = writer::AddEvent(map, "Auto", 1, 1);
+    TOrvEventPageItem& first = e.pages.ById(1);
+    first.trigger = 3;
+    commands.push_back(writer::Command{writer::kCmdSwitches, 0, "", {0, 20, 20, 0}});
+    commands.push_back(writer::Command{writer::kCmdEnd, 0, "", {}});
+    writer::SetCommands(first, commands);
+    TOrvEventPageItem& done = writer::AddPage(e);
+    done.condition.flags = TOrvEventCondition::cfSwitch1;
+    done.condition.switch1Id = 20;
 }
 
 } // namespace goldenmoment

@@ -3,8 +3,10 @@
 #include "database/DataBaseObj.h"
 #include "database/OD_ChipSet.h"
 #include "database/OD_Ground.h"
+#include "database/OD_Item.h"
 #include "database/OD_MapTree.h"
 #include "database/OD_Player.h"
+#include "database/OD_Skill.h"
 #include "database/OD_System.h"
 #include "database/OD_Vocabulary.h"
 #include "tests/support/writer/DemoPictures.h"
@@ -63,6 +65,24 @@ TIndexedImage Landscape(uint8_t sky, uint8_t hills) {
         for (int32_t x = -16; x <= 16; ++x)
             if (x * x + y * y <= 256) image.pixels[static_cast<size_t>(40 + y) * 320 + 260 + x] = 31;
     return image;
+}
+
+void DefineSkill(int32_t id, const char* name, const char* description, int32_t cost, uint8_t scope) {
+    TOrvSkillItem& s = *DbSkills->GetOrCreate(id);
+    s.name = name;
+    s.description = description;
+    s.cost = cost;
+    s.scope = scope;
+    s.affectsHp = true;
+    s.baseEffect = 30;
+}
+
+void DefineItem(int32_t id, const char* name, const char* description, uint8_t type, int32_t price) {
+    TOrvItemItem& i = *DbItems->GetOrCreate(id);
+    i.name = name;
+    i.description = description;
+    i.type = type;
+    i.price = price;
 }
 
 } // namespace
@@ -143,7 +163,39 @@ void WriteGame(TGameRunner& run, const std::function<void()>& dbChange,
             h.charsetIndex = id - 1;
             h.faceName = "Faces";
             h.faceIndex = id - 1;
+            h.title = id == 1 ? "Knight" : "Mage";
+            const int32_t values[2][6] = {{120, 30, 24, 18, 10, 12}, {80, 60, 12, 10, 26, 16}};
+            for (int p = 0; p < 6; ++p)
+                for (int level = 1; level <= TOrvPlayerItem::kLevels; ++level)
+                    h.SetParameter(p, level, values[id - 1][p]);
         }
+        DefineSkill(1, "Heal", "Restores a little HP.", 5, TOrvSkillItem::scOneAlly);
+        DefineSkill(2, "Fire", "Burns one enemy.", 8, TOrvSkillItem::scOneEnemy);
+        DefineSkill(3, "Blaze", "Burns every enemy.", 20, TOrvSkillItem::scAllEnemies);
+        for (int32_t id = 1; id <= 2; ++id) {
+            TOrvPlayerItem& h = DbHeroes->ById(id);
+            for (int32_t k = 0; k < (id == 1 ? 1 : 3); ++k) {
+                TOrvPlayerLearningItem& l = *h.skills.GetOrCreate(k + 1);
+                l.level = 1;
+                l.skillId = id == 1 ? 1 : k + 1;
+            }
+        }
+        DefineItem(1, "Potion", "Restores 50 HP.", TOrvItemItem::itMedicine, 20);
+        DefineItem(2, "Ether", "Restores 20 SP.", TOrvItemItem::itMedicine, 60);
+        DefineItem(3, "Sword", "A plain sword.", TOrvItemItem::itWeapon, 100);
+        DefineItem(4, "Shield", "A wooden shield.", TOrvItemItem::itShield, 60);
+        DefineItem(5, "Helmet", "A leather cap.", TOrvItemItem::itHelmet, 40);
+        DefineItem(6, "Axe", "Heavy, and hits hard.", TOrvItemItem::itWeapon, 180);
+        DbItems->ById(1).hpAmount = 50;
+        DbItems->ById(2).spAmount = 20;
+        DbItems->ById(3).attackBonus = 8;
+        DbItems->ById(4).defenceBonus = 4;
+        DbItems->ById(5).defenceBonus = 2;
+        DbItems->ById(6).attackBonus = 14;
+        DbItems->ById(6).agilityBonus = -3;
+        TOrvPlayerItem& ayla = DbHeroes->ById(1);
+        ayla.initialEquipment[0] = 3;
+        ayla.initialEquipment[1] = 4;
         DbSystem->SetStartParty({1, 2});
         DbSystem->SetMenuCommands({TOrvSystem::mcItem, TOrvSystem::mcSkill, TOrvSystem::mcEquipment,
                                    TOrvSystem::mcSave, TOrvSystem::mcStatus});
@@ -173,6 +225,9 @@ void WriteGame(TGameRunner& run, const std::function<void()>& dbChange,
         v.currency = "G";
         v.possessed = "Held";
         v.equipped = "Worn";
+        const char* slots[5] = {"Weapon", "Shield", "Armor", "Head", "Extra"};
+        for (int i = 0; i < 5; ++i)
+            v.equipmentSlot[i] = slots[i];
         v.spCost = "Cost";
         v.attack = "Atk";
         v.defence = "Def";

@@ -20,8 +20,10 @@ writer::TIndexedImage Skin();
 // 192x192: sixteen 48x48 faces, each its own background colour, with eyes and a mouth.
 writer::TIndexedImage Faces();
 
-// Database (heroes "Ayla" and "Boris" in the party, their faces and walking figures, every menu
-// command, the title, menu and save words), the demo map and tree and all pictures. dbChange edits the
+// Database (heroes "Ayla" the knight with sword and shield and skill "Heal", and "Boris" the mage with
+// "Heal", "Fire" and "Blaze", in the party with their faces and walking figures; items 1 "Potion",
+// 2 "Ether", 3 "Sword", 4 "Shield", 5 "Helmet", 6 "Axe"; five menu commands, the title, menu and save
+// words), the demo map and tree and all pictures. dbChange edits the
 // database and mapChange the map before they are written.
 void WriteGame(TGameRunner& run, const std::function<void()>& dbChange = {},
                const std::function<void(TOrvMap&)>& mapChange = {});
