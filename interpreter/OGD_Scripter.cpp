@@ -684,7 +684,8 @@ void TOrvgBattleScripter::Update() {
         messageWait = false;
         if (timingFlag) ++timeCounter;
         if (!ExecuteCommand()) {
-            if (ScripterLinks.stopBattleEvents) ScripterLinks.stopBattleEvents();
+            // A page that waits (for a key, a closing message) must be run again next frame.
+            if (!IsRunning() && ScripterLinks.stopBattleEvents) ScripterLinks.stopBattleEvents();
             return;
         }
     }

@@ -42,7 +42,8 @@ bool HeroCommandMatches(const TOrvBattleEventTrigger& t, TOrvgUnitItem* battler)
            static_cast<TOrvgPlayerItem*>(battler)->CurrentCommand == t.commandId;
 }
 
-// Conditions of bits 0 to 8; a condition that needs a battler fails without one.
+// Conditions of bits 0 to 8; the HP conditions need a battler, the turn conditions hold for their own
+// battler or, without one, by that battler's turn count.
 bool ConditionsHold(const TOrvBattleEventTrigger& t, TOrvgUnitItem* battler) {
     using T = TOrvBattleEventTrigger;
     const uint16_t f = t.flags;
@@ -64,11 +65,13 @@ bool ConditionsHold(const TOrvBattleEventTrigger& t, TOrvgUnitItem* battler) {
     }
     if (f & T::tfEnemyTurn) {
         TOrvgUnitItem* enemy = EnemyOrNull(t.enemyTurnPosition);
-        if (!battler || battler != enemy || !enemy->TurnCountMatchesTurn(t.enemyTurnInterval, t.enemyTurn))
+        if (!enemy || (battler && battler != enemy) ||
+            !enemy->TurnCountMatchesTurn(t.enemyTurnInterval, t.enemyTurn))
             return false;
     }
     if (f & T::tfHeroTurn) {
-        if (!IsHero(battler, t.heroTurnId) || !battler->TurnCountMatchesTurn(t.heroTurnInterval, t.heroTurn))
+        TOrvgUnitItem* hero = battler ? battler : HeroRoster->Find(t.heroTurnId);
+        if (!IsHero(hero, t.heroTurnId) || !hero->TurnCountMatchesTurn(t.heroTurnInterval, t.heroTurn))
             return false;
     }
     return true;

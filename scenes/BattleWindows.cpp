@@ -215,14 +215,14 @@ void TOrvBattleStatusWindow::Update() {
         if (!h || !h->CanAct() || !h->IsAlive()) continue;
         if (h->ActionProgress == 0 && scene.inputState != 0 && !WaitsForCommand(scene))
             h->Gauge += GaugeIncrement(sum, h->GetAgility());
-        if (h->Gauge > AtbGaugeMax) h->Gauge = AtbGaugeMax;
-        if (h->Gauge >= AtbGaugeMax && !HeroesAnimating()) {
-            for (int32_t s = 0; s < 4; ++s) {
-                if (scene.readyQueue[s] == j) break;
-                if (scene.readyQueue[s] == -1) {
-                    scene.readyQueue[s] = j;
-                    break;
-                }
+        if (h->Gauge <= AtbGaugeMax) continue;
+        h->Gauge = AtbGaugeMax;
+        if (HeroesAnimating()) continue;
+        for (int32_t s = 0; s < 4; ++s) {
+            if (scene.readyQueue[s] == j) break;
+            if (scene.readyQueue[s] == -1) {
+                scene.readyQueue[s] = j;
+                break;
             }
         }
     }
@@ -239,12 +239,11 @@ void TOrvBattleStatusWindow::Update() {
             }
         }
     if (layout != 0) {
-        if (!active && scene.readyQueue[0] < 0) {
-            SetCursorVisible(false);
-            return;
+        int32_t taken = -1;
+        if (active) {
+            taken = FindWaitingHero();
+            if (taken < 0 && Pressed(mbDecision) && under && under->Gauge >= AtbGaugeMax) taken = cursor;
         }
-        int32_t taken = FindWaitingHero();
-        if (taken < 0 && Pressed(mbDecision) && under && under->Gauge >= AtbGaugeMax) taken = cursor;
         if (taken >= 0) {
             SetCursor(taken);
             SetCursorVisible(false);

@@ -78,6 +78,8 @@ bool InterpreterHolds() {
 
 TOrvBattleScene::TOrvBattleScene()
     : panorama1(std::make_unique<TOrvgPanorama>()), panorama2(std::make_unique<TOrvgPanorama>()) {
+    // Reset frees the backdrop's pixels: the picture gives the sheet its size.
+    backdrop.AutoSize = true;
     TOrvBattleScene::Reset();
     ScripterLinks.battleResult = [this] { return lastResult; };
     ScripterLinks.stopBattleEvents = [this] { checkBattleEvents = false; };
@@ -364,7 +366,8 @@ void TOrvBattleScene::LoadBackdrop() {
         }
         return;
     }
-    backdrop.LoadFromFile(FindAssetFile(backdropName, "Backdrop", ImageExtensions), false);
+    backdrop.Transparent = false;
+    backdrop.LoadFromFile(FindAssetFile(backdropName, "Backdrop", ImageExtensions), true);
 }
 
 void TOrvBattleScene::OpenPartyCommand() {

@@ -343,8 +343,7 @@ void TOrvBattleScene::PhysicalHit(TOrvgUnitItem& a, TOrvgUnitItem& t) {
     DealDamage(t, static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX)), 100, 10);
     if (!a.IsHero() || t.Hp <= 0) return;
     TOrvgPlayerItem& hero = static_cast<TOrvgPlayerItem&>(a);
-    const TOrvItemItem* weapon = DbItems->Find(hero.GetEquipment(0));
-    if (!weapon || weapon->type != TOrvItemItem::itWeapon) weapon = DbItems->Find(hero.GetEquipment(1));
+    const TOrvItemItem* weapon = DbItems->Find(hero.GetEquipment(hero.WeaponSlotInUse));
     if (!weapon || weapon->type != TOrvItemItem::itWeapon) return;
     for (int32_t k = 1; k <= DbConditions->Count(); ++k) {
         const int32_t chance = a.GetWeaponConditionChance(k);

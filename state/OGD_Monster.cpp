@@ -285,7 +285,7 @@ void TOrvgMonster::StartAnimation(int32_t animation, int32_t mirror, int32_t tar
     AnimTarget = target;
     AnimCounter = 0;
     if (animation > 0)
-        AnimGraphic->SetAnimation(&DbAnimations->ById(animation), mirror, false);
+        AnimGraphic->SetAnimation(&DbAnimations->ById(animation), mirror, target == -2);
     else
         AnimGraphic->Clear();
     Playing = true;
@@ -302,9 +302,7 @@ void TOrvgMonster::UpdateBattle() {
         if (AnimCounter >= kNoAnimationFrames) Playing = false;
         return;
     }
-    const TOrvAnimationItem* animation = AnimGraphic->Animation();
-    int64_t end = 2 * static_cast<int64_t>(animation ? animation->FrameCount() : 0);
-    if (AnimCounter >= end) {
+    if (AnimCounter >= BattleAnimationLength(*AnimGraphic, AnimTarget == -2)) {
         Playing = false;
         return;
     }

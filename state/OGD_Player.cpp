@@ -1074,10 +1074,7 @@ void TOrvgPlayer::UpdateBattle() {
             hero->UpdateBattleSprite();
     if (!Playing) return;
     ++AnimCounter;
-    const TOrvAnimationItem* animation = AnimationId > 0 ? AnimGraphic->Animation() : nullptr;
-    int64_t frames = animation ? animation->FrameCount() : 0;
-    int64_t end = AnimTarget == -2 ? 2 * static_cast<int64_t>(AnimGraphic->GetTimingSpan()) : 2 * frames;
-    if (AnimCounter >= end) {
+    if (AnimationId <= 0 || AnimCounter >= BattleAnimationLength(*AnimGraphic, AnimTarget == -2)) {
         Playing = false;
         return;
     }

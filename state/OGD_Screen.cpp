@@ -65,6 +65,13 @@ void PlayAnimationFrameSound(const TOrvAnimationGraphic& graphic, int32_t frame)
                            });
 }
 
+int64_t BattleAnimationLength(const TOrvAnimationGraphic& graphic, bool wholeScreen) {
+    const TOrvAnimationItem* animation = graphic.Animation();
+    const int64_t frames = 2 * static_cast<int64_t>(animation ? animation->FrameCount() : 0);
+    return wholeScreen ? std::min<int64_t>(frames, 2 * static_cast<int64_t>(graphic.GetTimingSpan()))
+                       : frames;
+}
+
 void ApproachTarget(double& value, double target, int32_t framesLeft) {
     if (framesLeft <= 0)
         value = target;

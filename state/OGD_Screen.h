@@ -20,6 +20,9 @@ int32_t ToneArgument(double percent);
 void ApproachTarget(double& value, double target, int32_t framesLeft);
 // Plays the sounds of one frame of an animation through the music library.
 void PlayAnimationFrameSound(const TOrvAnimationGraphic& graphic, int32_t frame);
+// Game frames that the party's or the troop's animation runs: two a frame, and on the whole screen
+// no longer than two a frame of its timing span.
+int64_t BattleAnimationLength(const TOrvAnimationGraphic& graphic, bool wholeScreen);
 
 // Calls from the screen effects into the map characters, by the map animation's target id (the party
 // character, a vehicle or a map event); installed by the unit that provides them and left out while unset.

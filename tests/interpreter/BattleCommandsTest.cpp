@@ -91,6 +91,32 @@ TEST_F(BattleCommandTest, PagesNeedingABattlerWaitForAnAction) {
     EXPECT_EQ(StartPage(2, troop[0].get()), 0);
 }
 
+// Without a battler, as at the battle's start, a turn condition looks at its own battler's count; with
+// one, that battler must be the condition's.
+TEST_F(BattleCommandTest, TurnPagesHoldWithoutABattlerByTheirBattlersCount) {
+    using T = TOrvBattleEventTrigger;
+    TOrvBattleEventTrigger& enemy = AddPage(1, T::tfEnemyTurn);
+    enemy.enemyTurnPosition = 1;
+    TOrvBattleEventTrigger& hero = AddPage(2, T::tfHeroTurn);
+    hero.heroTurnId = 2;
+    hero.heroTurn = 1;
+    TOrvgPlayerItem& second = HeroRoster->GetById(2);
+    second.TurnCount = 1;
+    struct Case {
+        int32_t timing;
+        TOrvgUnitItem* battler;
+        int32_t enemyTurns, page;
+    } cases[] = {
+        {3, nullptr, 0, 1}, {2, troop[1].get(), 0, 1},          {2, troop[0].get(), 0, 0},
+        {3, nullptr, 1, 2}, {2, &HeroRoster->GetById(1), 1, 0}, {2, &second, 1, 2},
+    };
+    for (const Case& c : cases) {
+        battle.ClearPageFlags();
+        troop[1]->TurnCount = c.enemyTurns;
+        EXPECT_EQ(StartPage(c.timing, c.battler), c.page) << c.timing << " " << c.enemyTurns;
+    }
+}
+
 TEST_F(BattleCommandTest, HeroCommandPagesStartBeforeThatHerosActionOnly) {
     using T = TOrvBattleEventTrigger;
     // Its switch condition does not hold, which timing 1 does not look at.

@@ -217,12 +217,20 @@ TEST_F(ScripterTest, BattleInterpreterClearsItsPageFlagsAndFlushesKeysAtTheEnd) 
     EXPECT_TRUE(Switch(1));
     EXPECT_FALSE(battle.IsRunning());
     EXPECT_FALSE(stopped);
+    // A page that waits keeps the battle running it; one that ends on a wait's refusal stops it.
     battle.StartScript(0, list);
     battle.movementWait = true;
     party->RouteForced = true;
     battle.Update();
     EXPECT_TRUE(battle.IsRunning());
+    EXPECT_FALSE(stopped);
+    int32_t result = 1;
+    ScripterLinks.battleResult = [&] { return result; };
+    battle.escapeFlag = true;
+    battle.Update();
+    EXPECT_FALSE(battle.IsRunning());
     EXPECT_TRUE(stopped);
+    ScripterLinks.battleResult = nullptr;
 }
 
 TEST_F(ScripterTest, MovementWaitHoldsUntilEveryForcedRouteRanThrough) {

@@ -208,4 +208,72 @@ TEST_F(BattleRules, GaugesGrowByAgilityShareAndStopInWaitModeWhileChoosing) {
     EXPECT_EQ(a.Gauge, AtbGaugeMax);
 }
 
+// A hero enters the ready queue only once the gauge has passed the full mark.
+TEST_F(BattleRules, AGaugeMustExceedTheFullMarkToEnterTheReadyQueue) {
+    Troop();
+    TOrvBattleScene& scene = *BattleScene;
+    scene.statusWindow.Setup();
+    scene.inputState = 0;
+    TOrvgPlayerItem& a = Hero(1);
+    a.Gauge = AtbGaugeMax;
+    scene.statusWindow.Update();
+    EXPECT_EQ(scene.readyQueue[0], -1);
+    a.Gauge = AtbGaugeMax + 1;
+    scene.statusWindow.Update();
+    EXPECT_EQ(scene.readyQueue[0], 0);
+    EXPECT_EQ(a.Gauge, AtbGaugeMax);
+}
+
+// In layouts 1 and 2 an automatic hero waiting in the ready queue is taken only once the status window
+// is active: the first frame activates it and shows the commands, the next takes the hero.
+TEST_F(BattleRules, TheStatusListTakesAWaitingHeroOnlyOnceActive) {
+    for (int32_t layout : {1, 2}) {
+        SCOPED_TRACE(layout);
+        DbBattleSettings->layout = layout;
+        Troop();
+        TOrvBattleScene& scene = *BattleScene;
+        scene.Reset();
+        scene.statusWindow.Setup();
+        Hero(1).AutoBattleNow = true;
+        scene.readyQueue[0] = 0;
+        scene.inputState = 1;
+        scene.statusWindow.Update();
+        EXPECT_TRUE(scene.statusWindow.active);
+        EXPECT_EQ(scene.inputState, 1);
+        EXPECT_EQ(scene.actingPartyIndex, -1);
+        scene.statusWindow.Update();
+        EXPECT_EQ(scene.inputState, 2);
+        EXPECT_EQ(scene.actingPartyIndex, 0);
+    }
+}
+
+// The weapon condition follows the weapon of the slot that struck: the second weapon here cures what
+// the first would lay on.
+TEST_F(BattleRules, WeaponConditionsComeFromTheWeaponInUse) {
+    TOrvStatusItem& sleep = AddCondition(2, 60);
+    // A target that cannot act is never missed.
+    sleep.restriction = 1;
+    for (int32_t id : {10, 11}) {
+        TOrvItemItem& w = AddItem(id, TOrvItemItem::itWeapon);
+        w.conditionMode = id == 10 ? 0 : 1;
+        w.conditionChance = 100;
+        w.SetConditionFlagCount(2);
+        w.conditionFlags.Set<uint8_t>(1, 1);
+    }
+    DbMonsters->ById(1).maxHp = 9999;
+    Troop();
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.Equipment[0] = 10;
+    hero.Equipment[1] = 11;
+    for (int32_t slot : {0, 1}) {
+        TOrvgMonsterItem& e = Enemy(0);
+        e.Hp = 9999;
+        e.AddCondition(2);
+        ASSERT_TRUE(e.HasCondition(2));
+        hero.WeaponSlotInUse = slot;
+        BattleScene->PhysicalHit(hero, e);
+        EXPECT_EQ(e.HasCondition(2), slot == 0) << slot;
+    }
+}
+
 } // namespace

@@ -261,6 +261,66 @@ TEST_F(BattleRun, AMissingTroopEndsWithTheMonsterGroupMessage) {
               "Event script referenced a monster group that does not exist.");
 }
 
+// The backdrop picture lies behind the battle, and a missing one ends the program with the loader's message.
+TEST_F(BattleRun, TheBackdropIsDrawnBehindTheBattle) {
+    WriteGame([](TOrvMonsterItem&, TOrvPlayerItem&) {});
+    int probes = 0;
+    bool drawn = false;
+    run.events.probe = [&] {
+        if (!BattleScene || !GameSystem || GameSystem->sceneNumber != 2 || !BattleScene->opened) return;
+        if (++probes != 40) return;
+        const TSorvikBoard& board = *GameDisplay->Board();
+        // The 32x32 picture in its one colour, black beside it.
+        drawn = board.GetBits()[10 * board.Stride() + 10] == BattleScene->backdrop.Rgb565Palette()[1] &&
+                board.GetBits()[10 * board.Stride() + 200] == 0;
+    };
+    EXPECT_EQ(run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 3000), 0);
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+}
+
+TEST_F(BattleRun, AMissingBackdropEndsWithTheLoadersMessage) {
+    WriteGame([](TOrvMonsterItem&, TOrvPlayerItem&) { DbSystem->battleTestBackdrop = "Nowhere"; });
+    RunBattle(5000);
+    ASSERT_EQ(run.platform.window.Messages.size(), 1u);
+    EXPECT_NE(run.platform.window.Messages[0].second.find("Nowhere"), std::string::npos);
+    EXPECT_EQ(result, -1);
+}
+
+// A troop page at the battle's start that waits for a key goes on once the key comes, and the battle
+// runs to its end.
+class BattleKeyWait : public BattleRun, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(BattleKeyWait, APageWaitingForAKeyGoesOnWhenItComes) {
+    const int32_t code = GetParam();
+    WriteGame([code](TOrvMonsterItem&, TOrvPlayerItem&) {
+        TOrvBattleEventPageItem& page = *DbMonsterGroups->GetOrCreate(1)->pages.GetOrCreate(1);
+        page.trigger.flags = TOrvBattleEventTrigger::tfTurn;
+        const std::vector<int32_t> wait =
+            code == 11410 ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{3, 1, 0, 1, 0};
+        writer::SetCommands(
+            page,
+            {{code, 0, "", wait}, {writer::kCmdSwitches, 0, "", {0, 7, 7, 0}}, {writer::kCmdEnd, 0, "", {}}});
+    });
+    bool passed = false;
+    int32_t key = 0;
+    for (int64_t f = 20; f < 2000; f += 7)
+        Tap(vk::Return, f);
+    run.events.probe = [&] {
+        if (!BattleScene || !GameSystem || GameSystem->sceneNumber != 2) return;
+        result = BattleScene->lastResult;
+        passed = passed || GameSystem->GetSwitch(7);
+        key = GameSystem->GetVariable(3);
+    };
+    EXPECT_EQ(run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 60000), 0);
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(key, code == 11610 ? 5 : 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitCommands, BattleKeyWait, ::testing::Values(11410, 11610));
+
 // What the board shows of the status area a few frames into a battle of one hero with HP 100 and no SP,
 // the battle digits and the status window's corner painted in colours of their own.
 class BattleStatusArea : public BattleRun {

@@ -290,6 +290,54 @@ TEST_F(MonsterTest, TroopQueriesAndReset) {
     EXPECT_FALSE(EnemyTroop->Playing);
 }
 
+// An animation on the whole screen plays its frames and sounds without flashing or shaking, on either
+// side, and ends after twice its timing span or twice its frame count, whichever comes first.
+TEST_F(MonsterTest, WholeScreenAnimationsOfBothSidesFlashAndShakeNothing) {
+    auto animation = [](int32_t id, int32_t frames, int32_t timingFrame) {
+        TOrvAnimationItem& a = *DbAnimations->GetOrCreate(id);
+        a.frames.SetCount(frames);
+        TOrvAnimationTimingItem& t = *a.timings.Add();
+        t.frame = timingFrame;
+        t.flash = TOrvAnimationTimingItem::ftScreen;
+        t.flashStrength = 20;
+        t.shake = TOrvAnimationTimingItem::ftScreen;
+    };
+    animation(3, 10, 3);
+    animation(4, 2, 5);
+    struct Case {
+        bool heroes;
+        int32_t id, target, updates;
+        bool touchesScreen;
+    } cases[] = {
+        {false, 3, -2, 6, false}, {true, 3, -2, 6, false},  {false, 4, -2, 4, false},
+        {true, 4, -2, 4, false},  {false, 3, -1, 20, true}, {true, 3, 0, 20, true},
+    };
+    for (const Case& c : cases) {
+        GameScreen->StopShake();
+        GameScreen->StopFlash();
+        bool flashed = false, shook = false;
+        int32_t updates = 0;
+        if (c.heroes)
+            HeroRoster->StartAnimation(c.id, 0, c.target);
+        else
+            EnemyTroop->StartAnimation(c.id, 0, c.target);
+        while ((c.heroes ? HeroRoster->Playing : EnemyTroop->Playing) && updates < 100) {
+            if (c.heroes)
+                HeroRoster->UpdateBattle();
+            else
+                EnemyTroop->UpdateBattle();
+            ++updates;
+            flashed = flashed || GameScreen->GetFlashStrength() > 0;
+            shook = shook || GameScreen->ShakeFrames > 0;
+        }
+        SCOPED_TRACE(testing::Message()
+                     << (c.heroes ? "heroes" : "enemies") << " " << c.id << " " << c.target);
+        EXPECT_EQ(updates, c.updates);
+        EXPECT_EQ(flashed, c.touchesScreen);
+        EXPECT_EQ(shook, c.touchesScreen);
+    }
+}
+
 class TroopLifetime : public StateTest {};
 
 TEST_F(TroopLifetime, TheSaveDataOwnsTheTroopAndResetsItForANewGame) {
