@@ -117,9 +117,23 @@ TIndexedImage Skin() {
         Fill(image, x, 0, 32, 32, 8);
         Outline(image, x, 0, 32, 32, phase == 0 ? 5 : 6);
     }
-    // Icons: four 8x8 squares in text colours.
-    for (int c = 0; c < 4; ++c)
-        Fill(image, 128 + 8 * c, 0, 8, 8, static_cast<uint8_t>(16 + c));
+    // Icons by row: a green up arrow, a white equals sign, a red down arrow, a yellow "E"; the column
+    // shows as a dot moving along the bottom edge.
+    const char* shapes[4][7] = {
+        {"...#...", "..###..", ".#####.", "...#...", "...#...", "...#...", "......."},
+        {".......", "#######", ".......", ".......", "#######", ".......", "......."},
+        {"...#...", "...#...", "...#...", ".#####.", "..###..", "...#...", "......."},
+        {"######.", "#......", "#......", "#####..", "#......", "#......", "######."},
+    };
+    const uint8_t colours[4] = {22, 16, 21, 17};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 7; ++x)
+                    if (shapes[r][y][x] == '#') Fill(image, 128 + 8 * c + x, 8 * r + y, 1, 1, colours[r]);
+            Fill(image, 128 + 8 * c + 2 * c, 8 * r + 7, 2, 1, colours[r]);
+        }
+    }
     // Background colour, shadow colour; digits and colon as bars of their value.
     Fill(image, 0, 32, 16, 16, 9);
     Fill(image, 16, 32, 16, 16, 9);

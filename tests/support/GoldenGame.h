@@ -14,7 +14,8 @@ namespace golden {
 constexpr int32_t kStartX = 9, kStartY = 8;
 
 // 160x80: a blue background darkening downwards, a two-colour frame, cursors in white and grey with a
-// light inside, yellow arrows; text colours 0 white, 1 yellow, 2 cyan, 3 grey, 4 orange, 5 red, then
+// light inside, yellow arrows, small icons by row (up arrow, equals sign, down arrow, "E");
+// text colours 0 white, 1 yellow, 2 cyan, 3 grey, 4 orange, 5 red, then
 // other distinct hues.
 writer::TIndexedImage Skin();
 // 192x192: sixteen 48x48 faces, each its own background colour, with eyes and a mouth.
