@@ -50,3 +50,27 @@ TEST(Golden, FieldMessageChoicesAndNumberInput) {
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
 }
+
+TEST(Golden, MessageWithTheFaceOnTheRightWaitsForAKey) {
+    TGameRunner run;
+    golden::WriteGame(run, {}, [](TOrvMap& map) {
+        AddAutoStart(map, {
+                              Command{10130, 0, "Faces", {3, 1, 0}},
+                              Command{10110, 0, "Good morning!", {}},
+                              Command{20110, 0, "\\C[2]The sun\\C[0] is up.", {}},
+                          });
+    });
+    golden::TScript script(run);
+    // The down arrow blinks: shown while the window's frame counter div 20 is even.
+    script.Key(TitleReady, vk::Return)
+        .Shot(
+            "message-face-right-waiting",
+            [] {
+                return MessageReady() && !GameMessageWindow->active &&
+                       GameMessageWindow->frameCounter % 40 == 10;
+            },
+            0);
+    EXPECT_EQ(script.Run({"TestPlay", "", "Window"}, 30000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    script.ExpectGoldens();
+}
