@@ -1,0 +1,356 @@
+// Golden frames of the battle in its three layouts: commands, status rows, the target cursor with the
+// enemy's condition line, the message line, an animation, the start message, victory and defeat.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database/DataBaseObj.h"
+#include "database/OD_Animation.h"
+#include "database/OD_Animation2.h"
+#include "database/OD_Battle.h"
+#include "database/OD_Ground.h"
+#include "database/OD_MonGroup.h"
+#include "database/OD_Monster.h"
+#include "database/OD_Player.h"
+#include "database/OD_Skill.h"
+#include "database/OD_System.h"
+#include "database/OD_Vocabulary.h"
+#include "engine/GameRandom.h"
+#include "platform/KeyMirror.h"
+#include "scenes/GameScenes.h"
+#include "scenes/OS_Battle.h"
+#include "state/OGD_Monster.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
+#include "tests/golden/GoldenMoments.h"
+#include "tests/support/GoldenFrame.h"
+#include "tests/support/GoldenGame.h"
+#include "tests/support/writer/DemoPictures.h"
+
+using namespace goldenmoment;
+
+namespace {
+
+using writer::TIndexedImage;
+using writer::TRgb;
+
+TIndexedImage Canvas(int32_t w, int32_t h, std::vector<TRgb> palette) {
+    TIndexedImage image;
+    image.width = w;
+    image.height = h;
+    palette.resize(256);
+    image.palette = std::move(palette);
+    image.pixels.assign(static_cast<size_t>(w) * h, 0);
+    return image;
+}
+
+void Fill(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
+    for (int32_t j = y; j < y + h; ++j)
+        for (int32_t i = x; i < x + w; ++i)
+            image.pixels[static_cast<size_t>(j) * image.width + i] = index;
+}
+
+// Sky above, grass below a horizon at y 110, in bands.
+TIndexedImage Backdrop() {
+    std::vector<TRgb> palette(17);
+    for (int i = 0; i < 8; ++i) {
+        palette[static_cast<size_t>(1 + i)] = {static_cast<uint8_t>(90 + i * 12),
+                                               static_cast<uint8_t>(140 + i * 10), 230};
+        palette[static_cast<size_t>(9 + i)] = {40, static_cast<uint8_t>(150 - i * 10), 40};
+    }
+    TIndexedImage image = Canvas(320, 240, palette);
+    for (int32_t y = 0; y < 240; ++y)
+        Fill(image, 0, y, 320, 1, static_cast<uint8_t>(y < 110 ? 1 + y * 8 / 110 : 9 + (y - 110) * 8 / 130));
+    return image;
+}
+
+// A blob with two eyes: a slime in green, a bat in purple with wings.
+TIndexedImage Monster(TRgb body, bool wings) {
+    TIndexedImage image = Canvas(48, 32, {{0, 0, 0}, body, {255, 255, 255}, {20, 20, 20}});
+    Fill(image, 12, 8, 24, 22, 1);
+    Fill(image, 8, 14, 32, 14, 1);
+    if (wings) {
+        Fill(image, 0, 6, 10, 10, 1);
+        Fill(image, 38, 6, 10, 10, 1);
+    }
+    Fill(image, 16, 14, 6, 6, 2);
+    Fill(image, 26, 14, 6, 6, 2);
+    Fill(image, 18, 16, 2, 2, 3);
+    Fill(image, 28, 16, 2, 2, 3);
+    return image;
+}
+
+// Three 48x48 frames a row: 0 standing, 1 striking (arm out to the left), 2 lying, 3 hit (bent).
+TIndexedImage Fighter(TRgb clothes) {
+    TIndexedImage image = Canvas(144, 192, {{0, 0, 0}, {250, 210, 170}, clothes, {60, 40, 20}});
+    for (int32_t f = 0; f < 3; ++f) {
+        const int32_t x = 48 * f;
+        // Standing, striking and hit: head, body, legs; the frames step one pixel.
+        for (int32_t row : {0, 1, 3}) {
+            const int32_t y = 48 * row + (row == 3 ? 4 : 0);
+            Fill(image, x + 18 + f, y + 6, 12, 10, 1);
+            Fill(image, x + 16 + f, y + 16, 16, 18, 2);
+            Fill(image, x + 18 + f, y + 34, 5, 12 - (row == 3 ? 4 : 0), 3);
+            Fill(image, x + 26 + f, y + 34, 5, 12 - (row == 3 ? 4 : 0), 3);
+        }
+        Fill(image, x + 4, 48 + 20, 12, 4, 1);
+        Fill(image, x + 6, 96 + 34, 10, 10, 1);
+        Fill(image, x + 16, 96 + 36, 28, 8, 2);
+    }
+    return image;
+}
+
+// Five 96x96 cells: rings growing outwards in orange and yellow.
+TIndexedImage Burst() {
+    TIndexedImage image = Canvas(480, 96, {{0, 0, 0}, {255, 140, 30}, {255, 240, 90}});
+    for (int32_t c = 0; c < 5; ++c)
+        for (int32_t y = 0; y < 96; ++y)
+            for (int32_t x = 0; x < 96; ++x) {
+                const int32_t dx = x - 48, dy = y - 48, d = dx * dx + dy * dy;
+                const int32_t r = 10 + 8 * c;
+                if (d <= r * r && d >= (r - 6) * (r - 6))
+                    image.pixels[static_cast<size_t>(y) * 480 + 96 * c + x] = static_cast<uint8_t>(1 + c % 2);
+            }
+    return image;
+}
+
+// Battle cursors (a white and a yellow arrow in three phases), the HP, SP and time gauges in red, blue
+// and green, digits as bars of their value.
+TIndexedImage System2() {
+    TIndexedImage image = Canvas(80, 96,
+                                 {{0, 0, 0},
+                                  {255, 255, 255},
+                                  {255, 230, 60},
+                                  {90, 90, 100},
+                                  {220, 60, 60},
+                                  {60, 110, 230},
+                                  {60, 200, 90},
+                                  {255, 160, 160},
+                                  {160, 200, 255},
+                                  {170, 255, 180}});
+    for (int32_t phase = 0; phase < 3; ++phase)
+        for (int32_t row = 0; row < 2; ++row)
+            for (int32_t k = 0; k < 8; ++k)
+                Fill(image, 16 * phase + k, 16 * row + 2 + k + phase, 16 - 2 * k, 1,
+                     static_cast<uint8_t>(1 + row));
+    for (int32_t kind = 0; kind < 3; ++kind) {
+        const int32_t y = 32 + 16 * kind;
+        Fill(image, 12, y + 4, 4, 8, 3);
+        Fill(image, 16, y + 4, 16, 1, 3);
+        Fill(image, 16, y + 11, 16, 1, 3);
+        Fill(image, 32, y + 4, 4, 8, 3);
+        Fill(image, 48, y + 5, 16, 6, static_cast<uint8_t>(4 + kind));
+        Fill(image, 64, y + 5, 16, 6, static_cast<uint8_t>(7 + kind));
+    }
+    for (int32_t d = 0; d < 10; ++d)
+        Fill(image, 8 * d + 2, 80 + 14 - d, 4, d + 1, 1);
+    return image;
+}
+
+void AddAnimation(int32_t id) {
+    TOrvAnimationItem& a = *DbAnimations->GetOrCreate(id);
+    a.fileName = "Burst";
+    a.anchor = TOrvAnimationItem::anMiddle;
+    a.frames.SetCount(10);
+    for (int32_t f = 0; f < 10; ++f) {
+        TOrvAnimationCellItem& cell = *a.frames.Items(f)->cells.Add();
+        cell.cellIndex = f % 5;
+    }
+}
+
+// Ayla and Boris with the attack, skill and item commands and the skill Fire against two enemies,
+// Slime and Bat, that hardly ever act; conditions Poison for a hero and Weak for an enemy.
+void WriteBattleGame(TGameRunner& run, int32_t layout, bool fierceEnemies) {
+    golden::WriteGame(run, [&] {
+        DbBattleSettings->layout = layout;
+        TOrvBattle& b = *DbBattleSettings;
+        const char* commands[] = {"Attack", "Skill", "Item"};
+        const uint8_t kinds[] = {TOrvBattleCMDItem::ckAttack, TOrvBattleCMDItem::ckSkill,
+                                 TOrvBattleCMDItem::ckItem};
+        for (int32_t i = 0; i < 3; ++i) {
+            TOrvBattleCMDItem& c = *b.commands.GetOrCreate(i + 1);
+            c.name = commands[i];
+            c.kind = kinds[i];
+        }
+        TOrvSkillItem& fire = *DbSkills->GetOrCreate(1);
+        fire.name = "Fire";
+        fire.scope = TOrvSkillItem::scAllEnemies;
+        fire.cost = 5;
+        fire.baseEffect = 500;
+        fire.variance = 0;
+        fire.affectsHp = true;
+        fire.animationId = 2;
+        AddAnimation(1);
+        AddAnimation(2);
+        const char* names[] = {"Poison", "Weak"};
+        for (int32_t i = 0; i < 2; ++i) {
+            TOrvStatusItem& c = *DbConditions->GetOrCreate(i + 2);
+            c.name = names[i];
+            c.color = 2 + 2 * i;
+        }
+        for (int32_t id = 1; id <= 2; ++id) {
+            TOrvPlayerItem& h = DbHeroes->ById(id);
+            for (int level = 1; level <= 99; ++level) {
+                h.SetParameter(0, level, 120 + 30 * id);
+                h.SetParameter(1, level, 40);
+                h.SetParameter(2, level, 60);
+                h.SetParameter(3, level, fierceEnemies ? 1 : 60);
+                h.SetParameter(4, level, 60);
+                h.SetParameter(5, level, 80);
+            }
+            h.battleCharacterSet = id;
+            h.battleX = 250 + 10 * id;
+            h.battleY = 60 + 40 * id;
+            h.battleCommands[0] = 1;
+            h.battleCommands[1] = 2;
+            h.battleCommands[2] = 3;
+            for (int i = 3; i < 6; ++i)
+                h.battleCommands[i] = -1;
+            h.skills.Add()->skillId = 1;
+            TOrvAnimation2Item& set = *DbBattleCharacters->GetOrCreate(id);
+            const int32_t rows[TOrvAnimation2Item::kNamedPoses] = {0, 1, 1, 1, 2, 3, 3, 3, 0, 0, 1, 1};
+            for (int32_t pose = 0; pose < TOrvAnimation2Item::kNamedPoses; ++pose) {
+                TOrvBattleMyCharacterItem& p = set.poses.Items(pose);
+                p.fileName = "Fighter" + std::to_string(id);
+                p.row = rows[pose];
+            }
+            DbSystem->testParty.Add()->heroId = id;
+        }
+        const char* monsters[] = {"Slime", "Bat"};
+        for (int32_t id = 1; id <= 2; ++id) {
+            TOrvMonsterItem& m = *DbMonsters->GetOrCreate(id);
+            m.name = monsters[id - 1];
+            m.graphic = monsters[id - 1];
+            m.maxHp = 40;
+            m.attack = fierceEnemies ? 999 : 10;
+            m.agility = fierceEnemies ? 999 : 1;
+            m.actions.Add()->rating = 5;
+        }
+        TOrvMonGroupItem& group = *DbMonsterGroups->GetOrCreate(1);
+        for (int32_t id = 1; id <= 2; ++id) {
+            TOrvMonGroupMonsterItem& member = *group.members.Add();
+            member.monsterId = id;
+            member.x = 50 + 60 * id;
+            member.y = 70 + 20 * id;
+        }
+        DbSystem->battleTestBackdrop = "Meadow";
+        DbSystem->system2Graphic = "Gauges";
+        TOrvVocabulary& v = *DbVocabulary;
+        v.battleFight = "Fight";
+        v.battleAuto = "Auto";
+        v.battleEscape = "Escape";
+        v.menuRow = "Row";
+        v.firstStrike = "First strike!";
+        v.victory = "Won";
+        v.defeat = "Lost";
+        v.escapeFailed = "No escape";
+    });
+    writer::WritePicture(run.folder, "Backdrop", "Meadow", Backdrop());
+    writer::WritePicture(run.folder, "Monster", "Slime", Monster({60, 200, 80}, false));
+    writer::WritePicture(run.folder, "Monster", "Bat", Monster({150, 70, 200}, true));
+    writer::WritePicture(run.folder, "BattleCharSet", "Fighter1", Fighter({200, 50, 50}));
+    writer::WritePicture(run.folder, "BattleCharSet", "Fighter2", Fighter({50, 90, 210}));
+    writer::WritePicture(run.folder, "Battle", "Burst", Burst());
+    writer::WritePicture(run.folder, "System2", "Gauges", System2());
+}
+
+TOrvBattleScene& Battle() {
+    return *BattleScene;
+}
+
+bool BattleOpen() {
+    return Lit() && Scene() == 2 && BattleScene && BattleScene->opened;
+}
+
+// The random rolls from here on are the same in every run; Boris is poisoned and the Slime weak.
+void Prepare() {
+    SeedRandom(1);
+    Battle().Member(1)->AddCondition(2);
+    EnemyTroop->EnemyAt(0)->AddCondition(3);
+}
+
+bool Commands(int32_t heroId) {
+    TOrvBattleScene& s = Battle();
+    return BattleOpen() && s.inputState == 2 && s.commandWindow.IsReady() && s.commandWindow.active &&
+           s.actingHero && s.actingHero->id == heroId;
+}
+
+bool Message(const std::string& text) {
+    return BattleOpen() && Battle().messageWindow.IsReady() && Battle().messageWindow.lines[0] == text;
+}
+
+// The one-line message window of the battle's end with its text typed.
+bool EndMessage() {
+    return Scene() == 2 && GameMessageWindow && GameMessageWindow->IsReady() &&
+           GameMessageWindow->lineIndex >= GameMessageWindow->LineCount() &&
+           GameMessageWindow->LineCount() > 0;
+}
+
+const std::vector<std::string> kArgs = {"BattleTest", "", "Window", "1", "0", "0", "0"};
+
+} // namespace
+
+// Layout 0: the hero's commands beside the status rows (HP, a condition, time gauges) and the enemy
+// list; the target cursor with the enemy's condition line; the skill's name; its animation; victory.
+TEST(Golden, BattleLayoutZero) {
+    TGameRunner run;
+    WriteBattleGame(run, 0, false);
+    golden::TScript script(run);
+    script.Do(BattleOpen, Prepare)
+        .Shot("battle0-commands", [] { return Commands(1); })
+        .Key(vk::Return)
+        .Shot("battle0-target", [] { return Battle().targetCursorShown && Battle().monsterWindow.IsReady(); })
+        .Key(vk::Escape)
+        .Key([] { return Commands(1); }, vk::Down)
+        .Key(vk::Return)
+        .Key([] { return Battle().skillWindow.IsReady() && Battle().skillWindow.active; }, vk::Return)
+        .Shot("battle0-skill-name", [] { return Message("Fire"); })
+        .Shot(
+            "battle0-animation", [] { return EnemyTroop->Playing && EnemyTroop->AnimationId == 2; }, 6)
+        .Shot("battle0-victory", [] { return EndMessage() && Battle().endPhase == 2; });
+    EXPECT_EQ(script.Run(kArgs, 60000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    script.ExpectGoldens();
+}
+
+// Layout 1 in a battle the party starts with a first strike: the start message, the party command
+// (fight, auto, escape) beside the status rows with HP and SP, then the status list choosing a hero.
+TEST(Golden, BattleLayoutOne) {
+    TGameRunner run;
+    WriteBattleGame(run, 1, false);
+    golden::TScript script(run);
+    std::vector<std::string> args = kArgs;
+    args[5] = "1";
+    script.Do(BattleOpen, Prepare)
+        .Shot("battle1-first-strike", [] { return Message("First strike!"); })
+        .Shot(
+            "battle1-party-command",
+            [] { return BattleOpen() && Battle().inputState == 0 && Battle().partyCommandWindow.IsReady(); })
+        .Key(vk::Return)
+        .Shot("battle1-status-list", [] {
+            return BattleOpen() && Battle().inputState == 1 && Battle().statusWindow.active &&
+                   Battle().commandWindow.IsVisible();
+        });
+    EXPECT_EQ(script.Run(args, 60000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    script.ExpectGoldens();
+}
+
+// Layout 2 against enemies that strike hard and fast: the party command over the faces, gauges and
+// digits, the enemy's attack animation on a hero, and the defeat message.
+TEST(Golden, BattleLayoutTwo) {
+    TGameRunner run;
+    WriteBattleGame(run, 2, true);
+    golden::TScript script(run);
+    script.Do(BattleOpen, Prepare)
+        .Shot(
+            "battle2-party-command",
+            [] { return BattleOpen() && Battle().inputState == 0 && Battle().partyCommandWindow.IsReady(); })
+        .Key(vk::Return)
+        .Shot(
+            "battle2-attack-animation", [] { return HeroRoster->Playing && HeroRoster->AnimationId == 1; }, 6)
+        .Shot("battle2-defeat", [] { return EndMessage() && Battle().endPhase == 1; });
+    EXPECT_EQ(script.Run(kArgs, 60000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    script.ExpectGoldens();
+}
