@@ -13,7 +13,13 @@ TEST(Golden, TitleMenuSaveAndLoad) {
     TGameRunner run;
     golden::WriteGame(run);
     golden::TScript script(run);
-    script.Shot("title-fresh", TitleReady)
+    // The fresh title's window opens animated: at opening step 4 it is squeezed by 3/7 of its half
+    // height.
+    script
+        .Shot(
+            "title-window-opening",
+            [] { return Scene() == 6 && TitleScene && TitleScene->commandWindow.openingStep == 4; }, 0)
+        .Shot("title-fresh", TitleReady)
         .Key(vk::Return)
         .Key(FieldReady, vk::Escape)
         .Shot("menu", MenuReady)
@@ -30,6 +36,34 @@ TEST(Golden, TitleMenuSaveAndLoad) {
         .Shot("load-list", SaveListReady)
         .Key(vk::Escape)
         .Shot("title-after-load-cancel", TitleReady);
+    EXPECT_EQ(script.Run({"TestPlay", "", "Window"}, 30000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    script.ExpectGoldens();
+}
+
+TEST(Golden, SaveListScrollsUnderTheHelpLine) {
+    TGameRunner run;
+    golden::WriteGame(run);
+    golden::TScript script(run);
+    auto scrolling = [] { return SaveListReady() && SaveFileScene->scrollOffset == -32; };
+    // Down from slot 3 scrolls by one slot in 8 frames; half-way the slots pass under the strips.
+    script.Key(TitleReady, vk::Return)
+        .Key(FieldReady, vk::Escape)
+        .Key(MenuReady, vk::Down)
+        .Key(vk::Down)
+        .Key(vk::Down)
+        .Key(vk::Return)
+        .Key(SaveListReady, vk::Down)
+        .Key(vk::Down)
+        .Key(vk::Down, 1)
+        .Shot("save-list-scrolling", scrolling, 0)
+        .Shot(
+            "save-list-scrolled",
+            [] {
+                return SaveListReady() && SaveFileScene->scrollOffset == 0 &&
+                       SaveFileScene->frameCounter % 40 == 10;
+            },
+            0);
     EXPECT_EQ(script.Run({"TestPlay", "", "Window"}, 30000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
