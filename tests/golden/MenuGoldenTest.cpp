@@ -65,3 +65,28 @@ TEST(Golden, MenuSubScreens) {
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
 }
+
+TEST(Golden, MenuTargetLists) {
+    TGameRunner run;
+    golden::WriteGame(run, {}, [](TOrvMap& map) {
+        AddAutoStart(map, {Command{10320, 0, "", {0, 0, 1, 0, 3}}});
+    });
+    golden::TScript script(run);
+    script.Key(TitleReady, vk::Return)
+        .Key(FieldReady, vk::Escape)
+        .Key(MenuReady, vk::Return)
+        .Key(MenuIn(TOrvMenuScene::msItems), vk::Return)
+        .Shot("menu-item-target", MenuIn(TOrvMenuScene::msItemTarget))
+        .Key(vk::Escape)
+        .Key(MenuIn(TOrvMenuScene::msItems), vk::Escape)
+        .Key(MenuReady, vk::Down)
+        .Key(vk::Return)
+        .Key(vk::Down)
+        .Key(vk::Return)
+        .Key(MenuIn(TOrvMenuScene::msSkills), vk::Return)
+        .Key(MenuIn(TOrvMenuScene::msSkillTarget), vk::Down)
+        .Shot("menu-skill-target", MenuIn(TOrvMenuScene::msSkillTarget));
+    EXPECT_EQ(script.Run({"TestPlay", "", "Window"}, 30000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    script.ExpectGoldens();
+}
