@@ -180,6 +180,13 @@ void WriteBattleGame(TGameRunner& run, int32_t layout, bool fierceEnemies) {
         fire.variance = 0;
         fire.affectsHp = true;
         fire.animationId = 2;
+        TOrvSkillItem& heal = *DbSkills->GetOrCreate(2);
+        heal.name = "Heal";
+        heal.scope = TOrvSkillItem::scOneAlly;
+        heal.cost = 3;
+        heal.baseEffect = 50;
+        heal.affectsHp = true;
+        heal.animationId = 2;
         AddAnimation(1);
         AddAnimation(2);
         const char* names[] = {"Poison", "Weak"};
@@ -207,6 +214,7 @@ void WriteBattleGame(TGameRunner& run, int32_t layout, bool fierceEnemies) {
             for (int i = 3; i < 6; ++i)
                 h.battleCommands[i] = -1;
             h.skills.Add()->skillId = 1;
+            h.skills.Add()->skillId = 2;
             TOrvAnimation2Item& set = *DbBattleCharacters->GetOrCreate(id);
             const int32_t rows[TOrvAnimation2Item::kNamedPoses] = {0, 1, 1, 1, 2, 3, 3, 3, 0, 0, 1, 1};
             for (int32_t pose = 0; pose < TOrvAnimation2Item::kNamedPoses; ++pose) {
@@ -314,7 +322,8 @@ TEST(Golden, BattleLayoutZero) {
 }
 
 // Layout 1 in a battle the party starts with a first strike: the start message, the party command
-// (fight, auto, escape) beside the status rows with HP and SP, then the status list choosing a hero.
+// (fight, auto, escape) beside the status rows with HP and SP, the status list choosing a hero, and the
+// list of heroes that a healing skill is aimed at.
 TEST(Golden, BattleLayoutOne) {
     TGameRunner run;
     WriteBattleGame(run, 1, false);
@@ -327,10 +336,18 @@ TEST(Golden, BattleLayoutOne) {
             "battle1-party-command",
             [] { return BattleOpen() && Battle().inputState == 0 && Battle().partyCommandWindow.IsReady(); })
         .Key(vk::Return)
-        .Shot("battle1-status-list", [] {
-            return BattleOpen() && Battle().inputState == 1 && Battle().statusWindow.active &&
-                   Battle().commandWindow.IsVisible();
-        });
+        .Shot("battle1-status-list",
+              [] {
+                  return BattleOpen() && Battle().inputState == 1 && Battle().statusWindow.active &&
+                         Battle().commandWindow.IsVisible();
+              })
+        .Key(vk::Return)
+        .Key([] { return Commands(1); }, vk::Down)
+        .Key(vk::Return)
+        .Key([] { return Battle().skillWindow.IsReady() && Battle().skillWindow.active; }, vk::Right)
+        .Key(vk::Return)
+        .Shot("battle1-target-hero",
+              [] { return Battle().targetStatusWindow.IsReady() && Battle().targetStatusWindow.active; });
     EXPECT_EQ(script.Run(args, 60000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
