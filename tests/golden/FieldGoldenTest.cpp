@@ -2,6 +2,8 @@
 // characters.
 #include <gtest/gtest.h>
 
+#include "database/DataBaseObj.h"
+#include "database/OD_Battle.h"
 #include "platform/KeyMirror.h"
 #include "tests/golden/GoldenMoments.h"
 #include "tests/support/GoldenFrame.h"
@@ -70,6 +72,37 @@ TEST(Golden, MessageWithTheFaceOnTheRightWaitsForAKey) {
                        GameMessageWindow->frameCounter % 40 == 10;
             },
             0);
+    EXPECT_EQ(script.Run({"TestPlay", "", "Window"}, 30000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    script.ExpectGoldens();
+}
+
+// With translucent windows set, the field's message window shows the map through its background;
+// with the message option "transparent" only its text and frame-less page remain.
+TEST(Golden, TranslucentAndTransparentMessages) {
+    TGameRunner run;
+    golden::WriteGame(
+        run,
+        [] {
+            // Battle layout 0 would turn the setting off at the game's start.
+            DbBattleSettings->layout = 1;
+            DbBattleSettings->translucentWindows = true;
+        },
+        [](TOrvMap& map) {
+            AddAutoStart(map, {
+                                  Command{10110, 0, "Through the glass.", {}},
+                                  Command{10120, 0, "", {1, 2, 0, 0}},
+                                  Command{10110, 0, "Only the words.", {}},
+                              });
+        });
+    golden::TScript script(run);
+    auto waiting = [] {
+        return MessageReady() && !GameMessageWindow->active && GameMessageWindow->frameCounter % 40 == 10;
+    };
+    script.Key(TitleReady, vk::Return)
+        .Shot("message-translucent", waiting, 0)
+        .Key(vk::Return)
+        .Shot("message-transparent", waiting, 0);
     EXPECT_EQ(script.Run({"TestPlay", "", "Window"}, 30000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
