@@ -1,5 +1,7 @@
 #include "database/Catalog.h"
 
+#include <algorithm>
+
 namespace {
 
 thread_local int g_depth = 0;
@@ -193,37 +195,49 @@ void TCatalogBaseItem::WriteRecord(TStream& s) {
     s.WriteByte(0);
 }
 
+namespace {
+
+using TItems = std::vector<std::unique_ptr<TCatalogItem>>;
+
+// The first of the first n items whose id is not below id.
+TItems::iterator LowerBound(TItems& items, size_t n, int32_t id) {
+    return std::lower_bound(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n), id,
+                            [](const std::unique_ptr<TCatalogItem>& it, int32_t v) { return it->id < v; });
+}
+
+} // namespace
+
 TCatalogItem* TCatalog::Find(int32_t id) const {
+    Use();
     if (items_.empty()) return nullptr;
     if (id > items_.back()->id) return nullptr;
-    if (id >= 1 && id <= Count() && items_[static_cast<size_t>(id - 1)]->id == id)
+    if (id >= 1 && static_cast<size_t>(id) <= items_.size() && items_[static_cast<size_t>(id - 1)]->id == id)
         return items_[static_cast<size_t>(id - 1)].get();
-    for (auto& it : items_)
-        if (it->id == id) return it.get();
-    return nullptr;
+    auto it = std::lower_bound(items_.begin(), items_.end(), id,
+                               [](const std::unique_ptr<TCatalogItem>& i, int32_t v) { return i->id < v; });
+    return it != items_.end() && (*it)->id == id ? it->get() : nullptr;
 }
 
 TCatalogItem* TCatalog::GetOrCreate(int32_t id) {
+    Use();
     if (!items_.empty() && id <= items_.back()->id) {
-        for (size_t i = 0; i < items_.size(); ++i) {
-            if (items_[i]->id == id) return items_[i].get();
-            if (items_[i]->id > id) {
-                auto it = items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), factory_(id));
-                return it->get();
-            }
-        }
+        auto it = LowerBound(items_, items_.size(), id);
+        if ((*it)->id == id) return it->get();
+        return items_.insert(it, factory_(id))->get();
     }
     items_.push_back(factory_(id));
     return items_.back().get();
 }
 
 TCatalogItem* TCatalog::Add() {
+    Use();
     int32_t id = items_.empty() ? 1 : items_.back()->id + 1;
     items_.push_back(factory_(id));
     return items_.back().get();
 }
 
 void TCatalog::Delete(int32_t id) {
+    Use();
     for (size_t i = 0; i < items_.size(); ++i) {
         if (items_[i]->id != id) continue;
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -235,12 +249,20 @@ void TCatalog::Delete(int32_t id) {
 
 void TCatalog::SetCount(int n) {
     Clear();
+    items_.reserve(n > 0 ? static_cast<size_t>(n) : 0);
     for (int32_t id = 1; id <= n; ++id)
-        GetOrCreate(id);
+        items_.push_back(factory_(id));
+}
+
+void TCatalog::MakeDeferred() const {
+    deferred_ = false;
+    // The list is only ever const through a reference; the object itself is not.
+    const_cast<TCatalog*>(this)->MakeDefaults();
 }
 
 void TCatalog::Assign(const TCatalog& source) {
     if (&source == this) return;
+    source.Use();
     Clear();
     for (auto& it : source.items_)
         GetOrCreate(it->id)->Assign(*it);
@@ -253,10 +275,27 @@ void TCatalog::LoadFromStream(TStream& s) {
         // Every item takes at least its id and its terminator.
         if (count > s.Remaining() / 2) throw EReadError();
         PrepareLoad(count);
+        // A record of an id the list holds is read into that item; new items are appended in file
+        // order and put in id order once at the end, so that any order of ids loads in n log n.
+        const size_t kept = items_.size();
+        items_.reserve(kept + count);
+        bool ordered = true;
         for (uint32_t i = 0; i < count; ++i) {
             int32_t id = ReadPackedInt(s);
-            GetOrCreate(id)->LoadFromStream(s);
+            TCatalogItem* item = nullptr;
+            if (kept > 0) {
+                auto it = LowerBound(items_, kept, id);
+                if (it != items_.begin() + static_cast<std::ptrdiff_t>(kept) && (*it)->id == id)
+                    item = it->get();
+            }
+            if (!item) {
+                if (!items_.empty() && id <= items_.back()->id) ordered = false;
+                items_.push_back(factory_(id));
+                item = items_.back().get();
+            }
+            item->LoadFromStream(s);
         }
+        if (!ordered) SortLoaded(kept);
     } catch (...) {
         Clear();
         throw;
@@ -267,7 +306,27 @@ void TCatalog::PrepareLoad(uint32_t) {
     Clear();
 }
 
+void TCatalog::SortLoaded(size_t kept) {
+    auto byId = [](const std::unique_ptr<TCatalogItem>& a, const std::unique_ptr<TCatalogItem>& b) {
+        return a->id < b->id;
+    };
+    const auto added = items_.begin() + static_cast<std::ptrdiff_t>(kept);
+    std::stable_sort(added, items_.end(), byId);
+    // A later record of an id replaces the earlier one.
+    size_t out = kept;
+    for (size_t i = kept; i < items_.size(); ++i) {
+        if (i + 1 < items_.size() && items_[i + 1]->id == items_[i]->id) continue;
+        if (out != i) items_[out] = std::move(items_[i]);
+        ++out;
+    }
+    items_.resize(out);
+    // The new ids are none of the kept ones.
+    std::inplace_merge(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.end(),
+                       byId);
+}
+
 void TCatalog::SaveToStream(TStream& s) {
+    Use();
     WritePackedInt(s, Count());
     for (auto& it : items_) {
         WritePackedInt(s, it->id);

@@ -127,15 +127,23 @@ class TCatalog {
     TCatalog(const TCatalog&) = delete;
     TCatalog& operator=(const TCatalog&) = delete;
 
-    int Count() const { return static_cast<int>(items_.size()); }
+    int Count() const {
+        Use();
+        return static_cast<int>(items_.size());
+    }
     TCatalogItem* Items(int pos) const {
-        return pos < 0 || pos >= Count() ? nullptr : items_[static_cast<size_t>(pos)].get();
+        Use();
+        return pos < 0 || pos >= static_cast<int>(items_.size()) ? nullptr
+                                                                 : items_[static_cast<size_t>(pos)].get();
     }
     TCatalogItem* Find(int32_t id) const;
     TCatalogItem* GetOrCreate(int32_t id);
     TCatalogItem* Add();
     void Delete(int32_t id);
-    void Clear() { items_.clear(); }
+    void Clear() {
+        items_.clear();
+        deferred_ = false;
+    }
     void SetCount(int n);
 
     virtual void Assign(const TCatalog& source);
@@ -145,10 +153,27 @@ class TCatalog {
   protected:
     // Called by the list load once the stored count is read, before any item; empties the list.
     virtual void PrepareLoad(uint32_t count);
+    // Empties the list and lets MakeDefaults fill it when it is first used: a record whose default is
+    // a set of items then costs nothing until it is looked at, however many of them a file holds.
+    void DeferDefaults() {
+        items_.clear();
+        deferred_ = true;
+    }
+    virtual void MakeDefaults() {}
 
   private:
     ItemFactory factory_;
     std::vector<std::unique_ptr<TCatalogItem>> items_;
+    // The list stands for its defaults, which are not made yet; it looks the same either way.
+    mutable bool deferred_ = false;
+
+    void Use() const {
+        if (deferred_) MakeDeferred();
+    }
+    void MakeDeferred() const;
+    // Id order after a load that met ids out of order: the items from position kept on are new; of
+    // equal ids among them the last one read stays.
+    void SortLoaded(size_t kept);
 };
 
 // A list of one item class with typed access.

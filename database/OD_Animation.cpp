@@ -124,9 +124,7 @@ void TOrvAnimationItem::Clear() {
     timings.Clear();
     scope = 0;
     anchor = anBottom;
-    frames.Clear();
-    for (int i = 0; i < kDefaultFrames; ++i)
-        frames.Add();
+    frames.SetDefaults(kDefaultFrames);
     cache_.clear();
     stale_ = true;
     largeCells = false;

@@ -44,7 +44,20 @@ class TOrvAnimationPatternItem : public TCatalogItem {
     TOrvAnimationCell cells;
 };
 
-class TOrvAnimationPattern : public TCatalogOf<TOrvAnimationPatternItem> {};
+class TOrvAnimationPattern : public TCatalogOf<TOrvAnimationPatternItem> {
+  public:
+    // Frames 1 to n without cells, made when the list is first used.
+    void SetDefaults(int n) {
+        defaultFrames_ = n;
+        DeferDefaults();
+    }
+
+  protected:
+    void MakeDefaults() override { SetCount(defaultFrames_); }
+
+  private:
+    int defaultFrames_ = 0;
+};
 
 // What happens at one frame: a sound, a flash and a shake; the name is not stored.
 class TOrvAnimationTimingItem : public TCatalogItem {

@@ -62,11 +62,19 @@ void TOrvAnimation2Item::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     }
 }
 
+void TOrvBattleMyCharacter::MakeDefaults() {
+    SetCount(TOrvAnimation2Item::kPoses);
+    Items(TOrvAnimation2Item::bpIdle).name = LoadResString(msg::PoseIdle);
+    for (int pos = TOrvAnimation2Item::bpRightHand; pos < TOrvAnimation2Item::kNamedPoses; ++pos)
+        Items(pos).name = LoadResString(msg::PoseRightHand + pos - TOrvAnimation2Item::bpRightHand);
+}
+
+void TOrvCBAWeapon::MakeDefaults() {
+    SetCount(TOrvAnimation2Item::kWeapons);
+}
+
 void TOrvAnimation2Item::Clear() {
     name.clear();
-    poses.SetCount(kPoses);
-    poses.Items(bpIdle).name = LoadResString(msg::PoseIdle);
-    for (int pos = bpRightHand; pos < kNamedPoses; ++pos)
-        poses.Items(pos).name = LoadResString(msg::PoseRightHand + pos - bpRightHand);
-    weapons.SetCount(kWeapons);
+    poses.SetDefaults();
+    weapons.SetDefaults();
 }

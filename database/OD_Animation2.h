@@ -27,6 +27,11 @@ class TOrvBattleMyCharacter : public TCatalogOf<TOrvBattleMyCharacterItem> {
     TOrvBattleMyCharacterItem& Items(int pos) const {
         return CheckedItem(TCatalogOf::Items(pos), msg::BattlePoseMissing);
     }
+    // The 32 poses, twelve of them named, made when the list is first used.
+    void SetDefaults() { DeferDefaults(); }
+
+  protected:
+    void MakeDefaults() override;
 };
 
 // One weapon graphic: a row of three 64x64 cells of a weapon sheet.
@@ -46,6 +51,11 @@ class TOrvCBAWeapon : public TCatalogOf<TOrvCBAWeaponItem> {
     TOrvCBAWeaponItem& Items(int pos) const {
         return CheckedItem(TCatalogOf::Items(pos), msg::WeaponAnimationMissing);
     }
+    // The 32 weapon graphics, made when the list is first used.
+    void SetDefaults() { DeferDefaults(); }
+
+  protected:
+    void MakeDefaults() override;
 };
 
 class TOrvAnimation2Item : public TCatalogItem {
