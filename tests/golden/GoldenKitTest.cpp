@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/NullGlyphs.h"
 #include "tests/support/GoldenFrame.h"
+#include "tests/support/GoldenGlyphs.h"
 #include "tests/support/writer/GameWriter.h"
 
 TEST(GoldenKit, PngKeepsEveryRgb565Colour) {
@@ -25,7 +27,8 @@ TEST(GoldenKit, PngKeepsEveryRgb565Colour) {
 }
 
 TEST(GoldenKit, AMismatchNamesTheActualFrameAndTheDifference) {
-    if (std::getenv("ZANDOR_UPDATE_GOLDEN")) GTEST_SKIP() << "goldens are being rewritten";
+    if (const char* v = std::getenv("ZANDOR_UPDATE_GOLDEN"); v && std::string(v) == "1")
+        GTEST_SKIP() << "goldens are being rewritten";
     // The golden of the fresh title, compared with a frame of one other pixel.
     int32_t w = 0, h = 0;
     std::vector<uint16_t> frame;
@@ -52,4 +55,26 @@ TEST(GoldenKit, AMismatchNamesTheActualFrameAndTheDifference) {
     frame[static_cast<size_t>(7 * w + 5)] ^= 0x0841;
     EXPECT_TRUE(golden::Matches("title-fresh", frame.data(), w, h, w));
     EXPECT_FALSE(std::filesystem::exists(std::string(ZANDOR_GOLDEN_OUT_DIR) + "/title-fresh-diff.png"));
+}
+
+TEST(GoldenKit, ReadableGlyphsAreDistinctAndStayInTheirCell) {
+    GoldenGlyphs glyphs;
+    NullGlyphs boxes;
+    std::vector<TGlyph> seen;
+    for (uint16_t code = 0x21; code <= 0x7E; ++code) {
+        const TGlyph g = glyphs.Render(code, TGlyphFace::Gothic);
+        EXPECT_FALSE(g.Blank()) << code;
+        EXPECT_EQ(g, glyphs.Render(code, TGlyphFace::Mincho)) << code;
+        for (int32_t y = 0; y < TGlyph::Size; ++y)
+            for (int32_t x = 0; x < TGlyph::Size; ++x)
+                if (g.Pixel(x, y)) {
+                    EXPECT_TRUE(x <= 4 && y >= 2 && y <= 8) << code << " at " << x << "," << y;
+                }
+        for (size_t k = 0; k < seen.size(); ++k)
+            EXPECT_NE(g, seen[k]) << code << " looks like " << 0x21 + k;
+        seen.push_back(g);
+    }
+    EXPECT_TRUE(glyphs.Render(0x20, TGlyphFace::Gothic).Blank());
+    for (uint16_t code : {uint16_t{0x7F}, uint16_t{0xB1}, uint16_t{0x8151}, uint16_t{0x82A0}})
+        EXPECT_EQ(glyphs.Render(code, TGlyphFace::Mincho), boxes.Render(code, TGlyphFace::Mincho)) << code;
 }
