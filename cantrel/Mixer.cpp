@@ -8,10 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -204,10 +209,19 @@ enum class EMusic { None, Midi, Wave };
 struct TMixer::TState {
     mutable std::mutex lock;
     bool created = false;
+    // Created without a device: rendered by hand.
+    bool offline = false;
     bool sdlAudio = false;
     SDL_AudioDeviceID device = 0;
 
+    // The SoundFont is loaded on the first MIDI piece, on a thread of its own; the piece waits.
     std::unique_ptr<TSynth> synth;
+    bool midiOn = false;
+    std::string soundFont;
+    std::thread loader;
+    bool loading = false;
+    bool loadFailed = false;
+    std::condition_variable loaded;
     bool waveOn = false;
 
     EMusic music = EMusic::None;
@@ -246,6 +260,48 @@ struct TMixer::TState {
                fluid_player_play(p) == FLUID_OK;
     }
 
+    // A MIDI piece can be played, now or once the SoundFont is in.
+    bool MidiPossible() const {
+        return synth || (midiOn && !loadFailed && !soundFont.empty() && (offline || device != 0));
+    }
+
+    void StartLoaderLocked() {
+        if (synth || loading) return;
+        // A finished loader has left the lock for good: joining it here cannot wait on us.
+        if (loader.joinable()) loader.join();
+        loading = true;
+        loader = std::thread([this, font = soundFont] { LoadSynth(font); });
+    }
+
+    void LoadSynth(const std::string& font) {
+        auto fresh = std::make_unique<TSynth>();
+        const bool ok = fresh->Init(font);
+        std::unique_lock g(lock);
+        loading = false;
+        if (ok && midiOn && created) {
+            synth = std::move(fresh);
+            // The piece asked for meanwhile starts now.
+            if (music == EMusic::Midi && !player && !StartPlayer()) StopMusicLocked();
+        } else {
+            if (!ok) loadFailed = true;
+            if (music == EMusic::Midi && !player) StopMusicLocked();
+        }
+        loaded.notify_all();
+        g.unlock();
+        // The unused synthesizer goes outside the lock.
+        fresh.reset();
+    }
+
+    // Waits for a load under way to end; never called with the lock held.
+    void JoinLoader() {
+        std::thread t;
+        {
+            std::lock_guard g(lock);
+            t = std::move(loader);
+        }
+        if (t.joinable()) t.join();
+    }
+
     void StopMusicLocked() {
         player.reset();
         midiBytes.clear();
@@ -279,12 +335,52 @@ void AudioCallback(void* user, Uint8* stream, int len) {
 
 } // namespace
 
+namespace {
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes its own complaints to stderr when there is no sound card; SDL tries it quietly
+// otherwise. The handle stays open so that the setting lasts while SDL has the library.
+void QuietAlsa() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return;
+        using THandler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using TSetHandler = int (*)(THandler);
+        auto set = reinterpret_cast<TSetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set) set(&IgnoreAlsaError);
+    });
+}
+
+// The one line a player without an audio device shows.
+void SoundOff(const char* why) {
+    std::fprintf(stderr, "cantrel: no audio device (%s); sound is off\n", why && *why ? why : "unknown");
+    std::fflush(stderr);
+}
+
+// SDL logs its own notes while audio starts (the disk driver's warnings among them); the result
+// tells what matters.
+struct TQuietAudioLog {
+    SDL_LogPriority saved = SDL_LogGetPriority(SDL_LOG_CATEGORY_AUDIO);
+    TQuietAudioLog() { SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES); }
+    ~TQuietAudioLog() { SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, saved); }
+};
+
+} // namespace
+
 bool TMixer::Create(bool openDevice) {
     std::unique_lock g(s_->lock);
     if (s_->created) return !openDevice || s_->device != 0;
     s_->created = true;
+    s_->offline = !openDevice;
     if (!openDevice) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    QuietAlsa();
+    const TQuietAudioLog quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        SoundOff(SDL_GetError());
+        return false;
+    }
     s_->sdlAudio = true;
     SDL_AudioSpec want{}, have{};
     want.freq = SampleRate;
@@ -296,7 +392,10 @@ bool TMixer::Create(bool openDevice) {
     g.unlock();
     // SDL converts to whatever the device really takes.
     SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (dev == 0) return false;
+    if (dev == 0) {
+        SoundOff(SDL_GetError());
+        return false;
+    }
     g.lock();
     s_->device = dev;
     g.unlock();
@@ -310,6 +409,11 @@ bool TMixer::IsCreated() const {
 }
 
 void TMixer::Release() {
+    {
+        std::lock_guard g(s_->lock);
+        s_->midiOn = false;
+    }
+    s_->JoinLoader();
     SDL_AudioDeviceID dev;
     bool sdlAudio;
     {
@@ -329,6 +433,8 @@ void TMixer::Release() {
         s_->waveOn = false;
         s_->looping = false;
         s_->created = false;
+        s_->offline = false;
+        s_->loadFailed = false;
         synth = std::move(s_->synth);
     }
 }
@@ -347,25 +453,38 @@ std::string TMixer::FindSoundFont() {
 }
 
 bool TMixer::InitMidi() {
-    {
-        std::lock_guard g(s_->lock);
-        if (s_->synth) return true;
-    }
-    // Loading the SoundFont takes a while; the mixer keeps playing meanwhile.
     std::string font = FindSoundFont();
-    if (font.empty()) return false;
-    auto synth = std::make_unique<TSynth>();
-    if (!synth->Init(font)) return false;
     std::lock_guard g(s_->lock);
-    if (!s_->synth) s_->synth = std::move(synth);
+    if (s_->synth) return true;
+    if (font.empty()) return false;
+    // Nothing is loaded yet: a game without MIDI never pays for the SoundFont.
+    s_->midiOn = true;
+    s_->soundFont = std::move(font);
+    s_->loadFailed = false;
     return true;
 }
 
 void TMixer::TermMidi() {
+    {
+        std::lock_guard g(s_->lock);
+        s_->midiOn = false;
+    }
+    s_->JoinLoader();
     std::unique_ptr<TSynth> old;
     std::lock_guard g(s_->lock);
     if (s_->music == EMusic::Midi) s_->StopMusicLocked();
     old = std::move(s_->synth);
+}
+
+bool TMixer::WaitForSoundFont() {
+    std::unique_lock g(s_->lock);
+    s_->loaded.wait(g, [this] { return !s_->loading; });
+    return s_->synth != nullptr;
+}
+
+bool TMixer::SoundFontLoaded() const {
+    std::lock_guard g(s_->lock);
+    return s_->synth != nullptr;
 }
 
 bool TMixer::InitWave() {
@@ -394,13 +513,17 @@ bool TMixer::PlayMusic(const std::string& path) {
     auto& s = *s_;
     s.StopMusicLocked();
     s.looping = false;
-    if (midi && s.synth) {
+    if (midi && s.MidiPossible()) {
         s.midiBytes = std::move(file);
+        s.music = EMusic::Midi;
+        if (!s.synth) {
+            s.StartLoaderLocked();
+            return true;
+        }
         if (!s.StartPlayer()) {
             s.StopMusicLocked();
             return false;
         }
-        s.music = EMusic::Midi;
         return true;
     }
     if (wave && s.waveOn) {

@@ -24,15 +24,20 @@ class TMixer {
     TMixer(const TMixer&) = delete;
     TMixer& operator=(const TMixer&) = delete;
 
-    // Opens the audio device when asked to; false when the device cannot be opened (the mixer then
-    // still answers every call).
+    // Opens the audio device when asked to; false when the device cannot be opened (one line on
+    // stderr says so; the mixer then still answers every call).
     bool Create(bool openDevice);
     bool IsCreated() const;
     // Stops everything and frees the device, the synthesizer, the voices and the cache.
     void Release();
 
+    // Finds the SoundFont; it is loaded off the calling thread when the first MIDI piece is played
+    // (which then starts late), and never without an audio device.
     bool InitMidi();
     void TermMidi();
+    // Waits for a SoundFont load under way; true when the synthesizer is ready.
+    bool WaitForSoundFont();
+    bool SoundFontLoaded() const;
     bool InitWave();
     void TermWave();
 

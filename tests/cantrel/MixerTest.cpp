@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -59,6 +60,10 @@ class MixerTest : public ::testing::Test {
         tone = files->Write("tone.wav", SineWav(0.5, 22050, 440, 0.5));
         level = files->Write("level.wav", ConstantWav(2.0, Rate, 0.25));
         blip = files->Write("blip.wav", ConstantWav(0.1, Rate, 0.25));
+        // The SoundFont comes with the first MIDI piece; the tests time their pieces from the start.
+        ASSERT_TRUE(mixer->PlayMusic(shortMidi));
+        ASSERT_TRUE(mixer->WaitForSoundFont());
+        mixer->StopMusic();
     }
     static void TearDownTestSuite() {
         mixer.reset();
@@ -322,6 +327,54 @@ TEST(MixerLifecycle, AnyOrderAndRepeatedReleaseAreSafe) {
     EXPECT_EQ(m.ActiveVoices(), 0);
     m.Render(out.data(), 256);
     EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
+}
+
+// A game without MIDI never loads the SoundFont; the first MIDI piece loads it off the caller's
+// thread and starts once it is in.
+TEST(MixerSoundFont, LoadedOnTheFirstMidiPieceOnly) {
+    TScratchFolder files;
+    const std::string midi = files.Write("piece.mid", MakeMidi(96 * 4));
+    const std::string wave = files.Write("level.wav", ConstantWav(0.5, Rate, 0.25));
+    TMixer m;
+    ASSERT_TRUE(m.Create(false));
+    ASSERT_TRUE(m.InitMidi());
+    ASSERT_TRUE(m.InitWave());
+    EXPECT_FALSE(m.SoundFontLoaded());
+    ASSERT_TRUE(m.PlayMusic(wave));
+    Render(m, 0.1);
+    EXPECT_FALSE(m.SoundFontLoaded());
+    ASSERT_TRUE(m.PlayMusic(midi));
+    EXPECT_TRUE(m.MusicPlaying());
+    ASSERT_TRUE(m.WaitForSoundFont());
+    EXPECT_EQ(m.MidiTick(), 0);
+    EXPECT_GT(Peak(Render(m, 0.5)), 0.01f);
+    EXPECT_GT(m.MidiTick(), 0);
+
+    // Released while a load is under way: the load is waited for and dropped.
+    TMixer early;
+    ASSERT_TRUE(early.Create(false));
+    ASSERT_TRUE(early.InitMidi());
+    ASSERT_TRUE(early.PlayMusic(midi));
+    early.Release();
+    EXPECT_FALSE(early.SoundFontLoaded());
+    EXPECT_FALSE(early.MusicPlaying());
+}
+
+TEST(MixerSoundFont, WithoutAnAudioDeviceOneLineSaysSoundIsOffAndNothingLoads) {
+    TScratchFolder files;
+    const std::string midi = files.Write("piece.mid", MakeMidi(96 * 4));
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    TMixer m;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m.Create(true));
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("sound is off"), std::string::npos) << err;
+    EXPECT_TRUE(m.InitMidi());
+    EXPECT_FALSE(m.PlayMusic(midi));
+    EXPECT_FALSE(m.WaitForSoundFont());
+    EXPECT_FALSE(m.SoundFontLoaded());
 }
 
 TEST(BalanceGains, CentreKeepsBothSidesFull) {
