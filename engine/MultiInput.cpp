@@ -74,6 +74,7 @@ void TMultiInput::SetDefaultKeys() {
 }
 
 void TMultiInput::CalibrateJoystick() {
+    joyChanges_ = keys_->JoystickChanges();
     TJoystickCaps caps;
     if (!keys_->JoystickCaps(caps)) caps = TJoystickCaps{};
     auto band = [](uint32_t min, uint32_t max, uint32_t& low, uint32_t& high) {
@@ -94,6 +95,11 @@ void TMultiInput::CalibrateJoystick() {
 }
 
 void TMultiInput::Sample() {
+    TKeySample keys;
+    // Presses made while inactive are dropped with the rest.
+    keys_->SampleKeys(keys);
+    // A pad plugged in or out has other ranges, or none.
+    if (keys_->JoystickChanges() != joyChanges_) CalibrateJoystick();
     if (!keys_->ApplicationActive()) {
         state_.store(0);
         presses_.store(0);
@@ -112,20 +118,28 @@ void TMultiInput::Sample() {
         if (joy.Buttons & 0x5) now |= ButtonBit(mbDecision);
         if (joy.Buttons & 0x2) now |= ButtonBit(mbCancel);
     }
-    if (!keys_->KeyDown(vk::Menu)) {
+    const bool alt = KeyInSet(keys.Down, vk::Menu);
+    now |= KeyButtons(keys.Down, alt);
+    uint32_t old = state_.exchange(now);
+    // A key that went down and up again since the previous sample is a press but was never held.
+    presses_.fetch_or((now & ~old) | KeyButtons(keys.Pressed, alt));
+}
+
+uint32_t TMultiInput::KeyButtons(const TKeySet& keys, bool alt) const {
+    uint32_t buttons = 0;
+    if (!alt) {
         for (int button = 0; button < ButtonCount; ++button)
             for (uint32_t key : KeyMap[button])
-                if (key != 0 && keys_->KeyDown(static_cast<int>(key))) {
-                    now |= ButtonBit(button);
+                if (key != 0 && KeyInSet(keys, static_cast<int>(key))) {
+                    buttons |= ButtonBit(button);
                     break;
                 }
     }
-    if (keys_->KeyDown(vk::LButton)) now |= ButtonBit(mbMouseLeft);
-    if (keys_->KeyDown(vk::RButton)) now |= ButtonBit(mbMouseRight);
-    if (keys_->KeyDown(vk::Shift)) now |= ButtonBit(mbShift);
-    if (keys_->KeyDown(vk::Control)) now |= ButtonBit(mbCtrl);
-    uint32_t old = state_.exchange(now);
-    presses_.fetch_or(now & ~old);
+    if (KeyInSet(keys, vk::LButton)) buttons |= ButtonBit(mbMouseLeft);
+    if (KeyInSet(keys, vk::RButton)) buttons |= ButtonBit(mbMouseRight);
+    if (KeyInSet(keys, vk::Shift)) buttons |= ButtonBit(mbShift);
+    if (KeyInSet(keys, vk::Control)) buttons |= ButtonBit(mbCtrl);
+    return buttons;
 }
 
 void TMultiInput::Update() {

@@ -69,6 +69,7 @@ class TMultiInput {
 
     void ClearKeys();
     void SetDefaultKeys();
+    // Also done by the sampler whenever a pad is plugged in or out.
     void CalibrateJoystick();
 
     // One sample of the devices (the sampler thread's step).
@@ -100,6 +101,8 @@ class TMultiInput {
     bool SlowJoystick() const { return slowJoystick_; }
 
   private:
+    // The buttons of a set of keys; with Alt down only the mouse buttons, Shift and Ctrl.
+    uint32_t KeyButtons(const TKeySet& keys, bool alt) const;
     void UpdateRepeat(uint32_t pressed, uint32_t held);
     void UpdateDirection(uint32_t held);
     void SamplerLoop();
@@ -115,6 +118,8 @@ class TMultiInput {
     int32_t direction_ = 0;
     uint32_t xLow_ = 0, xHigh_ = 0, yLow_ = 0, yHigh_ = 0;
     bool slowJoystick_ = false;
+    // The key mirror's joystick change count at the last calibration.
+    uint32_t joyChanges_ = 0;
 
     std::thread sampler_;
     std::mutex stopMutex_;

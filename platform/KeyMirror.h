@@ -1,6 +1,9 @@
 // Physical state of the keys, mouse buttons and joystick 0, readable from any thread.
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <bitset>
 #include <cstdint>
 
 // Virtual-key codes, the numbering the game's key maps use.
@@ -61,14 +64,47 @@ struct TJoystickState {
     uint32_t Buttons = 0;
 };
 
+using TKeySet = std::bitset<vk::Count>;
+
+// vk::Shift, vk::Control and vk::Menu answer for either side.
+bool KeyInSet(const TKeySet& keys, int virtualKey);
+
+// The keys as the input sampler reads them.
+struct TKeySample {
+    // Down at the time of the read.
+    TKeySet Down;
+    // Went down since the previous read, whether still down or not.
+    TKeySet Pressed;
+};
+
+// Key states that remember a press until the sampler has read it, so that a key pressed and
+// released between two samples (a short tap, or both events handled in one dispatch) still counts.
+class TKeyLatches {
+  public:
+    void Set(int virtualKey, bool down);
+    // The physical state.
+    bool Down(int virtualKey) const;
+    // Adds the keys down now and those pressed since the previous take, and forgets the presses.
+    void Take(TKeySample& sample);
+    void ReleaseAll();
+
+  private:
+    static constexpr uint8_t kDown = 1, kPressed = 2;
+    std::array<std::atomic<uint8_t>, vk::Count> keys_{};
+};
+
 class KeyMirror {
   public:
     virtual ~KeyMirror() = default;
     // vk::Shift, vk::Control and vk::Menu answer for either side.
     virtual bool KeyDown(int virtualKey) const = 0;
+    // The sampler's read: the keys down now and those pressed since its previous read.
+    virtual void SampleKeys(TKeySample& sample) = 0;
     // The program has the input focus.
     virtual bool ApplicationActive() const = 0;
     // False without a joystick 0.
     virtual bool JoystickCaps(TJoystickCaps& caps) const = 0;
     virtual bool JoystickPosition(TJoystickState& state) const = 0;
+    // Goes up whenever joystick 0 is attached or removed.
+    virtual uint32_t JoystickChanges() const = 0;
 };

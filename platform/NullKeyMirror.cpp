@@ -20,7 +20,7 @@ bool Either(int key, int& left, int& right) {
 
 bool NullKeyMirror::KeyDown(int virtualKey) const {
     if (virtualKey < 0 || virtualKey >= vk::Count) return false;
-    if (keys_[virtualKey].load()) return true;
+    if (keys_.Down(virtualKey)) return true;
     int l = 0, r = 0;
     if (Either(virtualKey, l, r) && (KeyDown(l) || KeyDown(r))) return true;
     std::lock_guard lock(mutex_);
@@ -31,13 +31,22 @@ bool NullKeyMirror::KeyDown(int virtualKey) const {
     return false;
 }
 
+void NullKeyMirror::SampleKeys(TKeySample& sample) {
+    keys_.Take(sample);
+    std::lock_guard lock(mutex_);
+    if (spans_.empty() || !clock_) return;
+    const uint64_t now = clock_->Milliseconds();
+    for (const Span& s : spans_)
+        if (now >= s.From && now < s.To && s.Key >= 0 && s.Key < vk::Count)
+            sample.Down.set(static_cast<size_t>(s.Key));
+}
+
 void NullKeyMirror::SetKey(int virtualKey, bool down) {
-    if (virtualKey >= 0 && virtualKey < vk::Count) keys_[virtualKey].store(down);
+    keys_.Set(virtualKey, down);
 }
 
 void NullKeyMirror::ReleaseAll() {
-    for (auto& k : keys_)
-        k.store(false);
+    keys_.ReleaseAll();
 }
 
 void NullKeyMirror::Script(int virtualKey, uint64_t fromMs, uint64_t toMs) {
@@ -54,6 +63,14 @@ void NullKeyMirror::AttachJoystick(const TJoystickCaps& caps) {
     std::lock_guard lock(mutex_);
     joyAttached_ = true;
     joyCaps_ = caps;
+    joyChanges_.fetch_add(1);
+}
+
+void NullKeyMirror::DetachJoystick() {
+    std::lock_guard lock(mutex_);
+    joyAttached_ = false;
+    joyState_ = TJoystickState{};
+    joyChanges_.fetch_add(1);
 }
 
 void NullKeyMirror::SetJoystick(const TJoystickState& state) {

@@ -1,7 +1,6 @@
 // Key mirror for tests: keys set directly or scripted over spans of virtual time.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -15,9 +14,12 @@ class NullKeyMirror : public KeyMirror {
     explicit NullKeyMirror(Clock* clock = nullptr) : clock_(clock) {}
 
     bool KeyDown(int virtualKey) const override;
+    // Scripted spans count while the clock is inside them; keys set directly are latched.
+    void SampleKeys(TKeySample& sample) override;
     bool ApplicationActive() const override { return active_.load(); }
     bool JoystickCaps(TJoystickCaps& caps) const override;
     bool JoystickPosition(TJoystickState& state) const override;
+    uint32_t JoystickChanges() const override { return joyChanges_.load(); }
 
     void SetKey(int virtualKey, bool down);
     void ReleaseAll();
@@ -28,6 +30,8 @@ class NullKeyMirror : public KeyMirror {
     void ScriptFrames(int virtualKey, int64_t firstFrame, int64_t frames = 1);
 
     void AttachJoystick(const TJoystickCaps& caps);
+    // Unplugged: the position and buttons are gone with it.
+    void DetachJoystick();
     void SetJoystick(const TJoystickState& state);
     // Position reads fail while set.
     void SetJoystickFailing(bool failing) { joyFailing_.store(failing); }
@@ -41,7 +45,7 @@ class NullKeyMirror : public KeyMirror {
         uint64_t From, To;
     };
     Clock* clock_;
-    std::array<std::atomic<bool>, vk::Count> keys_{};
+    TKeyLatches keys_;
     std::atomic<bool> active_{true};
     mutable std::mutex mutex_;
     std::vector<Span> spans_;
@@ -51,4 +55,5 @@ class NullKeyMirror : public KeyMirror {
     std::atomic<bool> joyFailing_{false};
     std::atomic<uint32_t> joyCost_{0};
     mutable std::atomic<int> joyReads_{0};
+    std::atomic<uint32_t> joyChanges_{0};
 };

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <iterator>
+#include <utility>
+
 #include "platform/sdl/SdlWindow.h"
 
 SdlEvents::SdlEvents(SdlKeyMirror* keys, SdlWindow* window) : keys_(keys), window_(window) {
@@ -30,8 +33,10 @@ void SdlEvents::CloseJoystick() {
     keys_->SetJoystickPresent(false);
 }
 
-int SdlEvents::VirtualKey(int scancode) {
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return 'A' + (scancode - SDL_SCANCODE_A);
+int SdlEvents::VirtualKey(int keycode, int scancode) {
+    if (keycode >= SDLK_a && keycode <= SDLK_z) return 'A' + (keycode - SDLK_a);
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        return keycode > 0 && keycode < 0x80 ? 0 : 'A' + (scancode - SDL_SCANCODE_A);
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return '1' + (scancode - SDL_SCANCODE_1);
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
         return vk::F1 + (scancode - SDL_SCANCODE_F1);
@@ -127,7 +132,14 @@ bool SdlEvents::Poll(TPlatformEvent& out) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
-            const int key = VirtualKey(e.key.keysym.scancode);
+            const int scancode = e.key.keysym.scancode;
+            int key = VirtualKey(e.key.keysym.sym, scancode);
+            if (scancode >= 0 && scancode < static_cast<int>(std::size(pressedKey_))) {
+                // The layout may have changed while the key was held.
+                if (down && !e.key.repeat) pressedKey_[scancode] = key;
+                if (!down) key = std::exchange(pressedKey_[scancode], 0);
+                if (down && e.key.repeat) key = pressedKey_[scancode];
+            }
             keys_->SetKey(key, down);
             if (key == 0) continue;
             out.Kind = down ? TEventKind::KeyDown : TEventKind::KeyUp;
@@ -184,7 +196,11 @@ bool SdlEvents::Poll(TPlatformEvent& out) {
             if (!joystick_) OpenJoystick(e.jdevice.which);
             continue;
         case SDL_JOYDEVICEREMOVED:
-            if (joystick_ && e.jdevice.which == joystickId_) CloseJoystick();
+            if (joystick_ && e.jdevice.which == joystickId_) {
+                CloseJoystick();
+                // Another pad still plugged in becomes the first one.
+                if (SDL_NumJoysticks() > 0) OpenJoystick(0);
+            }
             continue;
         case SDL_JOYAXISMOTION:
             if (e.jaxis.which == joystickId_) keys_->SetJoystickAxis(e.jaxis.axis, e.jaxis.value);

@@ -1,27 +1,20 @@
 #include "platform/sdl/SdlKeyMirror.h"
 
 bool SdlKeyMirror::KeyDown(int virtualKey) const {
-    if (virtualKey < 0 || virtualKey >= vk::Count) return false;
-    auto down = [this](int k) { return keys_[k].load(std::memory_order_relaxed); };
     switch (virtualKey) {
     case vk::Shift:
-        return down(vk::LShift) || down(vk::RShift);
+        return keys_.Down(vk::LShift) || keys_.Down(vk::RShift);
     case vk::Control:
-        return down(vk::LControl) || down(vk::RControl);
+        return keys_.Down(vk::LControl) || keys_.Down(vk::RControl);
     case vk::Menu:
-        return down(vk::LMenu) || down(vk::RMenu);
+        return keys_.Down(vk::LMenu) || keys_.Down(vk::RMenu);
     default:
-        return down(virtualKey);
+        return keys_.Down(virtualKey);
     }
 }
 
-void SdlKeyMirror::SetKey(int virtualKey, bool down) {
-    if (virtualKey > 0 && virtualKey < vk::Count) keys_[virtualKey].store(down, std::memory_order_relaxed);
-}
-
 void SdlKeyMirror::ReleaseAll() {
-    for (auto& k : keys_)
-        k.store(false, std::memory_order_relaxed);
+    keys_.ReleaseAll();
     joyButtons_.store(0);
 }
 
@@ -40,10 +33,11 @@ bool SdlKeyMirror::JoystickPosition(TJoystickState& state) const {
 }
 
 void SdlKeyMirror::SetJoystickPresent(bool present) {
-    joyPresent_.store(present);
     joyX_.store(32768);
     joyY_.store(32768);
     joyButtons_.store(0);
+    joyPresent_.store(present);
+    joyChanges_.fetch_add(1);
 }
 
 void SdlKeyMirror::SetJoystickAxis(int axis, int value) {

@@ -89,6 +89,56 @@ TEST(MultiInput, APressBetweenFramesIsPressedButNotHeld) {
     EXPECT_EQ(in.input.Pressed(), 0u);
 }
 
+// A key pressed and released before the sampler looks, as a short tap or a busy main thread
+// handling both events at once leaves it, still counts as one press, though never as held.
+TEST(MultiInput, ATapBetweenTwoSamplesIsPressedOnce) {
+    const struct {
+        int key;
+        uint32_t buttons;
+    } cases[] = {
+        {'Z', B(mbDecision)},
+        {vk::Numpad0, B(mbCancel) | B(mbDigit0)},
+        {vk::LButton, B(mbMouseLeft)},
+        {vk::RShift, B(mbShift)},
+    };
+    Input in;
+    for (const auto& c : cases) {
+        in.keys.SetKey(c.key, true);
+        in.keys.SetKey(c.key, false);
+        in.Frame();
+        EXPECT_EQ(in.input.Pressed(), c.buttons) << "key " << std::hex << c.key;
+        EXPECT_EQ(in.input.Held(), 0u);
+        EXPECT_EQ(in.input.Repeated(), 0u);
+        in.Frame();
+        EXPECT_EQ(in.input.Pressed(), 0u) << "key " << std::hex << c.key;
+    }
+    // Let go and pressed again between two samples: a second press.
+    in.keys.SetKey(vk::Space, true);
+    in.Frame();
+    in.Frame();
+    EXPECT_EQ(in.input.Pressed(), 0u);
+    in.keys.SetKey(vk::Space, false);
+    in.keys.SetKey(vk::Space, true);
+    in.Frame();
+    EXPECT_EQ(in.input.Pressed(), B(mbDecision));
+    EXPECT_EQ(in.input.Repeated(), B(mbDecision));
+    in.keys.SetKey(vk::Space, false);
+    // With Alt held a tap is no press either; taps while inactive are dropped.
+    in.keys.SetKey(vk::LMenu, true);
+    in.keys.SetKey('Z', true);
+    in.keys.SetKey('Z', false);
+    in.Frame();
+    EXPECT_EQ(in.input.Pressed(), 0u);
+    in.keys.SetKey(vk::LMenu, false);
+    in.keys.SetActive(false);
+    in.keys.SetKey('Z', true);
+    in.keys.SetKey('Z', false);
+    in.Frame();
+    in.keys.SetActive(true);
+    in.Frame();
+    EXPECT_EQ(in.input.Pressed(), 0u);
+}
+
 std::vector<int> RepeatFrames(Input& in, int button, int frames) {
     std::vector<int> at;
     for (int f = 1; f <= frames; ++f) {
@@ -219,6 +269,31 @@ TEST(MultiInput, JoystickAxesAndButtons) {
     input.Sample();
     input.Update();
     EXPECT_EQ(input.Held(), 0u);
+}
+
+// A pad plugged in after start-up must not walk the party right and down for ever.
+TEST(MultiInput, PadsPluggedInLaterAreCalibratedAndUnpluggingReleasesThem) {
+    NullClock clock;
+    NullKeyMirror keys{&clock};
+    TMultiInput input{&keys, &clock, TMultiInput::smManual};
+    auto held = [&](const TJoystickState& state) {
+        keys.SetJoystick(state);
+        input.Sample();
+        input.Update();
+        return input.Held();
+    };
+    keys.AttachJoystick(TJoystickCaps{0, 65535, 0, 65535});
+    EXPECT_EQ(held({32768, 32768, 0}), 0u);
+    EXPECT_EQ(input.JoyXLow(), 24576u);
+    EXPECT_EQ(input.JoyYHigh(), 40958u);
+    EXPECT_EQ(held({65535, 32768, 1}), B(mbRight) | B(mbDecision));
+    keys.DetachJoystick();
+    EXPECT_EQ(held({65535, 32768, 1}), 0u);
+    // Another pad, with ranges of its own.
+    keys.AttachJoystick(TJoystickCaps{0, 255, 0, 255});
+    EXPECT_EQ(held({127, 127, 0}), 0u);
+    EXPECT_EQ(input.JoyXLow(), 96u);
+    EXPECT_EQ(held({0, 255, 2}), B(mbLeft) | B(mbDown) | B(mbCancel));
 }
 
 TEST(MultiInput, ASlowJoystickIsNeverRead) {

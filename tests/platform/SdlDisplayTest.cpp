@@ -154,25 +154,64 @@ TEST_F(SdlDisplay, EventsAreTranslatedAndMirrored) {
     EXPECT_FALSE(keys.KeyDown(vk::RButton));
 
     const struct {
-        int scancode, key;
-    } table[] = {{SDL_SCANCODE_A, 'A'},
-                 {SDL_SCANCODE_Z, 'Z'},
-                 {SDL_SCANCODE_1, '1'},
-                 {SDL_SCANCODE_0, '0'},
-                 {SDL_SCANCODE_F1, vk::F1},
-                 {SDL_SCANCODE_F12, vk::F12},
-                 {SDL_SCANCODE_KP_1, 0x61},
-                 {SDL_SCANCODE_KP_9, 0x69},
-                 {SDL_SCANCODE_KP_ENTER, vk::Return},
-                 {SDL_SCANCODE_KP_PLUS, vk::Add},
-                 {SDL_SCANCODE_KP_PERIOD, vk::Decimal},
-                 {SDL_SCANCODE_INSERT, vk::Insert},
-                 {SDL_SCANCODE_LEFT, vk::Left},
-                 {SDL_SCANCODE_RSHIFT, vk::RShift},
-                 {SDL_SCANCODE_LALT, vk::LMenu},
-                 {SDL_SCANCODE_MUTE, 0}};
+        int keycode, scancode, key;
+    } table[] = {{SDLK_a, SDL_SCANCODE_A, 'A'},
+                 {SDLK_z, SDL_SCANCODE_Z, 'Z'},
+                 {SDLK_1, SDL_SCANCODE_1, '1'},
+                 {SDLK_0, SDL_SCANCODE_0, '0'},
+                 {SDLK_F1, SDL_SCANCODE_F1, vk::F1},
+                 {SDLK_F12, SDL_SCANCODE_F12, vk::F12},
+                 {SDLK_KP_1, SDL_SCANCODE_KP_1, 0x61},
+                 {SDLK_KP_9, SDL_SCANCODE_KP_9, 0x69},
+                 {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, vk::Return},
+                 {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, vk::Add},
+                 {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, vk::Decimal},
+                 {SDLK_INSERT, SDL_SCANCODE_INSERT, vk::Insert},
+                 {SDLK_LEFT, SDL_SCANCODE_LEFT, vk::Left},
+                 {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, vk::RShift},
+                 {SDLK_LALT, SDL_SCANCODE_LALT, vk::LMenu},
+                 {SDLK_MUTE, SDL_SCANCODE_MUTE, 0},
+                 // German: Z and Y change places.
+                 {SDLK_z, SDL_SCANCODE_Y, 'Z'},
+                 {SDLK_y, SDL_SCANCODE_Z, 'Y'},
+                 // French: A and Q change places, M sits right of L, the digits need Shift.
+                 {SDLK_a, SDL_SCANCODE_Q, 'A'},
+                 {SDLK_m, SDL_SCANCODE_SEMICOLON, 'M'},
+                 {SDLK_COMMA, SDL_SCANCODE_M, 0},
+                 {SDLK_AMPERSAND, SDL_SCANCODE_1, '1'},
+                 // Russian: no Latin letter on the key, its position decides.
+                 {0x44F, SDL_SCANCODE_Z, 'Z'},
+                 {0, SDL_SCANCODE_X, 'X'}};
     for (const auto& t : table)
-        EXPECT_EQ(SdlEvents::VirtualKey(t.scancode), t.key) << t.scancode;
+        EXPECT_EQ(SdlEvents::VirtualKey(t.keycode, t.scancode), t.key) << t.keycode << " " << t.scancode;
+}
+
+// Both events of a tap are handled in one dispatch, before the sampler looks: the press is kept.
+TEST_F(SdlDisplay, ATapHandledInOneDispatchIsLatchedUntilSampled) {
+    ASSERT_TRUE(window.SetMode(false, 320, 240));
+    SdlKeyMirror& keys = *platform.GetSdlKeys();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_Y;
+    e.key.keysym.sym = SDLK_z; // the key labelled Z on a German keyboard
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    TPlatformEvent out;
+    ASSERT_TRUE(NextInput(*platform.GetEvents(), out));
+    EXPECT_EQ(out.Key, 'Z');
+    ASSERT_TRUE(NextInput(*platform.GetEvents(), out));
+    EXPECT_EQ(out.Kind, TEventKind::KeyUp);
+    EXPECT_EQ(out.Key, 'Z');
+    EXPECT_FALSE(keys.KeyDown('Z'));
+    TKeySample sample;
+    keys.SampleKeys(sample);
+    EXPECT_TRUE(sample.Pressed['Z']);
+    EXPECT_FALSE(sample.Down['Z']);
+    EXPECT_FALSE(sample.Pressed['Y']);
+    TKeySample next;
+    keys.SampleKeys(next);
+    EXPECT_FALSE(next.Pressed['Z']);
 }
 
 TEST(SdlMessage, WithoutADisplayTheMessageGoesToStandardError) {
