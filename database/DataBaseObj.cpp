@@ -1,6 +1,7 @@
 #include "database/DataBaseObj.h"
 
 #include "engine/HelperUtils.h"
+#include "platform/Files.h"
 
 TOrvDataBase* DataBase = nullptr;
 TOrvPlayer* DbHeroes = nullptr;
@@ -132,7 +133,7 @@ TOrvDataBase::Entry TOrvDataBase::ByChunk(int32_t chunk) const {
 }
 
 void TOrvDataBase::Load() {
-    LoadFromFile(ProgramFolder + kFileName);
+    LoadFromFile(Files::GameFilePath(ProgramFolder, kFileName));
 }
 
 void TOrvDataBase::LoadFromFile(const std::string& path) {

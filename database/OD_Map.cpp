@@ -9,6 +9,7 @@
 #include "engine/GR_CharSet.h"
 #include "engine/GR_ChipSet.h"
 #include "engine/HelperUtils.h"
+#include "platform/Files.h"
 
 // Layer cells and the generator tiles are 16-bit little-endian in the file and read in place.
 static_assert(std::endian::native == std::endian::little);
@@ -80,7 +81,7 @@ void TOrvBaseMapUnit::LoadFromFile(const std::string& path) {
 }
 
 void TOrvBaseMapUnit::LoadMap(int32_t mapId) {
-    LoadFromFile(ProgramFolder + FileName(mapId));
+    LoadFromFile(Files::GameFilePath(ProgramFolder, FileName(mapId)));
     SetId(mapId);
 }
 

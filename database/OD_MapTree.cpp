@@ -2,6 +2,7 @@
 
 #include "database/DataBaseObj.h"
 #include "engine/HelperUtils.h"
+#include "platform/Files.h"
 
 void TOrvEncountItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
     if (chunk == 1) d.SetInt(&monsterGroupId, 1);
@@ -86,7 +87,7 @@ void TOrvMapStartPosition::Clear() {
 }
 
 void TOrvMapTree::Load() {
-    LoadFromFile(ProgramFolder + kFileName);
+    LoadFromFile(Files::GameFilePath(ProgramFolder, kFileName));
 }
 
 void TOrvMapTree::LoadFromFile(const std::string& path) {

@@ -551,6 +551,7 @@ void TSorvikDraw::ApplicationException(const std::exception& e) {
         platform_.window->MessageBox(title_, "Insufficient memory.");
     else if (!IsAbort(e))
         platform_.window->MessageBox(title_, e.what());
+    if (!IsAbort(e)) failed_ = true;
     Terminate();
 }
 

@@ -167,6 +167,8 @@ class TSorvikDraw {
     void ApplicationIdle(bool& done);
     // The application-wide handler of exceptions that leave the game.
     void ApplicationException(const std::exception& e);
+    // An error ended the application through that handler.
+    bool Failed() const { return failed_; }
     bool InMain() const { return inMain_; }
 
     // Schedule state, for inspection.
@@ -199,6 +201,7 @@ class TSorvikDraw {
     bool initialized_ = false;
     bool inMain_ = false;
     bool terminated_ = false;
+    bool failed_ = false;
     bool screenSaverSaved_ = false;
     bool savedScreenSaver_ = true;
 

@@ -205,4 +205,9 @@ std::string FindGameFile(const std::string& base, const std::string& relative) {
     return FindComponents(base, raw);
 }
 
+std::string GameFilePath(const std::string& base, const std::string& name) {
+    std::string found = FindGameFile(base, name);
+    return found.empty() ? Join(base, name) : found;
+}
+
 } // namespace Files

@@ -46,5 +46,7 @@ bool IsContainedName(const std::string& name);
 // base is used as it is ("" is the current folder). Empty when nothing exists or the name is
 // not contained.
 std::string FindGameFile(const std::string& base, const std::string& relative);
+// FindGameFile, else base + name as it is (so that opening it fails with that name).
+std::string GameFilePath(const std::string& base, const std::string& name);
 
 } // namespace Files

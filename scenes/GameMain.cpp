@@ -17,6 +17,7 @@
 #include "engine/MultiInput.h"
 #include "engine/RuntimeData.h"
 #include "platform/Config.h"
+#include "platform/Files.h"
 #include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWindows.h"
@@ -82,7 +83,10 @@ bool ParseInt(const std::string& s, int32_t& out) {
 
 std::string FindProgramFolder(const std::string& programFile) {
     std::string folder = Dirname(programFile);
-    if (!folder.empty() && access((folder + TOrvDataBase::kFileName).c_str(), R_OK) == 0) return folder;
+    if (!folder.empty()) {
+        const std::string database = Files::FindGameFile(folder, TOrvDataBase::kFileName);
+        if (!database.empty() && access(database.c_str(), R_OK) == 0) return folder;
+    }
     return CurrentFolder();
 }
 
@@ -135,7 +139,7 @@ void TFormOrvGameMain::FormCreate() {
     std::string ini = Basename(programFile);
     size_t dot = ini.rfind('.');
     if (dot != std::string::npos && dot > 0) ini.resize(dot);
-    TIniFile gameIni(ProgramFolder + ini + ".ini");
+    TIniFile gameIni(Files::GameFilePath(ProgramFolder, ini + ".ini"));
     caption_ = gameIni.ReadString("Zandor_RT", "GameTitle", "Untitled");
     display_->SetTitle(caption_);
 }
@@ -312,7 +316,8 @@ int ProgramMain(const TGamePlatform& platform, const std::vector<std::string>& a
         return 1;
     }
     form.Display().Run();
+    const bool failed = form.Display().Failed();
     form.FormDestroy();
     FreeCantrel();
-    return 0;
+    return failed ? 1 : 0;
 }

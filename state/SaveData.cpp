@@ -1,5 +1,6 @@
 #include "state/SaveData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -8,6 +9,7 @@
 #include "engine/HelperUtils.h"
 #include "interpreter/OGD_Scripter.h"
 #include "platform/Files.h"
+#include "platform/Termination.h"
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_CmnEvent.h"
 #include "state/OGD_Map.h"
@@ -189,14 +191,58 @@ void TOrvgSaveData::StartNewGame() {
     if (SaveLinks.transferParty) SaveLinks.transferParty(start.GetMap(0), start.GetX(0), start.GetY(0));
 }
 
-std::string TOrvgSaveData::SlotFileName(int32_t slot) {
-    if (slot < 1 || slot > kSlots) return std::string();
-    std::string folder = ProgramFolder;
-    if (ReadOnlyGame) folder = GetDocumentsFolder() + GameFolderName + "/";
-    Files::ForceDirectories(folder);
+namespace {
+
+std::string SlotName(int32_t slot) {
     char name[16];
     std::snprintf(name, sizeof name, "Save%.2d.osd", slot);
-    return folder + name;
+    return name;
+}
+
+} // namespace
+
+std::vector<std::string> TOrvgSaveData::ReadOnlySaveFolders() {
+    std::vector<std::string> bases;
+    if (std::string documents = Files::DocumentsFolder(); !documents.empty()) bases.push_back(documents);
+    for (const std::string& base : {Files::DesktopFolder(), Files::HomeFolder()})
+        if (std::find(bases.begin(), bases.end(), base) == bases.end()) bases.push_back(base);
+    std::vector<std::string> folders;
+    for (const std::string& base : bases)
+        folders.push_back(AddTrailingBackslash(base) + GameFolderName + "/");
+    return folders;
+}
+
+const std::string& TOrvgSaveData::SaveFolder() {
+    if (!saveFolder_.empty()) return saveFolder_;
+    if (!ReadOnlyGame) return saveFolder_ = ProgramFolder;
+    // The folder that already holds this game's saves stays theirs when a folder earlier in the
+    // order (the documents folder) appears later.
+    const std::vector<std::string> folders = ReadOnlySaveFolders();
+    saveFolder_ = folders.front();
+    for (const std::string& folder : folders)
+        if (Files::DirectoryExists(folder)) {
+            saveFolder_ = folder;
+            break;
+        }
+    return saveFolder_;
+}
+
+std::string TOrvgSaveData::SlotFileName(int32_t slot) {
+    if (slot < 1 || slot > kSlots) return std::string();
+    const std::string& folder = SaveFolder();
+    Files::ForceDirectories(folder);
+    return folder + SlotName(slot);
+}
+
+std::string TOrvgSaveData::FindSlotFile(int32_t slot) {
+    if (slot < 1 || slot > kSlots) return std::string();
+    std::vector<std::string> folders = {SaveFolder()};
+    if (ReadOnlyGame)
+        for (const std::string& folder : ReadOnlySaveFolders())
+            if (folder != folders.front()) folders.push_back(folder);
+    for (const std::string& folder : folders)
+        if (std::string found = Files::FindGameFile(folder, SlotName(slot)); !found.empty()) return found;
+    return std::string();
 }
 
 bool TOrvgSaveData::SaveSlot(int32_t slot) {
@@ -212,8 +258,8 @@ bool TOrvgSaveData::SaveSlot(int32_t slot) {
 
 bool TOrvgSaveData::LoadSlot(int32_t slot) {
     headerOnly = false;
-    std::string path = SlotFileName(slot);
-    if (path.empty() || !Files::FileExists(path)) return false;
+    std::string path = FindSlotFile(slot);
+    if (path.empty()) return false;
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadFileBytes(path);
@@ -246,8 +292,8 @@ bool TOrvgSaveData::LoadSlot(int32_t slot) {
 bool TOrvgSaveData::LoadHeader(int32_t slot) {
     GameSaveHeader->Clear();
     headerOnly = true;
-    std::string path = SlotFileName(slot);
-    if (path.empty() || !Files::FileExists(path)) return false;
+    std::string path = FindSlotFile(slot);
+    if (path.empty()) return false;
     try {
         LoadFromFile(path);
         return true;
@@ -258,6 +304,8 @@ bool TOrvgSaveData::LoadHeader(int32_t slot) {
 }
 
 void TOrvgSaveData::SaveToFile(const std::string& path) {
+    // A signal to end the program waits until the slot is whole.
+    const Termination::TSaveGuard guard;
     TMemoryStream s;
     WriteToStream(s);
     WriteFileBytes(path, s.Data(), s.Size());

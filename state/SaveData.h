@@ -71,6 +71,11 @@ class TOrvgSaveData {
 
     // The slot's file, its folder created; empty for a slot outside 1 to 15.
     std::string SlotFileName(int32_t slot);
+    // The folder saves are written to, with a trailing "/"; decided on first use and then kept.
+    const std::string& SaveFolder();
+    // The slot's existing file, in any letter case, looked for in the save folder and then in the
+    // other folders a read-only game may have saved to; empty when there is none.
+    std::string FindSlotFile(int32_t slot);
     // False when the file cannot be written; an existing save of the slot then stays as it was.
     bool SaveSlot(int32_t slot);
     // False for a missing slot file, and for one that cannot be read whole, with the game state then
@@ -98,6 +103,10 @@ class TOrvgSaveData {
     };
     // The saved singletons in chunk order.
     static std::vector<TChunk> Chunks();
+    // Where a read-only game's saves may be, in order of preference.
+    static std::vector<std::string> ReadOnlySaveFolders();
+
+    std::string saveFolder_;
 };
 
 extern TOrvgSaveData* GameSaveData;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
@@ -16,7 +17,8 @@ class SdlWindow;
 
 class SdlPlatform {
   public:
-    // Throws std::runtime_error with SDL's message when video cannot start.
+    // Throws std::runtime_error with SDL's message when video cannot start, and with
+    // NoDisplayReason when no real display can be opened.
     SdlPlatform();
     ~SdlPlatform();
     SdlPlatform(const SdlPlatform&) = delete;
@@ -28,6 +30,10 @@ class SdlPlatform {
     KeyMirror* GetKeys();
     SdlWindow* GetSdlWindow() { return window_.get(); }
     SdlKeyMirror* GetSdlKeys() { return keys_.get(); }
+
+    // Why the program cannot be seen on the video driver SDL chose, empty when it can be: only a
+    // driver that shows nothing (offscreen, dummy) that was not asked for by SDL_VIDEODRIVER.
+    static std::string NoDisplayReason(const char* driver, const char* requested);
 
   private:
     std::unique_ptr<SdlClock> clock_;

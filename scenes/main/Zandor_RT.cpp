@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "platform/Glyphs.h"
+#include "platform/Termination.h"
 #include "platform/sdl/FfmpegMovie.h"
 #include "platform/sdl/FreeTypeGlyphs.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "scenes/GameMain.h"
 
 int main(int argc, char** argv) {
+    Termination::Install();
     std::unique_ptr<SdlPlatform> platform;
     try {
         platform = std::make_unique<SdlPlatform>();

@@ -178,7 +178,8 @@ TEST(GameMain, BattleTestWithBadArgumentsEndsWithTheMonsterGroupMessage) {
             DbBattleSettings->placement = 1;
             writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
         }
-        run.Run(args, 5000);
+        // An error that ends the game is not a normal close.
+        EXPECT_EQ(run.Run(args, 5000), 1);
         ASSERT_EQ(run.platform.window.Messages.size(), 1u);
         EXPECT_EQ(run.platform.window.Messages[0],
                   (MessageList::value_type{"Test Game",
@@ -233,6 +234,11 @@ TEST(GameMain, ProgramFolderAndReadOnlyRules) {
         EXPECT_TRUE(IsReadOnlyGame(game, game + "Zandor_RT"));
     }
     writer::RemoveFolder(game);
+    // A game copied from Windows with the database's name in other letters.
+    std::string copied = writer::MakeTempFolder("zandor-folder");
+    writer::WriteBytes(copied + "ZANDOR_RT.ODB", {0});
+    EXPECT_EQ(FindProgramFolder(copied + "Zandor_RT"), copied);
+    writer::RemoveFolder(copied);
 }
 
 TEST(GameMain, BattleTestSetsUpThePartyItsItemsAndTheMusic) {

@@ -1,6 +1,7 @@
 // The whole program played on the null platform: title, field, events, menu, saving, battle and game over.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -142,6 +143,33 @@ TEST(Playthrough, NewGamePutsThePartyOnTheFieldAndItWalks) {
     EXPECT_GT(colours, 8u);
     EXPECT_EQ(walkedX, kStartX + 1);
     EXPECT_EQ(walkedY, kStartY);
+}
+
+// Games copied from Windows carry their data files in any letter case.
+TEST(Playthrough, DataFilesInAnyLetterCaseStartAndPlay) {
+    for (const bool upper : {true, false}) {
+        SCOPED_TRACE(upper ? "upper case" : "lower case");
+        TGameRunner run;
+        WritePlayGame(run);
+        for (const char* name : {"Zandor_RT.odb", "Zandor_RT.omt", "Map0001.omu", "Zandor_RT.ini"}) {
+            std::string renamed = name;
+            for (char& c : renamed)
+                c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                            : std::tolower(static_cast<unsigned char>(c)));
+            std::filesystem::rename(run.folder + name, run.folder + renamed);
+        }
+        KeyScript keys(run);
+        keys.Then(TitleReady, vk::Return).Then(FieldReady, vk::Right);
+        int32_t walkedX = -1;
+        run.events.probe = [&] {
+            if (keys.Done() == 2 && FieldReady()) walkedX = PartyCharacter->X;
+            keys.Probe();
+        };
+        EXPECT_EQ(run.Run({"TestPlay", "", "Window"}, 5000), 0);
+        EXPECT_TRUE(run.platform.window.Messages.empty());
+        EXPECT_EQ(run.platform.window.Caption, "Test Game");
+        EXPECT_EQ(walkedX, kStartX + 1);
+    }
 }
 
 TEST(Playthrough, TalkingToTheSignAndTheVillager) {

@@ -247,7 +247,8 @@ TEST(TitleScene, NewGameWithoutAStartPositionEndsWithItsMessage) {
     KeyScript keys(run);
     keys.Then(TitleReady, vk::Return);
     run.events.probe = [&] { keys.Probe(); };
-    EXPECT_EQ(run.Run({"TestPlay", "", "Window"}, 5000), 0);
+    // The error ends the program, which says so by its exit code.
+    EXPECT_EQ(run.Run({"TestPlay", "", "Window"}, 5000), 1);
     ASSERT_EQ(run.platform.window.Messages.size(), 1u);
     EXPECT_EQ(run.platform.window.Messages[0].second, "You must set a starting party position.");
 }

@@ -121,6 +121,13 @@ class SaveFile : public StateTest {
         return s.TakeBytes();
     }
     std::string Slot(int32_t n) const { return data->SlotFileName(n); }
+    // The save data of the next run of the program.
+    void Reopen() {
+        data.reset();
+        data = std::make_unique<TOrvgSaveData>();
+        data->NewGameState();
+        EnterMap();
+    }
 
     std::unique_ptr<TOrvgSaveData> data;
 };
@@ -465,6 +472,65 @@ TEST_F(SaveFile, ReadOnlyGameSavesUnderTheDocumentsFolder) {
     EXPECT_TRUE(std::filesystem::exists(documents + "/Quest/Save07.osd"));
     EXPECT_FALSE(std::filesystem::exists(folder + "Save07.osd"));
     EXPECT_TRUE(data->LoadHeader(7));
+}
+
+TEST_F(SaveFile, SlotFilesInAnyLetterCaseAreLoaded) {
+    Play();
+    for (const char* name : {"SAVE02.OSD", "save02.osd", "sAvE02.OsD"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(data->SaveSlot(2));
+        std::filesystem::rename(Slot(2), folder + name);
+        data->NewGameState();
+        EXPECT_TRUE(data->LoadHeader(2));
+        ASSERT_TRUE(data->LoadSlot(2));
+        EXPECT_EQ(GameSystem->GetVariable(2), 77);
+        std::filesystem::remove(folder + name);
+    }
+    EXPECT_FALSE(data->LoadHeader(2));
+    EXPECT_FALSE(data->LoadSlot(2));
+}
+
+// A read-only game keeps one save folder: the one that already holds its saves, even once a
+// folder earlier in the order appears; saves left in the others are still loaded.
+TEST_F(SaveFile, ReadOnlyGameSaveFolderDoesNotMove) {
+    const std::string home = folder + "home", documents = folder + "home/Documents";
+    std::filesystem::create_directory(home);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    setenv("XDG_DESKTOP_DIR", (home + "/Desktop").c_str(), 1);
+    ReadOnlyGame = true;
+    Play();
+    // No documents or desktop folder: the home folder.
+    ASSERT_TRUE(data->SaveSlot(1));
+    EXPECT_TRUE(std::filesystem::exists(home + "/Quest/Save01.osd"));
+
+    std::filesystem::create_directory(documents);
+    Reopen();
+    EXPECT_EQ(data->SaveFolder(), home + "/Quest/");
+    EXPECT_TRUE(data->LoadHeader(1));
+    Play();
+    ASSERT_TRUE(data->SaveSlot(2));
+    EXPECT_TRUE(std::filesystem::exists(home + "/Quest/Save02.osd"));
+    EXPECT_FALSE(std::filesystem::exists(documents + "/Quest"));
+
+    // A game whose saves are in two folders reads both and writes to the first.
+    std::filesystem::create_directory(documents + "/Quest");
+    Reopen();
+    EXPECT_EQ(data->SaveFolder(), documents + "/Quest/");
+    EXPECT_TRUE(data->LoadHeader(1));
+    EXPECT_TRUE(data->LoadSlot(2));
+    EXPECT_EQ(GameSystem->GetVariable(2), 77);
+    EXPECT_FALSE(data->LoadHeader(3));
+    ASSERT_TRUE(data->SaveSlot(3));
+    EXPECT_TRUE(std::filesystem::exists(documents + "/Quest/Save03.osd"));
+
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    unsetenv("XDG_DESKTOP_DIR");
 }
 
 TEST_F(SaveFile, StartNewGame) {
