@@ -99,8 +99,13 @@ class AudioDevice {
         want.format = AUDIO_S16SYS;
         want.channels = static_cast<Uint8>(channels);
         want.samples = 1024;
+        // SDL's own notes while opening (the disk driver's warnings) would only clutter stderr;
+        // a movie without a device plays without sound.
+        const SDL_LogPriority saved = SDL_LogGetPriority(SDL_LOG_CATEGORY_AUDIO);
+        SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
         id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, saved);
         if (id_ != 0 && (spec_.channels < 1 || spec_.channels > 2 || spec_.freq <= 0)) Close();
         return id_ != 0;
     }
