@@ -1,11 +1,13 @@
 #include "platform/Termination.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace Termination {
 
@@ -13,9 +15,31 @@ namespace {
 
 std::atomic<int> Guards{0};
 std::atomic<int> Pending{0};
+// "/proc/self/task/<main thread>/children", made once so that the handler only reads it.
+char ChildrenFile[64] = {};
+
+// The message box runs in a child of the main thread; it must not stay on the screen. Only system
+// calls: this runs in the signal handler.
+void EndChildren() {
+    const int fd = ::open(ChildrenFile, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buf[256];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    pid_t pid = 0;
+    for (ssize_t i = 0; i <= n; ++i) {
+        if (i < n && buf[i] >= '0' && buf[i] <= '9') {
+            pid = pid * 10 + (buf[i] - '0');
+        } else {
+            if (pid > 0) ::kill(pid, SIGKILL);
+            pid = 0;
+        }
+    }
+}
 
 // Ends the process as the signal would have by default, so that the parent sees the signal.
 void Die(int sig) {
+    EndChildren();
     ::signal(sig, SIG_DFL);
     // Inside its handler the signal is blocked; let it through.
     sigset_t set;
@@ -43,6 +67,8 @@ void Install() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    std::snprintf(ChildrenFile, sizeof ChildrenFile, "/proc/self/task/%d/children",
+                  static_cast<int>(::getpid()));
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);

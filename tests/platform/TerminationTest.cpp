@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -47,15 +49,20 @@ TEST(TerminationDeathTest, ASaveInProgressIsFinishedFirst) {
         testing::KilledBySignal(SIGTERM), "save finished");
 }
 
-// The process the message box runs in, once it exists.
-pid_t BoxProcess() {
-    const std::string path =
-        "/proc/" + std::to_string(::getpid()) + "/task/" + std::to_string(::getpid()) + "/children";
+// The process the message box runs in, once it exists; 0 when none comes. Only system calls and
+// the stack: the main thread forks meanwhile, and a lock held here would stay locked in the child.
+pid_t BoxProcess(const char* childrenFile) {
     for (int i = 0; i < 1000; ++i) {
-        std::ifstream in(path);
+        const int fd = ::open(childrenFile, O_RDONLY);
+        char buf[32] = {};
+        const ssize_t n = fd >= 0 ? ::read(fd, buf, sizeof buf - 1) : -1;
+        if (fd >= 0) ::close(fd);
         pid_t pid = 0;
-        if (in >> pid) return pid;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (ssize_t k = 0; k < n && buf[k] >= '0' && buf[k] <= '9'; ++k)
+            pid = pid * 10 + (buf[k] - '0');
+        if (pid > 0) return pid;
+        const timespec wait{0, 10 * 1000 * 1000};
+        ::nanosleep(&wait, nullptr);
     }
     return 0;
 }
@@ -77,8 +84,20 @@ TEST(TerminationDeathTest, SignalsEndTheProgramWhileAMessageBoxWaits) {
             unsetenv("SDL_VIDEODRIVER");
             Termination::Install();
             SdlPlatform platform;
+            const std::string children =
+                "/proc/" + std::to_string(::getpid()) + "/task/" + std::to_string(::getpid()) + "/children";
             std::thread killer([&] {
-                std::ofstream(pidFile) << BoxProcess();
+                pid_t box = BoxProcess(children.c_str());
+                char digits[16];
+                int n = 0;
+                do {
+                    digits[n++] = static_cast<char>('0' + box % 10);
+                    box /= 10;
+                } while (box > 0 && n < 15);
+                const int fd = ::open(pidFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                while (n > 0 && fd >= 0)
+                    if (::write(fd, &digits[--n], 1) != 1) break;
+                if (fd >= 0) ::close(fd);
                 ::kill(::getpid(), SIGTERM);
             });
             killer.detach();
