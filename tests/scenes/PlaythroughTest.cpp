@@ -1,10 +1,12 @@
 // The whole program played on the null platform: title, field, events, menu, saving, battle and game over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "database/DataBaseObj.h"
 #include "database/OD_MapTree.h"
@@ -151,24 +153,38 @@ TEST(Playthrough, DataFilesInAnyLetterCaseStartAndPlay) {
         SCOPED_TRACE(upper ? "upper case" : "lower case");
         TGameRunner run;
         WritePlayGame(run);
-        for (const char* name : {"Zandor_RT.odb", "Zandor_RT.omt", "Map0001.omu", "Zandor_RT.ini"}) {
-            std::string renamed = name;
+        // Every data file and asset folder and file; the program file keeps its name.
+        std::vector<std::filesystem::path> entries;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(run.folder))
+            if (e.path().filename() != "Zandor_RT") entries.push_back(e.path());
+        // Deepest first, so that a folder is renamed after what it holds.
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+        });
+        for (const auto& path : entries) {
+            std::string renamed = path.filename().string();
             for (char& c : renamed)
                 c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
                                             : std::tolower(static_cast<unsigned char>(c)));
-            std::filesystem::rename(run.folder + name, run.folder + renamed);
+            std::filesystem::rename(path, path.parent_path() / renamed);
         }
         KeyScript keys(run);
         keys.Then(TitleReady, vk::Return).Then(FieldReady, vk::Right);
         int32_t walkedX = -1;
+        size_t colours = 0;
         run.events.probe = [&] {
-            if (keys.Done() == 2 && FieldReady()) walkedX = PartyCharacter->X;
+            if (keys.Done() == 2 && FieldReady()) {
+                walkedX = PartyCharacter->X;
+                colours = DistinctColours(run.platform.window.Last);
+            }
             keys.Probe();
         };
         EXPECT_EQ(run.Run({"TestPlay", "", "Window"}, 5000), 0);
         EXPECT_TRUE(run.platform.window.Messages.empty());
         EXPECT_EQ(run.platform.window.Caption, "Test Game");
         EXPECT_EQ(walkedX, kStartX + 1);
+        // The tiles and the figures were found: far more than a black or single-colour screen.
+        EXPECT_GT(colours, 8u);
     }
 }
 
