@@ -1,11 +1,14 @@
-// Writes the project's own small demo game folder from generated data.
+// Writes the project's demo game folder from generated data, when it is missing or older than this
+// program; saves and other files in it stay.
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
-#include "tests/support/writer/DemoPictures.h"
-#include "tests/support/writer/GameWriter.h"
-#include "tests/support/writer/MapWriter.h"
+#include "database/DataBaseObj.h"
+#include "tests/support/writer/DemoGame.h"
+
+namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -14,39 +17,19 @@ int main(int argc, char** argv) {
     }
     std::string folder = argv[1];
     if (folder.back() != '/') folder += '/';
-    std::filesystem::create_directories(folder);
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(folder + TOrvDataBase::kFileName, ec);
+    if (!ec) {
+        std::error_code toolEc;
+        const fs::file_time_type tool =
+            fs::last_write_time(fs::read_symlink("/proc/self/exe", toolEc), toolEc);
+        if (!toolEc && written >= tool) {
+            std::printf("demo game in %s is up to date\n", folder.c_str());
+            return 0;
+        }
+    }
     try {
-        TOrvDataBase db;
-        DbHeroes->ById(1).name = "Ayla";
-        DbHeroes->ById(1).charsetName = "Hero";
-        DbHeroes->ById(1).charsetIndex = 0;
-        DbSystem->SetStartParty({1});
-        writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
-        DbSystem->windowSkin = "Skin";
-        // Without words the title and menu windows have nothing to show.
-        TOrvVocabulary& words = *DbVocabulary;
-        words.titleNewGame = "New Game";
-        words.titleContinue = "Continue";
-        words.titleQuit = "Quit";
-        words.menuItem = "Items";
-        words.menuSkill = "Skills";
-        words.menuEquipment = "Equipment";
-        words.menuSave = "Save";
-        words.menuStatus = "Status";
-        words.menuQuit = "Quit Game";
-        DbSystem->SetMenuCommands({TOrvSystem::mcItem, TOrvSystem::mcSkill, TOrvSystem::mcEquipment,
-                                   TOrvSystem::mcStatus, TOrvSystem::mcSave});
-        writer::BuildDemoTerrains(*DbTerrains);
-        writer::WriteDatabase(folder + TOrvDataBase::kFileName, db);
-        writer::WriteDemoMaps(folder);
-        writer::WriteDemoPictures(folder);
-
-        TOrvMapTree tree;
-        writer::BuildSimpleMapTree(tree, 9, 7);
-        writer::WriteMapTree(folder + TOrvMapTree::kFileName, tree);
-
-        writer::WriteIni(folder + "Zandor_RT.ini", "Zandor_RT",
-                         {{"GameTitle", "Demo Quest"}, {"FullPackageFlag", "1"}});
+        writer::WriteDemoGame(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
