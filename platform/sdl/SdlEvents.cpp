@@ -181,6 +181,8 @@ bool SdlEvents::Poll(TPlatformEvent& out) {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESTORED:
+                // What was shown is lost: the next frame is drawn whole.
+                if (window_) window_->Invalidate();
                 out.Kind = TEventKind::Expose;
                 return true;
             case SDL_WINDOWEVENT_CLOSE:

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +44,8 @@ void SdlMessageBox(const std::string& title, const std::string& text, SDL_Window
 }
 
 SdlWindow::~SdlWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (shadow_) SDL_FreeSurface(shadow_);
     if (window_) SDL_DestroyWindow(window_);
 }
@@ -60,6 +63,10 @@ bool SdlWindow::SetMode(bool fullScreen, int32_t width, int32_t height) {
         window_ = SDL_CreateWindow(SdlShiftJisToUtf8(caption_).c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_HIDDEN);
         if (!window_) return false;
+        if (!pathChosen_)
+            ChoosePath();
+        else if (path_ == TPresentPath::Texture)
+            renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
     if (fullScreen) {
         if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
@@ -77,42 +84,109 @@ bool SdlWindow::SetMode(bool fullScreen, int32_t width, int32_t height) {
     return true;
 }
 
-SdlWindow::Layout SdlWindow::CurrentLayout(const SDL_Surface* surface) const {
+SdlWindow::Layout SdlWindow::CurrentLayout(int32_t outputW, int32_t outputH) const {
     Layout l;
     if (!fullScreen_ || width_ <= 0 || height_ <= 0) return l;
-    l.Scale = std::max(1, std::min(surface->w / width_, surface->h / height_));
-    l.OffsetX = (surface->w - width_ * l.Scale) / 2;
-    l.OffsetY = (surface->h - height_ * l.Scale) / 2;
+    l.Scale = std::max(1, std::min(outputW / width_, outputH / height_));
+    l.OffsetX = (outputW - width_ * l.Scale) / 2;
+    l.OffsetY = (outputH - height_ * l.Scale) / 2;
     return l;
 }
 
-void SdlWindow::BuildTable(const SDL_Surface* surface) {
+bool SdlWindow::OutputSize(int32_t& width, int32_t& height) {
+    width = height = 0;
+    if (!window_) return false;
+    if (renderer_) {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+        width = w;
+        height = h;
+        return true;
+    }
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return false;
+    width = s->w;
+    height = s->h;
+    return true;
+}
+
+namespace {
+// Mesa's and the other software rasterisers behind an OpenGL renderer; its context is current.
+bool SoftwareOpenGl() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* raw = getString ? getString(kGlRenderer) : nullptr;
+    if (!raw) return true;
+    std::string name(reinterpret_cast<const char*>(raw));
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* soft : {"llvmpipe", "softpipe", "software", "swrast", "swr"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+} // namespace
+
+bool SdlHardwareRenderer() {
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    if (!probe) return false;
+    bool hardware = false;
+    if (SDL_Renderer* r = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED)) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0)
+            hardware = std::strncmp(info.name, "opengl", 6) != 0 || !SoftwareOpenGl();
+        SDL_DestroyRenderer(r);
+    }
+    SDL_DestroyWindow(probe);
+    return hardware;
+}
+
+void SdlWindow::ChoosePath() {
+    pathChosen_ = true;
+    const char* forced = SDL_getenv(kPresentPathVariable);
+    path_ = ChoosePresentPath(forced, !PresentPathForced(forced) && SdlHardwareRenderer());
+    if (path_ != TPresentPath::Texture) return;
+    // A forced texture path takes whatever renderer there is.
+    renderer_ = SDL_CreateRenderer(window_, -1, PresentPathForced(forced) ? 0 : SDL_RENDERER_ACCELERATED);
+    if (!renderer_) path_ = TPresentPath::Surface;
+}
+
+void SdlWindow::BuildTable(const SDL_PixelFormat* format) {
     table_.resize(65536);
     for (uint32_t c = 0; c < 65536; ++c) {
         const uint32_t r5 = c >> 11, g6 = (c >> 5) & 63, b5 = c & 31;
         const uint8_t r = static_cast<uint8_t>((r5 << 3) | (r5 >> 2));
         const uint8_t g = static_cast<uint8_t>((g6 << 2) | (g6 >> 4));
         const uint8_t b = static_cast<uint8_t>((b5 << 3) | (b5 >> 2));
-        table_[c] = SDL_MapRGB(surface->format, r, g, b);
+        table_[c] = SDL_MapRGB(format, r, g, b);
     }
 }
 
 namespace {
+constexpr int kMaxRuns = 64;
+
 template <class P>
 void Convert(const uint16_t* pixels, int32_t stride, const uint32_t* table, uint8_t* base, int32_t pitch,
              int32_t x0, int32_t y0, int32_t w, int32_t h, int32_t srcW, int32_t srcH, int32_t dstW,
              int32_t dstH, int32_t clipX0, int32_t clipY0, int32_t clipX1, int32_t clipY1,
-             std::vector<int32_t>& columns) {
+             std::vector<int32_t>& columns, const uint8_t* rows) {
     const int32_t sx = dstW / srcW;
     const bool integral = dstW == srcW * sx && dstH == srcH * sx && sx > 0;
     if (integral && x0 >= clipX0 && y0 >= clipY0 && x0 + w <= clipX1 && y0 + h <= clipY1) {
         // The common case: a whole number of surface pixels per board pixel.
         for (int32_t y = 0; y < srcH; ++y) {
+            if (!rows[y]) continue;
             const uint16_t* s = pixels + static_cast<ptrdiff_t>(y) * stride;
             P* d = reinterpret_cast<P*>(base + static_cast<ptrdiff_t>(y0 + y * sx) * pitch) + x0;
             if (sx == 1) {
                 for (int32_t x = 0; x < srcW; ++x)
                     d[x] = static_cast<P>(table[s[x]]);
+            } else if (sx == 2 && sizeof(P) == 4) {
+                // Both copies of a pixel in one store.
+                for (int32_t x = 0; x < srcW; ++x) {
+                    const uint64_t v = table[s[x]] * uint64_t{0x100000001};
+                    std::memcpy(d + 2 * x, &v, sizeof v);
+                }
             } else if (sx == 2) {
                 for (int32_t x = 0; x < srcW; ++x) {
                     const P v = static_cast<P>(table[s[x]]);
@@ -137,7 +211,9 @@ void Convert(const uint16_t* pixels, int32_t stride, const uint32_t* table, uint
     for (int32_t x = cx0; x < cx1; ++x)
         columns[x - cx0] = static_cast<int32_t>((int64_t)(x - x0) * srcW / w);
     for (int32_t y = cy0; y < cy1; ++y) {
-        const uint16_t* s = pixels + static_cast<ptrdiff_t>((int64_t)(y - y0) * srcH / h) * stride;
+        const int32_t sy = static_cast<int32_t>((int64_t)(y - y0) * srcH / h);
+        if (!rows[sy]) continue;
+        const uint16_t* s = pixels + static_cast<ptrdiff_t>(sy) * stride;
         P* d = reinterpret_cast<P*>(base + static_cast<ptrdiff_t>(y) * pitch);
         for (int32_t x = cx0; x < cx1; ++x)
             d[x] = static_cast<P>(table[s[columns[x - cx0]]]);
@@ -145,12 +221,36 @@ void Convert(const uint16_t* pixels, int32_t stride, const uint32_t* table, uint
 }
 } // namespace
 
+void SdlWindow::MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
+                                bool all) {
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint16_t);
+    if (width != shownW_ || height != shownH_) {
+        shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        shownW_ = width;
+        shownH_ = height;
+        all = true;
+    }
+    changed_.assign(static_cast<size_t>(height), 0);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint16_t* src = pixels + static_cast<ptrdiff_t>(y) * stride;
+        uint16_t* kept = shown_.data() + static_cast<ptrdiff_t>(y) * width;
+        if (all || std::memcmp(src, kept, rowBytes) != 0) {
+            std::memcpy(kept, src, rowBytes);
+            changed_[static_cast<size_t>(y)] = 1;
+        }
+    }
+}
+
 void SdlWindow::Present(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
                         const TScreenRect& dest) {
     if (!window_ || !pixels || width <= 0 || height <= 0) return;
+    if (renderer_) {
+        PresentTexture(pixels, width, height, stride, dest);
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    const Layout l = CurrentLayout(surface);
+    const Layout l = CurrentLayout(surface->w, surface->h);
     const bool fresh = surface != lastSurface_ || surface->w != lastW_ || surface->h != lastH_ ||
                        surface->format->format != lastFormat_ || !(dest == lastDest_) ||
                        fullScreen_ != lastFullScreen_;
@@ -165,11 +265,14 @@ void SdlWindow::Present(const uint16_t* pixels, int32_t width, int32_t height, i
         }
         target = shadow_;
     }
-    if (fresh || table_.empty() || target->format->format != lastFormat_) {
-        BuildTable(target);
+    const bool rebuilt = fresh || table_.empty() || target->format->format != lastFormat_;
+    if (rebuilt) {
+        BuildTable(target->format);
         SDL_FillRect(target, nullptr, 0);
         if (target != surface) SDL_FillRect(surface, nullptr, 0);
     }
+    // Only the rows that changed since the last frame are converted and handed on.
+    MarkChangedRows(pixels, width, height, stride, rebuilt);
     const int32_t x0 = l.OffsetX + dest.Left * l.Scale, y0 = l.OffsetY + dest.Top * l.Scale;
     const int32_t w = (dest.Right - dest.Left) * l.Scale, h = (dest.Bottom - dest.Top) * l.Scale;
     if (w > 0 && h > 0) {
@@ -177,26 +280,88 @@ void SdlWindow::Present(const uint16_t* pixels, int32_t width, int32_t height, i
         auto* base = static_cast<uint8_t*>(target->pixels);
         if (target->format->BytesPerPixel == 2)
             Convert<uint16_t>(pixels, stride, table_.data(), base, target->pitch, x0, y0, w, h, width, height,
-                              w, h, 0, 0, target->w, target->h, columns_);
+                              w, h, 0, 0, target->w, target->h, columns_, changed_.data());
         else
             Convert<uint32_t>(pixels, stride, table_.data(), base, target->pitch, x0, y0, w, h, width, height,
-                              w, h, 0, 0, target->w, target->h, columns_);
+                              w, h, 0, 0, target->w, target->h, columns_, changed_.data());
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     }
     if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
-    SDL_Rect area{std::max(0, x0), std::max(0, y0), 0, 0};
-    area.w = std::min(x0 + w, surface->w) - area.x;
-    area.h = std::min(y0 + h, surface->h) - area.y;
-    if (fresh || area.w <= 0 || area.h <= 0)
+    const int32_t left = std::max(0, x0), right = std::min(x0 + w, surface->w);
+    const int32_t top = std::max(0, y0), bottom = std::min(y0 + h, surface->h);
+    if (fresh || right <= left || bottom <= top) {
         SDL_UpdateWindowSurface(window_);
-    else
-        SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+        lastUpdatedRows_ = surface->h;
+    } else {
+        // Runs of changed rows, a few rows apart at most, each become one rectangle of the surface; a
+        // scale that is not whole hands on the whole area when anything changed.
+        SDL_Rect rects[kMaxRuns];
+        int count = 0;
+        const int32_t rowH = h / height;
+        const bool exact = rowH * height == h;
+        int32_t first = -1, last = -1;
+        auto flush = [&] {
+            if (first < 0) return;
+            const int32_t ra = exact ? std::max(y0 + first * rowH, top) : top;
+            const int32_t rb = exact ? std::min(y0 + (last + 1) * rowH, bottom) : bottom;
+            if (rb > ra && count < kMaxRuns) rects[count++] = SDL_Rect{left, ra, right - left, rb - ra};
+            first = -1;
+        };
+        for (int32_t y = 0; y < height; ++y) {
+            if (!changed_[static_cast<size_t>(y)]) continue;
+            if (first >= 0 && (y - last > 4 || count == kMaxRuns - 1) && exact) flush();
+            if (first < 0) first = y;
+            last = y;
+        }
+        flush();
+        lastUpdatedRows_ = 0;
+        for (int i = 0; i < count; ++i)
+            lastUpdatedRows_ += rects[i].h;
+        if (count > 0) SDL_UpdateWindowSurfaceRects(window_, rects, count);
+    }
     lastSurface_ = surface;
     lastW_ = surface->w;
     lastH_ = surface->h;
     lastFormat_ = target->format->format;
     lastDest_ = dest;
     lastFullScreen_ = fullScreen_;
+}
+
+void SdlWindow::PresentTexture(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
+                               const TScreenRect& dest) {
+    const bool fresh = !texture_ || textureW_ != width || textureH_ != height;
+    if (fresh) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        // Converted through the same table as the surface, so that both paths show the same colours.
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture_) return;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        textureW_ = width;
+        textureH_ = height;
+        SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+        if (!format) return;
+        BuildTable(format);
+        SDL_FreeFormat(format);
+    }
+    int32_t outW = 0, outH = 0;
+    if (!OutputSize(outW, outH)) return;
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
+    // A locked streaming texture need not keep its pixels, so every row is written.
+    MarkChangedRows(pixels, width, height, stride, true);
+    Convert<uint32_t>(pixels, stride, table_.data(), static_cast<uint8_t*>(texels), pitch, 0, 0, width,
+                      height, width, height, width, height, 0, 0, width, height, columns_, changed_.data());
+    SDL_UnlockTexture(texture_);
+    const Layout l = CurrentLayout(outW, outH);
+    const SDL_Rect area{l.OffsetX + dest.Left * l.Scale, l.OffsetY + dest.Top * l.Scale,
+                        (dest.Right - dest.Left) * l.Scale, (dest.Bottom - dest.Top) * l.Scale};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (area.w > 0 && area.h > 0) SDL_RenderCopy(renderer_, texture_, nullptr, &area);
+    SDL_RenderPresent(renderer_);
+    lastUpdatedRows_ = outH;
 }
 
 void SdlWindow::SetCaption(const std::string& caption) {
@@ -237,8 +402,9 @@ void SdlWindow::GetMousePos(int32_t& x, int32_t& y) {
     x = mx;
     y = my;
     if (!window_ || !fullScreen_) return;
-    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
-        const Layout l = CurrentLayout(surface);
+    int32_t w = 0, h = 0;
+    if (OutputSize(w, h)) {
+        const Layout l = CurrentLayout(w, h);
         x = (mx - l.OffsetX) / l.Scale;
         y = (my - l.OffsetY) / l.Scale;
     }
@@ -248,16 +414,24 @@ void SdlWindow::SetMousePos(int32_t x, int32_t y) {
     // Only a pointer that is over the window is moved; elsewhere it belongs to the user.
     if (!window_ || SDL_GetMouseFocus() != window_) return;
     int32_t wx = x, wy = y;
-    if (fullScreen_)
-        if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
-            const Layout l = CurrentLayout(surface);
-            wx = l.OffsetX + x * l.Scale;
-            wy = l.OffsetY + y * l.Scale;
-        }
+    int32_t w = 0, h = 0;
+    if (fullScreen_ && OutputSize(w, h)) {
+        const Layout l = CurrentLayout(w, h);
+        wx = l.OffsetX + x * l.Scale;
+        wy = l.OffsetY + y * l.Scale;
+    }
     SDL_WarpMouseInWindow(window_, wx, wy);
 }
 
 void SdlWindow::Close() {
+    if (texture_) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+    if (renderer_) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
     if (shadow_) {
         SDL_FreeSurface(shadow_);
         shadow_ = nullptr;
@@ -271,6 +445,12 @@ void SdlWindow::Close() {
 
 uint32_t SdlWindow::ReadPixel(int32_t x, int32_t y) {
     if (!window_) return 0;
+    if (renderer_) {
+        uint32_t pixel = 0;
+        const SDL_Rect at{x, y, 1, 1};
+        if (SDL_RenderReadPixels(renderer_, &at, SDL_PIXELFORMAT_RGB888, &pixel, 4) != 0) return 0;
+        return pixel & 0xFFFFFF;
+    }
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
@@ -285,10 +465,5 @@ uint32_t SdlWindow::ReadPixel(int32_t x, int32_t y) {
 }
 
 void SdlWindow::SurfaceSize(int32_t& width, int32_t& height) {
-    width = height = 0;
-    if (!window_) return;
-    if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
-        width = s->w;
-        height = s->h;
-    }
+    OutputSize(width, height);
 }

@@ -1,20 +1,27 @@
 // The real window: one SDL window presented through its window surface, with our own RGB565 conversion
-// and integer scaling through a 65536-entry table.
+// and integer scaling through a 65536-entry table, or, where the renderer is accelerated by the graphics
+// hardware, through a streaming texture that the hardware scales.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/PresentPath.h"
 #include "platform/Window.h"
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_PixelFormat;
+struct SDL_Renderer;
+struct SDL_Texture;
 
 // A message box with the error icon, also written to stderr; needs neither SDL_Init nor a display.
 void SdlMessageBox(const std::string& title, const std::string& text, SDL_Window* parent = nullptr);
 // Shift-JIS to UTF-8; the bytes unchanged when they do not convert.
 std::string SdlShiftJisToUtf8(const std::string& text);
+// Whether SDL offers a renderer accelerated by graphics hardware: a software OpenGL does not count.
+bool SdlHardwareRenderer();
 
 class SdlWindow : public Window {
   public:
@@ -37,18 +44,29 @@ class SdlWindow : public Window {
     void Close() override;
 
     SDL_Window* Handle() const { return window_; }
+    // Chosen when the window is first opened.
+    TPresentPath Path() const { return path_; }
     // The window system lost what was shown: the next frame redraws the whole window, black around.
     void Invalidate() { lastSurface_ = nullptr; }
-    // The window surface's pixel at (x, y) as 0xRRGGBB, for tests.
+    // The shown pixel at (x, y) as 0xRRGGBB, for tests.
     uint32_t ReadPixel(int32_t x, int32_t y);
     void SurfaceSize(int32_t& width, int32_t& height);
+    // Rows of the surface handed to the window system by the last present, for tests.
+    int32_t LastUpdatedRows() const { return lastUpdatedRows_; }
 
   private:
     struct Layout {
         int32_t Scale = 1, OffsetX = 0, OffsetY = 0;
     };
-    Layout CurrentLayout(const SDL_Surface* surface) const;
-    void BuildTable(const SDL_Surface* surface);
+    Layout CurrentLayout(int32_t outputW, int32_t outputH) const;
+    // The size of what the window shows, in its pixels.
+    bool OutputSize(int32_t& width, int32_t& height);
+    void BuildTable(const SDL_PixelFormat* format);
+    void ChoosePath();
+    void PresentTexture(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
+                        const TScreenRect& dest);
+    // Marks the rows that differ from the frame shown last and keeps them; all when everything is new.
+    void MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride, bool all);
 
     SDL_Window* window_ = nullptr;
     std::string caption_;
@@ -64,4 +82,15 @@ class SdlWindow : public Window {
     std::vector<uint32_t> table_;
     std::vector<int32_t> columns_;
     SDL_Surface* shadow_ = nullptr;
+    // The frame shown last and which of its rows the current one changes.
+    std::vector<uint16_t> shown_;
+    int32_t shownW_ = 0, shownH_ = 0;
+    std::vector<uint8_t> changed_;
+    int32_t lastUpdatedRows_ = 0;
+
+    bool pathChosen_ = false;
+    TPresentPath path_ = TPresentPath::Surface;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int32_t textureW_ = 0, textureH_ = 0;
 };

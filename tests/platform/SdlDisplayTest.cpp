@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/SorvikDraw.h"
+#include "platform/PresentPath.h"
 #include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlKeyMirror.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -54,15 +55,55 @@ class SdlDisplay : public testing::Test {
     }
 };
 
-TEST_F(SdlDisplay, WindowShowsTheFrameAtOneAndTwoTimes) {
+// The window surface unless the renderer is accelerated in hardware, which the dummy driver's is not; the
+// environment forces either.
+TEST(PresentPath, ChoiceByRendererAndEnvironment) {
+    struct Case {
+        const char* forced;
+        bool hardware;
+        TPresentPath path;
+    };
+    const Case cases[] = {
+        {nullptr, false, TPresentPath::Surface},   {nullptr, true, TPresentPath::Texture},
+        {"", true, TPresentPath::Texture},         {"gpu", false, TPresentPath::Surface},
+        {"texture", false, TPresentPath::Texture}, {"Surface", true, TPresentPath::Surface},
+        {"TEXTURE", false, TPresentPath::Texture},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChoosePresentPath(c.forced, c.hardware), c.path) << (c.forced ? c.forced : "unset");
+        EXPECT_EQ(PresentPathForced(c.forced), c.forced && (c.forced[0] == 't' || c.forced[0] == 'T' ||
+                                                            c.forced[0] == 's' || c.forced[0] == 'S'));
+    }
+}
+
+class SdlPresentPaths : public SdlDisplay, public testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        if (GetParam()) setenv(kPresentPathVariable, GetParam(), 1);
+    }
+    void TearDown() override { unsetenv(kPresentPathVariable); }
+    TPresentPath Path() const {
+        return GetParam() && std::string(GetParam()) == "texture" ? TPresentPath::Texture
+                                                                  : TPresentPath::Surface;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(ChosenAndForced, SdlPresentPaths, testing::Values(nullptr, "surface", "texture"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param ? info.param : "chosen");
+                         });
+
+TEST_P(SdlPresentPaths, WindowShowsTheFrameAtOneAndTwoTimes) {
     ASSERT_NO_FATAL_FAILURE(ExpectWindowAtScale(1));
+    EXPECT_EQ(window.Path(), Path());
     ASSERT_NO_FATAL_FAILURE(ExpectWindowAtScale(2));
 }
 
-TEST_F(SdlDisplay, FullScreenScalesTheVirtualScreenWithBlackAround) {
+TEST_P(SdlPresentPaths, FullScreenScalesTheVirtualScreenWithBlackAround) {
     SDL_DisplayMode desktop;
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
     ASSERT_TRUE(window.SetMode(true, 320, 240));
+    EXPECT_EQ(window.Path(), Path());
     window.Present(frame.data(), 320, 240, 320, {0, 0, 320, 240});
     int32_t w = 0, h = 0;
     window.SurfaceSize(w, h);
@@ -87,6 +128,42 @@ TEST_F(SdlDisplay, FullScreenScalesTheVirtualScreenWithBlackAround) {
 
     // Back to a window of its own size.
     ASSERT_NO_FATAL_FAILURE(ExpectWindowAtScale(1));
+}
+
+// The surface path converts and hands on only the rows that changed, and everything once the window
+// system lost what was shown.
+TEST_F(SdlDisplay, OnlyChangedRowsArePresented) {
+    ASSERT_TRUE(window.SetMode(false, 640, 480));
+    ASSERT_EQ(window.Path(), TPresentPath::Surface);
+    window.Present(frame.data(), 320, 240, 320, {0, 0, 640, 480});
+    EXPECT_EQ(window.LastUpdatedRows(), 480);
+    window.Present(frame.data(), 320, 240, 320, {0, 0, 640, 480});
+    EXPECT_EQ(window.LastUpdatedRows(), 0) << "an unchanged frame";
+
+    for (int x = 0; x < 320; ++x) {
+        frame[100 * 320 + x] = 0xF800;
+        frame[103 * 320 + x] = 0x07E0;
+        frame[200 * 320 + x] = 0x001F;
+    }
+    window.Present(frame.data(), 320, 240, 320, {0, 0, 640, 480});
+    EXPECT_EQ(window.LastUpdatedRows(), 2 * 4 + 2) << "rows 100 to 103 in one run, row 200 in another";
+    ASSERT_NO_FATAL_FAILURE(ExpectBoardAt(0, 0, 2));
+    EXPECT_EQ(window.ReadPixel(5, 201), 0xFF0000u);
+    EXPECT_EQ(window.ReadPixel(5, 400), 0x0000FFu);
+
+    // An exposed window is drawn whole with the next frame.
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(window.Handle());
+    SDL_PushEvent(&exposed);
+    TPlatformEvent e;
+    bool sawExpose = false;
+    for (int i = 0; i < 20 && !sawExpose; ++i)
+        sawExpose = platform.GetEvents()->Poll(e) && e.Kind == TEventKind::Expose;
+    ASSERT_TRUE(sawExpose);
+    window.Present(frame.data(), 320, 240, 320, {0, 0, 640, 480});
+    EXPECT_EQ(window.LastUpdatedRows(), 480);
 }
 
 TEST_F(SdlDisplay, DisplayComponentPresentsThroughTheWindowSurface) {
