@@ -8,9 +8,10 @@
 
 namespace cantrel {
 
-// Walks every track of a standard MIDI file, checking each length against the bytes left, and gives
-// the piece's length in ticks (the latest track end); -1 when the file is malformed.
-inline int64_t MidiLengthInTicks(const std::vector<uint8_t>& b) {
+// Walks every track of a standard MIDI file, checking each length against the bytes left, hands each
+// channel event (status and its data bytes) to onEvent, and gives the piece's length in ticks (the latest
+// track end); -1 when the file is malformed.
+template <class F> int64_t WalkMidi(const std::vector<uint8_t>& b, F onEvent) {
     const size_t size = b.size();
     auto be = [&](size_t at, int n) {
         uint32_t v = 0;
@@ -75,6 +76,7 @@ inline int64_t MidiLengthInTicks(const std::vector<uint8_t>& b) {
                 running = status;
                 size_t data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
                 if (data > end - p) return -1;
+                onEvent(status, b.data() + p, data);
                 p += data;
             } else {
                 return -1;
@@ -83,6 +85,25 @@ inline int64_t MidiLengthInTicks(const std::vector<uint8_t>& b) {
         longest = std::max(longest, tick);
     }
     return longest;
+}
+
+inline int64_t MidiLengthInTicks(const std::vector<uint8_t>& b) {
+    return WalkMidi(b, [](uint8_t, const uint8_t*, size_t) {});
+}
+
+// Whether a piece sends anything to the reverb (controller 91) or the chorus (controller 93).
+struct TMidiEffects {
+    bool reverb = false, chorus = false;
+};
+
+inline TMidiEffects MidiEffectSends(const std::vector<uint8_t>& b) {
+    TMidiEffects e;
+    WalkMidi(b, [&](uint8_t status, const uint8_t* data, size_t n) {
+        if ((status & 0xF0) != 0xB0 || n < 2 || data[1] == 0) return;
+        if (data[0] == 91) e.reverb = true;
+        if (data[0] == 93) e.chorus = true;
+    });
+    return e;
 }
 
 } // namespace cantrel

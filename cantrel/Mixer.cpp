@@ -33,6 +33,7 @@ constexpr size_t FeedFrames = 512;
 constexpr int FrameBytes = TMixer::Channels * static_cast<int>(sizeof(float));
 // Keeps a lone General MIDI piece well below full scale.
 constexpr double SynthGain = 0.5;
+constexpr int Polyphony = 64;
 
 int Clamp(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -188,10 +189,15 @@ struct TSynth {
         fluid_settings_setnum(settings, "synth.sample-rate", TMixer::SampleRate);
         fluid_settings_setnum(settings, "synth.gain", SynthGain);
         fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        // Game pieces rarely hold more than a few dozen notes; the cap bounds the audio thread's work.
+        fluid_settings_setint(settings, "synth.polyphony", Polyphony);
         // The player runs on the synthesizer's own sample count, so it advances only as we render.
         fluid_settings_setstr(settings, "player.timing-source", "sample");
         synth = new_fluid_synth(settings);
-        return synth && fluid_synth_sfload(synth, soundFont.c_str(), 1) != FLUID_FAILED;
+        if (!synth) return false;
+        // Linear interpolation: measurably cheaper than the fourth-order default.
+        fluid_synth_set_interp_method(synth, -1, FLUID_INTERP_LINEAR);
+        return fluid_synth_sfload(synth, soundFont.c_str(), 1) != FLUID_FAILED;
     }
 };
 
@@ -252,6 +258,10 @@ struct TMixer::TState {
         midiFrames = 0;
         lastTick = 0;
         midiMoved = false;
+        // The effect units run only for a piece that sends anything to them.
+        const TMidiEffects effects = MidiEffectSends(midiBytes);
+        fluid_synth_reverb_on(synth->synth, -1, effects.reverb);
+        fluid_synth_chorus_on(synth->synth, -1, effects.chorus);
         player.reset(new_fluid_player(synth->synth));
         fluid_player_t* p = player.get();
         return p && fluid_player_set_loop(p, -1) == FLUID_OK &&

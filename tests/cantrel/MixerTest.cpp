@@ -390,7 +390,66 @@ TEST(BalanceGains, CentreKeepsBothSidesFull) {
     }
 }
 
+// Root mean square of the left channel over [from, to) seconds.
+double Rms(const std::vector<float>& buf, double from, double to) {
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = static_cast<size_t>(from * Rate);
+         i < static_cast<size_t>(to * Rate) && 2 * i < buf.size(); ++i, ++n)
+        sum += static_cast<double>(buf[2 * i]) * buf[2 * i];
+    return std::sqrt(sum / static_cast<double>(std::max<size_t>(n, 1)));
+}
+
+// One short note with a controller before it, then a rest of 288 ticks (1.5 seconds) to the track's end.
+Bytes NoteWithController(uint8_t controller, uint8_t value) {
+    Bytes b = MakeMidi(24);
+    const Bytes send = {0x00, 0xB0, controller, value};
+    b.insert(b.begin() + 22 + 7, send.begin(), send.end());
+    const Bytes rest = {0x82, 0x20, 0xFF, 0x2F, 0x00};
+    b.erase(b.end() - 4, b.end());
+    b.insert(b.end(), rest.begin(), rest.end());
+    b[21] = static_cast<uint8_t>(b[21] + send.size() + 1);
+    return b;
+}
+
 } // namespace
+
+// The reverb runs for a piece that sends to it and adds to the note's release; a piece without a send
+// sounds as one that sends nothing.
+TEST_F(MixerTest, ReverbRunsForPiecesThatSendToIt) {
+    auto releaseLevel = [](const std::string& name, const Bytes& piece) {
+        EXPECT_TRUE(mixer->PlayMusic(files->Write(name, piece)));
+        const std::vector<float> out = Render(*mixer, 0.6);
+        EXPECT_GT(Peak(out), 0.01f) << name;
+        return Rms(out, 0.3, 0.6);
+    };
+    const double wet = releaseLevel("wet.mid", NoteWithController(91, 127));
+    const double zero = releaseLevel("zero.mid", NoteWithController(91, 0));
+    const double none = releaseLevel("none.mid", NoteWithController(7, 100));
+    EXPECT_GT(wet, 1.2 * zero);
+    EXPECT_NEAR(none, zero, 0.02 * zero);
+}
+
+TEST(MidiEffectSends, ControllersNinetyOneAndNinetyThreeAboveZero) {
+    struct {
+        const char* what;
+        Bytes file;
+        bool reverb, chorus;
+    } cases[] = {
+        {"no sends", MakeMidi(96), false, false},
+        {"reverb", NoteWithController(91, 40), true, false},
+        {"reverb at zero", NoteWithController(91, 0), false, false},
+        {"chorus", NoteWithController(93, 5), false, true},
+        {"another controller", NoteWithController(7, 100), false, false},
+        {"two tracks", TwoTrackMidi(), false, false},
+        {"empty", {}, false, false},
+    };
+    for (const auto& c : cases) {
+        const cantrel::TMidiEffects e = cantrel::MidiEffectSends(c.file);
+        EXPECT_EQ(e.reverb, c.reverb) << c.what;
+        EXPECT_EQ(e.chorus, c.chorus) << c.what;
+    }
+}
 
 TEST(MidiLengthInTicks, MeasuresTheLongestTrackAndRejectsMalformedFiles) {
     Bytes noEnd = MakeMidi(96);
