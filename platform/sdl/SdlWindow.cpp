@@ -165,37 +165,51 @@ void SdlWindow::BuildTable(const SDL_PixelFormat* format) {
 namespace {
 constexpr int kMaxRuns = 64;
 
+// RGB565 to the X servers' usual 0x00RRGGBB, computed: the same colours as the table, without its
+// 256 KB of lookups.
+inline uint32_t Xrgb8888(uint32_t c) {
+    const uint32_t r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+template <class P> void ConvertRow(const uint16_t* s, int32_t n, const uint32_t* table, bool xrgb, P* out) {
+    if (sizeof(P) == 4 && xrgb) {
+        for (int32_t x = 0; x < n; ++x)
+            out[x] = static_cast<P>(Xrgb8888(s[x]));
+        return;
+    }
+    for (int32_t x = 0; x < n; ++x)
+        out[x] = static_cast<P>(table[s[x]]);
+}
+
 template <class P>
 void Convert(const uint16_t* pixels, int32_t stride, const uint32_t* table, uint8_t* base, int32_t pitch,
              int32_t x0, int32_t y0, int32_t w, int32_t h, int32_t srcW, int32_t srcH, int32_t dstW,
              int32_t dstH, int32_t clipX0, int32_t clipY0, int32_t clipX1, int32_t clipY1,
-             std::vector<int32_t>& columns, const uint8_t* rows) {
+             std::vector<int32_t>& columns, const uint8_t* rows, bool xrgb, std::vector<uint32_t>& line) {
     const int32_t sx = dstW / srcW;
     const bool integral = dstW == srcW * sx && dstH == srcH * sx && sx > 0;
     if (integral && x0 >= clipX0 && y0 >= clipY0 && x0 + w <= clipX1 && y0 + h <= clipY1) {
-        // The common case: a whole number of surface pixels per board pixel.
+        // The common case: a whole number of surface pixels per board pixel. Each row is converted once
+        // and then widened and doubled by copying.
+        line.resize(static_cast<size_t>(srcW));
+        P* converted = reinterpret_cast<P*>(line.data());
         for (int32_t y = 0; y < srcH; ++y) {
             if (!rows[y]) continue;
             const uint16_t* s = pixels + static_cast<ptrdiff_t>(y) * stride;
             P* d = reinterpret_cast<P*>(base + static_cast<ptrdiff_t>(y0 + y * sx) * pitch) + x0;
+            ConvertRow(s, srcW, table, xrgb, converted);
             if (sx == 1) {
-                for (int32_t x = 0; x < srcW; ++x)
-                    d[x] = static_cast<P>(table[s[x]]);
+                std::memcpy(d, converted, static_cast<size_t>(srcW) * sizeof(P));
             } else if (sx == 2 && sizeof(P) == 4) {
                 // Both copies of a pixel in one store.
                 for (int32_t x = 0; x < srcW; ++x) {
-                    const uint64_t v = table[s[x]] * uint64_t{0x100000001};
+                    const uint64_t v = uint64_t{converted[x]} * uint64_t{0x100000001};
                     std::memcpy(d + 2 * x, &v, sizeof v);
-                }
-            } else if (sx == 2) {
-                for (int32_t x = 0; x < srcW; ++x) {
-                    const P v = static_cast<P>(table[s[x]]);
-                    d[2 * x] = v;
-                    d[2 * x + 1] = v;
                 }
             } else {
                 for (int32_t x = 0; x < srcW; ++x)
-                    std::fill_n(d + x * sx, sx, static_cast<P>(table[s[x]]));
+                    std::fill_n(d + x * sx, sx, converted[x]);
             }
             for (int32_t r = 1; r < sx; ++r)
                 std::memcpy(base + static_cast<ptrdiff_t>(y0 + y * sx + r) * pitch + x0 * sizeof(P), d,
@@ -280,10 +294,11 @@ void SdlWindow::Present(const uint16_t* pixels, int32_t width, int32_t height, i
         auto* base = static_cast<uint8_t*>(target->pixels);
         if (target->format->BytesPerPixel == 2)
             Convert<uint16_t>(pixels, stride, table_.data(), base, target->pitch, x0, y0, w, h, width, height,
-                              w, h, 0, 0, target->w, target->h, columns_, changed_.data());
+                              w, h, 0, 0, target->w, target->h, columns_, changed_.data(), false, line_);
         else
             Convert<uint32_t>(pixels, stride, table_.data(), base, target->pitch, x0, y0, w, h, width, height,
-                              w, h, 0, 0, target->w, target->h, columns_, changed_.data());
+                              w, h, 0, 0, target->w, target->h, columns_, changed_.data(),
+                              target->format->format == SDL_PIXELFORMAT_RGB888, line_);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     }
     if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
@@ -352,7 +367,8 @@ void SdlWindow::PresentTexture(const uint16_t* pixels, int32_t width, int32_t he
     // A locked streaming texture need not keep its pixels, so every row is written.
     MarkChangedRows(pixels, width, height, stride, true);
     Convert<uint32_t>(pixels, stride, table_.data(), static_cast<uint8_t*>(texels), pitch, 0, 0, width,
-                      height, width, height, width, height, 0, 0, width, height, columns_, changed_.data());
+                      height, width, height, width, height, 0, 0, width, height, columns_, changed_.data(),
+                      true, line_);
     SDL_UnlockTexture(texture_);
     const Layout l = CurrentLayout(outW, outH);
     const SDL_Rect area{l.OffsetX + dest.Left * l.Scale, l.OffsetY + dest.Top * l.Scale,

@@ -81,6 +81,7 @@ class SdlWindow : public Window {
     bool lastFullScreen_ = false;
     std::vector<uint32_t> table_;
     std::vector<int32_t> columns_;
+    std::vector<uint32_t> line_;
     SDL_Surface* shadow_ = nullptr;
     // The frame shown last and which of its rows the current one changes.
     std::vector<uint16_t> shown_;
