@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -172,6 +176,25 @@ inline uint32_t Xrgb8888(uint32_t c) {
     return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
 }
 
+// Copies a row into surface memory that the window system reads and we do not: streaming stores do not
+// first read the destination into the cache.
+inline void CopyToSurface(uint8_t* dst, const uint8_t* src, size_t n) {
+#if defined(__SSE2__)
+    for (; n > 0 && (reinterpret_cast<uintptr_t>(dst) & 15) != 0; --n)
+        *dst++ = *src++;
+    for (; n >= 16; n -= 16, dst += 16, src += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+#endif
+    std::memcpy(dst, src, n);
+}
+
+inline void FinishSurfaceCopies() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 template <class P> void ConvertRow(const uint16_t* s, int32_t n, const uint32_t* table, bool xrgb, P* out) {
     if (sizeof(P) == 4 && xrgb) {
         for (int32_t x = 0; x < n; ++x)
@@ -190,31 +213,35 @@ void Convert(const uint16_t* pixels, int32_t stride, const uint32_t* table, uint
     const int32_t sx = dstW / srcW;
     const bool integral = dstW == srcW * sx && dstH == srcH * sx && sx > 0;
     if (integral && x0 >= clipX0 && y0 >= clipY0 && x0 + w <= clipX1 && y0 + h <= clipY1) {
-        // The common case: a whole number of surface pixels per board pixel. Each row is converted once
-        // and then widened and doubled by copying.
-        line.resize(static_cast<size_t>(srcW));
+        // The common case: a whole number of surface pixels per board pixel. Each row is converted once,
+        // widened, and copied to its rows of the surface.
+        line.resize(static_cast<size_t>(srcW) * static_cast<size_t>(sx + 1));
         P* converted = reinterpret_cast<P*>(line.data());
+        P* wide = sx == 1 ? converted : converted + srcW;
+        const size_t bytes = static_cast<size_t>(w) * sizeof(P);
         for (int32_t y = 0; y < srcH; ++y) {
             if (!rows[y]) continue;
-            const uint16_t* s = pixels + static_cast<ptrdiff_t>(y) * stride;
-            P* d = reinterpret_cast<P*>(base + static_cast<ptrdiff_t>(y0 + y * sx) * pitch) + x0;
-            ConvertRow(s, srcW, table, xrgb, converted);
-            if (sx == 1) {
-                std::memcpy(d, converted, static_cast<size_t>(srcW) * sizeof(P));
-            } else if (sx == 2 && sizeof(P) == 4) {
+            ConvertRow(pixels + static_cast<ptrdiff_t>(y) * stride, srcW, table, xrgb, converted);
+            if (sx == 2 && sizeof(P) == 4) {
                 // Both copies of a pixel in one store.
                 for (int32_t x = 0; x < srcW; ++x) {
                     const uint64_t v = uint64_t{converted[x]} * uint64_t{0x100000001};
-                    std::memcpy(d + 2 * x, &v, sizeof v);
+                    std::memcpy(wide + 2 * x, &v, sizeof v);
                 }
-            } else {
+            } else if (sx > 1) {
                 for (int32_t x = 0; x < srcW; ++x)
-                    std::fill_n(d + x * sx, sx, converted[x]);
+                    std::fill_n(wide + x * sx, sx, converted[x]);
             }
-            for (int32_t r = 1; r < sx; ++r)
-                std::memcpy(base + static_cast<ptrdiff_t>(y0 + y * sx + r) * pitch + x0 * sizeof(P), d,
-                            static_cast<size_t>(w) * sizeof(P));
+            for (int32_t r = 0; r < sx; ++r) {
+                uint8_t* to = base + static_cast<ptrdiff_t>(y0 + y * sx + r) * pitch + x0 * sizeof(P);
+                // From three times the board's size on, the surface no longer stays in the cache.
+                if (sx >= 3)
+                    CopyToSurface(to, reinterpret_cast<const uint8_t*>(wide), bytes);
+                else
+                    std::memcpy(to, wide, bytes);
+            }
         }
+        FinishSurfaceCopies();
         return;
     }
     // Any other size: nearest neighbour, clipped to the surface.
