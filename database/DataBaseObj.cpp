@@ -1,6 +1,5 @@
 #include "database/DataBaseObj.h"
 
-#include "engine/HelperUtils.h"
 #include "platform/Files.h"
 
 TOrvDataBase* DataBase = nullptr;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "database/GameRandom.h"
 #include "database/OD_Event.h"
 #include "database/OD_MapTree.h"
-#include "engine/GameRandom.h"
 
 using namespace autotile;
 

@@ -6,9 +6,6 @@
 #include <limits>
 
 #include "database/DataBaseObj.h"
-#include "engine/GR_CharSet.h"
-#include "engine/GR_ChipSet.h"
-#include "engine/HelperUtils.h"
 #include "platform/Files.h"
 
 // Layer cells and the generator tiles are 16-bit little-endian in the file and read in place.
@@ -102,10 +99,11 @@ std::string TOrvBaseMapUnit::FileName(int32_t mapId) {
     return buf;
 }
 
+std::unique_ptr<TOrvMapGraphics> (*MapGraphicsMaker)() = nullptr;
+
 TOrvMap::TOrvMap(int32_t id)
     : TOrvBaseMapUnit(id), lowerLayer(this, 0), upperLayer(this, 10000),
-      chipSetGraphic_(std::make_unique<TOrvChipSetGraphic>()),
-      charSetGraphic_(std::make_unique<TOrvCharSetGraphic>()) {}
+      graphics_(MapGraphicsMaker ? MapGraphicsMaker() : nullptr) {}
 
 TOrvMap::~TOrvMap() = default;
 
@@ -271,24 +269,12 @@ void TOrvMap::LoadFromFile(const std::string& path) {
     TOrvBaseMapUnit::LoadFromFile(path);
     const TOrvChipSetItem& tileSet =
         CheckedItem(DbTileSets ? DbTileSets->Find(tileSetId) : nullptr, msg::TileSetMissing);
-    chipSetGraphic_->SetChipSet(&tileSet);
+    if (graphics_) graphics_->SetChipSet(&tileSet);
     PreloadEventGraphics();
 }
 
 void TOrvMap::PreloadEventGraphics() {
-    charSetGraphic_->ClearUsage();
-    // The unused sheets go even when a sheet fails to load.
-    struct Purge {
-        TOrvCharSetGraphic& cache;
-        ~Purge() { cache.Purge(); }
-    } purge{*charSetGraphic_};
-    for (int i = 0; i < events.Count(); ++i) {
-        TOrvEventItem& event = events.Items(i);
-        for (int j = 0; j < event.pages.Count(); ++j) {
-            const std::string& file = event.pages.Items(j).charGraphic;
-            if (!file.empty()) charSetGraphic_->Acquire(file);
-        }
-    }
+    if (graphics_) graphics_->PreloadEventGraphics(events);
 }
 
 void TOrvMap::SetScrollType(uint8_t type) {

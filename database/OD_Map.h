@@ -10,8 +10,7 @@
 #include "database/Catalog.h"
 #include "database/OD_Event.h"
 
-class TOrvChipSetGraphic;
-class TOrvCharSetGraphic;
+class TOrvChipSetItem;
 
 // Tile kinds: 0..2 water, 3..5 animated, 6..17 terrain autotiles, 18..161 plain lower tiles.
 int TileIdToTileKind(int32_t tileId);
@@ -53,6 +52,17 @@ class TOrvMapLayer {
     std::vector<uint16_t> cells_;
 };
 
+// The drawing side of a map: its tile set graphic and its events' character sheets. The engine
+// plugs in MapGraphicsMaker at start-up; maps made without a maker load their data only.
+class TOrvMapGraphics {
+  public:
+    virtual ~TOrvMapGraphics() = default;
+    virtual void SetChipSet(const TOrvChipSetItem* chipSet) = 0;
+    // Marks the character sheets of every page as used, loading new ones, and drops the unused.
+    virtual void PreloadEventGraphics(TOrvEvent& events) = 0;
+};
+extern std::unique_ptr<TOrvMapGraphics> (*MapGraphicsMaker)();
+
 class TOrvBaseMapUnit : public TCatalogItem {
   public:
     using TCatalogItem::TCatalogItem;
@@ -85,8 +95,9 @@ class TOrvMap : public TOrvBaseMapUnit {
     // Marks the character sheets of every page as used, loading new ones, and drops the unused.
     void PreloadEventGraphics();
 
-    TOrvChipSetGraphic& ChipSetGraphic() { return *chipSetGraphic_; }
-    TOrvCharSetGraphic& CharSetGraphic() { return *charSetGraphic_; }
+    // Null when the map was made without a maker.
+    TOrvMapGraphics* Graphics() { return graphics_.get(); }
+    void SetGraphics(std::unique_ptr<TOrvMapGraphics> graphics) { graphics_ = std::move(graphics); }
 
     void SetScrollType(uint8_t type);
     bool LoopsHorizontally() const { return scrollType == 2 || scrollType == 3; }
@@ -137,8 +148,7 @@ class TOrvMap : public TOrvBaseMapUnit {
     void AfterLoad() override;
 
   private:
-    std::unique_ptr<TOrvChipSetGraphic> chipSetGraphic_;
-    std::unique_ptr<TOrvCharSetGraphic> charSetGraphic_;
+    std::unique_ptr<TOrvMapGraphics> graphics_;
     // Bytes the stream held when the load began: no layer may claim more.
     uint64_t readLimit_ = UINT64_MAX;
     void PrepareLayer(TOrvMapLayer& layer);

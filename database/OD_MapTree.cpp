@@ -1,7 +1,6 @@
 #include "database/OD_MapTree.h"
 
 #include "database/DataBaseObj.h"
-#include "engine/HelperUtils.h"
 #include "platform/Files.h"
 
 void TOrvEncountItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {

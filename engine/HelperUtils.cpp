@@ -2,8 +2,6 @@
 
 #include "platform/Files.h"
 
-std::string ProgramFolder;
-
 std::string AddTrailingBackslash(const std::string& path) {
     if (!path.empty() && path.back() == '/') return path;
     return path + "/";

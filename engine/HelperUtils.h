@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-// The game folder, with a trailing "/".
-extern std::string ProgramFolder;
+#include "platform/Files.h"
 
 // The path with a trailing "/" (an empty path becomes "/").
 std::string AddTrailingBackslash(const std::string& path);

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "database/GameRandom.h"
 #include "database/MapEditUtils.h"
 #include "database/OD_Map.h"
 #include "database/OD_MapTree.h"
-#include "engine/GameRandom.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "database/DataBaseObj.h"
 #include "database/OD_Map.h"
 #include "database/OD_MapTree.h"
+#include "engine/GR_MapGraphics.h"
 #include "engine/HelperUtils.h"
 #include "scenes/GameDataUnit.h"
 #include "state/SaveData.h"
@@ -36,6 +37,7 @@ struct TState {
         DbTileSets->SetCount(1);
         tree.GetOrCreate(1);
         MapTree = &tree;
+        map.SetGraphics(std::make_unique<TOrvMapSheets>());
         CurrentMap = &map;
         TOrvgSaveHeader::Clock = [] { return 45000.0; };
         save.NewGameState();

@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "database/OD_Item.h"
 #include "database/OD_Skill.h"
 #include "database/OD_System.h"
-#include "engine/GameRandom.h"
 #include "interpreter/OGD_Scripter.h"
 #include "interpreter/OGD_ScripterHooks.h"
 #include "state/OGD_Character.h"

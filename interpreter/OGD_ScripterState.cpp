@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "database/OD_Item.h"
 #include "engine/Cantrel.h"
-#include "engine/GameRandom.h"
 #include "scenes/GameScenes.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"

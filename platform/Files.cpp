@@ -11,6 +11,8 @@
 #include <fstream>
 #include <vector>
 
+std::string ProgramFolder;
+
 namespace Files {
 
 namespace {

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The game folder, with a trailing "/".
+extern std::string ProgramFolder;
+
 namespace Files {
 
 // ASCII letters compared without case, every other byte as it is.

@@ -9,10 +9,11 @@
 #include <unistd.h>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "database/OD_Map.h"
 #include "database/OD_MapTree.h"
 #include "engine/Cantrel.h"
-#include "engine/GameRandom.h"
+#include "engine/GR_MapGraphics.h"
 #include "engine/HelperUtils.h"
 #include "engine/MultiInput.h"
 #include "engine/RuntimeData.h"
@@ -153,6 +154,7 @@ void TFormOrvGameMain::FormShow() {
     TOrvScene::RandomHook = Random;
     GameInput = new TMultiInput(platform_.display.keys, platform_.display.clock);
     MapTree = new TOrvMapTree;
+    InstallMapGraphics();
     CurrentMap = new TOrvMap(0);
     MapTree->Load();
     DataBase = new TOrvDataBase;

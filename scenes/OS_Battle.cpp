@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "database/OD_Animation.h"
 #include "database/OD_Battle.h"
 #include "database/OD_Ground.h"
@@ -13,7 +14,6 @@
 #include "database/OD_System.h"
 #include "database/OD_Vocabulary.h"
 #include "engine/GR_Animation.h"
-#include "engine/GameRandom.h"
 #include "engine/HelperUtils.h"
 #include "engine/MultiInput.h"
 #include "engine/RuntimeData.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "database/OD_Ground.h"
 #include "database/OD_Item.h"
 #include "database/OD_Skill.h"
 #include "database/OD_System.h"
-#include "engine/GameRandom.h"
 #include "scenes/OS_Battle.h"
 #include "state/OGD_Monster.h"
 #include "state/OGD_PartyInfo.h"

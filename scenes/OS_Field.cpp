@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "database/OD_ChipSet.h"
 #include "database/OD_Ground.h"
 #include "database/OD_MapTree.h"
@@ -12,7 +13,6 @@
 #include "engine/Cantrel.h"
 #include "engine/GR_ChipSet.h"
 #include "engine/GR_System.h"
-#include "engine/GameRandom.h"
 #include "engine/SorvikDraw.h"
 #include "interpreter/OGD_Scripter.h"
 #include "interpreter/OGD_ScripterHooks.h"

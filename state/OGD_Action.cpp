@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
-#include "engine/GameRandom.h"
+#include "database/GameRandom.h"
 #include "state/OGD_Monster.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "engine/GR_CharSet.h"
 #include "engine/GR_ChipSet.h"
-#include "engine/GameRandom.h"
 #include "interpreter/OGD_Scripter.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_Screen.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "database/GameRandom.h"
 #include "database/OD_Map.h"
 #include "database/StringTable.h"
-#include "engine/GameRandom.h"
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_PartyInfo.h"

@@ -7,8 +7,7 @@
 #include "database/OD_Map.h"
 #include "database/OD_MapTree.h"
 #include "database/StringTable.h"
-#include "engine/GR_CharSet.h"
-#include "engine/GR_ChipSet.h"
+#include "engine/GR_MapGraphics.h"
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_Panorama.h"
 #include "state/OGD_Picture.h"
@@ -386,11 +385,11 @@ void TOrvgMap::ReplaceChip(int32_t layer, int32_t oldChip, int32_t newChip) {
 }
 
 TOrvChipSetGraphic* TOrvgMap::GetChipSetGraphic() const {
-    return CurrentMap ? &CurrentMap->ChipSetGraphic() : nullptr;
+    return CurrentMap ? &ChipSetGraphicOf(*CurrentMap) : nullptr;
 }
 
 TOrvCharSetGraphic* TOrvgMap::GetCharSetGraphic() const {
-    return CurrentMap ? &CurrentMap->CharSetGraphic() : nullptr;
+    return CurrentMap ? &CharSetGraphicOf(*CurrentMap) : nullptr;
 }
 
 bool TOrvgMap::LoopsHorizontally() const {
@@ -498,15 +497,15 @@ void TOrvgMap::SetupMap() {
     CurrentMap->LoadMap(mapId);
     if (CurrentMap->generated) {
         const TGeneratorTiles tiles = GetGeneratorTiles(*CurrentMap);
-        const TAutoTileLinks links = CurrentMap->ChipSetGraphic().GetAutoTileLinks();
+        const TAutoTileLinks links = ChipSetGraphicOf(*CurrentMap).GetAutoTileLinks();
         // The party's cell is kept free of decorations as well as being floor.
         Generate(CurrentMap->upperLayer, kGenerateUpper, CurrentMap->generatorType, tiles, *MapTree,
                  CurrentMap->events, Party->X, Party->Y, links);
         Generate(CurrentMap->lowerLayer, kGenerateLower, CurrentMap->generatorType, tiles, *MapTree,
                  CurrentMap->events, Party->X, Party->Y, links);
     }
-    CurrentMap->CharSetGraphic().Transparent = true;
-    CurrentMap->ChipSetGraphic().SetTransparent(true);
+    CharSetGraphicOf(*CurrentMap).Transparent = true;
+    ChipSetGraphicOf(*CurrentMap).SetTransparent(true);
     if (Links.setupParty) Links.setupParty();
     SetScrollX(
         static_cast<int32_t>(std::clamp<int64_t>(int64_t{Party->X} * 256 - 2304, INT32_MIN, INT32_MAX)));

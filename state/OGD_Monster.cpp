@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "engine/Cantrel.h"
 #include "engine/GR_Animation.h"
-#include "engine/GameRandom.h"
 #include "engine/RuntimeData.h"
 #include "engine/SorvikSheet.h"
 #include "state/OGD_PartyInfo.h"

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "database/OD_Map.h"
 #include "database/OD_MapTree.h"
 #include "engine/GR_CharSet.h"
 #include "engine/GR_ChipSet.h"
-#include "engine/GameRandom.h"
 #include "engine/MultiInput.h"
 #include "interpreter/OGD_Scripter.h"
 #include "scenes/GameDataUnit.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "engine/Cantrel.h"
-#include "engine/GameRandom.h"
 
 TOrvgScreen* GameScreen = nullptr;
 TOrvgScreenLinks ScreenLinks;

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "database/DataBaseObj.h"
-#include "engine/GameRandom.h"
+#include "database/GameRandom.h"
 #include "engine/HelperUtils.h"
 #include "engine/SorvikSheet.h"
 #include "scenes/GameScenes.h"

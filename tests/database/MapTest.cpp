@@ -2,10 +2,8 @@
 
 #include "database/DataBaseObj.h"
 #include "database/OD_Map.h"
-#include "engine/GR_CharSet.h"
-#include "engine/HelperUtils.h"
+#include "platform/Files.h"
 #include "tests/support/DatabaseTestUtil.h"
-#include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/MapWriter.h"
 
@@ -242,12 +240,9 @@ TEST(Map, LoadMapReadsTheNumberedFileAndChecksTheTileSet) {
     writer::InitMap(other, 20, 15, 5);
     writer::WriteMap(folder, other);
 
-    // The map's tile set graphic and its events' character sheets load with it.
+    // Without the engine's sheets plugged in, the events' character sheets are not needed.
     TOrvMap current(0);
-    EXPECT_THROW(current.LoadMap(3), EFOpenError);
-    writer::WritePicture(folder, "CharSet", "Villager", writer::DemoCharacterSheet(1));
     current.LoadMap(3);
-    EXPECT_EQ(current.CharSetGraphic().IndexOf("Villager"), 0);
     EXPECT_EQ(current.id, 3);
     EXPECT_EQ(current.width, 25);
     EXPECT_EQ(current.events.ById(1).name, "Sign");

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "database/GameRandom.h"
 #include "database/MapEditUtils.h"
 #include "database/OD_MapTree.h"
-#include "engine/GameRandom.h"
 #include "tests/support/writer/MapWriter.h"
 
 namespace {

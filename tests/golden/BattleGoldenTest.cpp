@@ -5,6 +5,7 @@
 #include <string>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "database/OD_Animation.h"
 #include "database/OD_Animation2.h"
 #include "database/OD_Battle.h"
@@ -15,7 +16,6 @@
 #include "database/OD_Skill.h"
 #include "database/OD_System.h"
 #include "database/OD_Vocabulary.h"
-#include "engine/GameRandom.h"
 #include "platform/KeyMirror.h"
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Battle.h"

@@ -5,6 +5,7 @@
 
 #include "database/OD_Map.h"
 #include "database/OD_MapTree.h"
+#include "engine/GR_MapGraphics.h"
 #include "engine/HelperUtils.h"
 #include "interpreter/OGD_Scripter.h"
 #include "state/OGD_Map.h"
@@ -43,6 +44,7 @@ class SaveFileScene : public WindowFixture {
         WriteFace();
         MapTree = new TOrvMapTree;
         writer::BuildSimpleMapTree(*MapTree, 3, 4);
+        InstallMapGraphics();
         CurrentMap = new TOrvMap(0);
         TOrvMap map(1);
         writer::InitMap(map, 20, 15);

@@ -5,7 +5,7 @@
 #include "database/OD_Item.h"
 #include "database/OD_Map.h"
 #include "database/OD_Vocabulary.h"
-#include "engine/GR_CharSet.h"
+#include "engine/GR_MapGraphics.h"
 #include "engine/HelperUtils.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_PartyInfo.h"
@@ -55,6 +55,7 @@ class ShopScene : public WindowFixture {
         DbVocabulary->equipped = "Worn";
         HeroRoster = new TOrvgPlayer;
         GamePartyInfo = new TOrvgPartyInfo;
+        InstallMapGraphics();
         CurrentMap = new TOrvMap(1);
         GameMap = new TOrvgMap;
         WriteWalker();
@@ -372,7 +373,7 @@ TEST_F(ShopScene, PartySpritesShowWhoCanEquip) {
     DbItems->ById(kSword).heroFlags.Set<uint8_t>(0, 1);
     GamePartyInfo->GainMoney(1000);
     Enter(1, 0, {kSword, kPotion});
-    EXPECT_GE(CurrentMap->CharSetGraphic().IndexOf("walker"), 0);
+    EXPECT_GE(CharSetGraphicOf(*CurrentMap).IndexOf("walker"), 0);
     GameSystem->frameCounter = 8;
     scene.Draw();
     const TSorvikBoard& b = Board();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
-#include "engine/GameRandom.h"
+#include "database/GameRandom.h"
 #include "engine/HelperUtils.h"
 #include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cantrel/CantrelLog.h"
+#include "database/GameRandom.h"
 #include "engine/Cantrel.h"
-#include "engine/GameRandom.h"
 #include "engine/MultiInput.h"
 #include "interpreter/OGD_Scripter.h"
 #include "platform/NullClock.h"

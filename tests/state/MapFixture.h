@@ -13,8 +13,7 @@
 #include "database/DataBaseObj.h"
 #include "database/OD_Map.h"
 #include "database/OD_MapTree.h"
-#include "engine/GR_CharSet.h"
-#include "engine/GR_ChipSet.h"
+#include "engine/GR_MapGraphics.h"
 #include "engine/HelperUtils.h"
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_Character.h"
@@ -54,8 +53,8 @@ class MapTest : public ::testing::Test {
     }
 
     TOrvChipSetItem& Tiles() const { return DbTileSets->ById(1); }
-    static TOrvChipSetGraphic& ChipGraphic() { return CurrentMap->ChipSetGraphic(); }
-    static TOrvCharSetGraphic& CharGraphic() { return CurrentMap->CharSetGraphic(); }
+    static TOrvChipSetGraphic& ChipGraphic() { return ChipSetGraphicOf(*CurrentMap); }
+    static TOrvCharSetGraphic& CharGraphic() { return CharSetGraphicOf(*CurrentMap); }
     // A picture of one palette index (1 unless given) in an asset folder.
     void WritePicture(const std::string& assetFolder, const std::string& name, int32_t w, int32_t h,
                       uint8_t index = 1) const {

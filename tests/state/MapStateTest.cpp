@@ -1,7 +1,7 @@
 #include <filesystem>
 
+#include "database/GameRandom.h"
 #include "database/MapEditUtils.h"
-#include "engine/GameRandom.h"
 #include "state/OGD_Panorama.h"
 #include "state/OGD_Picture.h"
 #include "state/OGD_Screen.h"

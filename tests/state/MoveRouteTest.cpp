@@ -2,8 +2,8 @@
 #include <functional>
 
 #include "cantrel/CantrelLog.h"
+#include "database/GameRandom.h"
 #include "engine/Cantrel.h"
-#include "engine/GameRandom.h"
 #include "interpreter/OGD_Scripter.h"
 #include "state/OGD_System.h"
 #include "tests/state/MapFixture.h"

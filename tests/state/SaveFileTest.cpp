@@ -11,7 +11,7 @@
 
 #include "database/OD_MapTree.h"
 #include "database/StringTable.h"
-#include "engine/GR_CharSet.h"
+#include "engine/GR_MapGraphics.h"
 #include "interpreter/OGD_Scripter.h"
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_CmnEvent.h"
@@ -45,6 +45,7 @@ class SaveFile : public StateTest {
         MapTree = new TOrvMapTree;
         writer::BuildSimpleMapTree(*MapTree, 3, 4);
         DbTileSets->SetCount(1);
+        InstallMapGraphics();
         CurrentMap = new TOrvMap(0);
         WriteMap(0);
         ReadOnlyGame = false;
@@ -412,7 +413,7 @@ TEST_F(SaveFile, LoadShowsTheLoadedLeaderOnTheMap) {
         ASSERT_TRUE(data->LoadSlot(1)) << c.name;
         EXPECT_EQ(PartyCharacter->GraphicName, "WalkC") << c.name;
         EXPECT_EQ(PartyCharacter->GraphicIndex, 3) << c.name;
-        EXPECT_GE(CurrentMap->CharSetGraphic().IndexOf("WalkC"), 0) << c.name;
+        EXPECT_GE(CharSetGraphicOf(*CurrentMap).IndexOf("WalkC"), 0) << c.name;
         // A refused load goes back to the game as it was, its leader included.
         EXPECT_FALSE(data->LoadSlot(2)) << c.name;
         EXPECT_EQ(PartyCharacter->GraphicName, "WalkC") << c.name;

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "engine/GameRandom.h"
+#include "database/GameRandom.h"
 #include "state/OGD_Screen.h"
 #include "tests/state/StateFixture.h"
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "database/OD_Map.h"
+#include "engine/GR_MapGraphics.h"
 #include "scenes/GameDataUnit.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
@@ -13,6 +14,7 @@
 
 // Answers the party character, which the map state points at; the character links start empty.
 template <class TCharacter> std::unique_ptr<TCharacter> StartTestMap() {
+    InstallMapGraphics();
     CurrentMap = new TOrvMap(1);
     writer::InitMap(*CurrentMap, 20, 15);
     TOrvgMapEvents::EventFactory = [](int32_t id) { return std::make_unique<TCharacter>(id); };

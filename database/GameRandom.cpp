@@ -1,4 +1,4 @@
-#include "engine/GameRandom.h"
+#include "database/GameRandom.h"
 
 #include <random>
 
