@@ -4,8 +4,8 @@
 
 #include "database/DataBaseObj.h"
 #include "interpreter/OGD_Scripter.h"
-#include "scenes/GameDataUnit.h"
 #include "scenes/GameWindows.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"

@@ -7,8 +7,8 @@
 
 #include "database/DataBaseObj.h"
 #include "interpreter/OGD_Scripter.h"
-#include "scenes/GameDataUnit.h"
 #include "scenes/GameWindows.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
@@ -31,6 +31,7 @@ struct TState {
         HeroRoster->Reset();
         GamePartyInfo = new TOrvgPartyInfo;
         GameMessageWindow = new TOrvMessageWindow;
+        InstallMessageLinks();
         GameMessagePool = new TOrvMessagePool;
         ScripterLinks.mapSaveCounterMatches = [] { return true; };
     }

@@ -11,7 +11,7 @@
 #include "database/OD_MapTree.h"
 #include "engine/GR_MapGraphics.h"
 #include "engine/HelperUtils.h"
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
 #include "state/SaveData.h"
 
 namespace {

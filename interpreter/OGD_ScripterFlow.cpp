@@ -6,7 +6,7 @@
 #include "database/OD_Event.h"
 #include "database/OD_Map.h"
 #include "engine/Cantrel.h"
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_PartyInfo.h"

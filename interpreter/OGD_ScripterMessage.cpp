@@ -1,8 +1,8 @@
 // Messages, message options, the face, choices and number input.
 #include "interpreter/OGD_Scripter.h"
 
-#include "scenes/GameDataUnit.h"
 #include "scenes/GameWindows.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_System.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "engine/RuntimeData.h"
 #include "platform/Config.h"
 #include "platform/Files.h"
-#include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWindows.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
@@ -163,6 +163,7 @@ void TFormOrvGameMain::FormShow() {
     GameSaveData->NewGameState();
     GameMessagePool = new TOrvMessagePool;
     GameMessageWindow = new TOrvMessageWindow;
+    InstallMessageLinks();
     CreateScenes();
     display_->ResetTiming();
 }

@@ -16,13 +16,13 @@
 #include "engine/MultiInput.h"
 #include "engine/SorvikDraw.h"
 #include "platform/Files.h"
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
 
 TOrvWindowData* GameWindowData = nullptr;
-int32_t (*PartyScreenYLink)() = nullptr;
 
 namespace {
 
@@ -1107,9 +1107,8 @@ void TOrvMessageWindow::Close() {
 
 // ---- TOrvMessagePool
 
-std::string TOrvMessagePool::Pop() {
-    if (lines_.empty()) return std::string();
-    std::string line = std::move(lines_.front());
-    lines_.erase(lines_.begin());
-    return line;
+TOrvMessageWindow* GameMessageWindow = nullptr;
+
+void InstallMessageLinks() {
+    MessageLinks.windowVisible = [] { return GameMessageWindow && GameMessageWindow->IsVisible(); };
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/SorvikSheet.h"
+#include "state/MessagePool.h"
 
 // What the windows read of the party and its heroes: the running game's party and hero roster, or
 // what GameWindowData answers while it is set.
@@ -52,9 +53,6 @@ class TOrvWindowData {
 };
 
 extern TOrvWindowData* GameWindowData;
-// The party character's screen y for the message window's placement, installed by the party
-// character's unit; unset, the party counts as on the upper half of the screen.
-extern int32_t (*PartyScreenYLink)();
 
 class TOrvWindow {
   public:
@@ -268,15 +266,6 @@ class TOrvMessageWindow : public TOrvWindow {
     bool instant_ = false;
 };
 
-// The queue of message lines that battles and level-ups fill; an empty entry ends a page.
-class TOrvMessagePool {
-  public:
-    void Add(const std::string& line) { lines_.push_back(line); }
-    void Clear() { lines_.clear(); }
-    int Count() const { return static_cast<int>(lines_.size()); }
-    // The first line, removed; called only while the pool holds lines.
-    std::string Pop();
-
-  private:
-    std::vector<std::string> lines_;
-};
+extern TOrvMessageWindow* GameMessageWindow;
+// Lets the game state ask after GameMessageWindow.
+void InstallMessageLinks();

@@ -22,10 +22,10 @@
 #include "interpreter/OGD_Scripter.h"
 #include "interpreter/OGD_ScripterHooks.h"
 #include "platform/KeyMirror.h"
-#include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Debug.h"
 #include "scenes/OS_Field.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_HeroSprite.h"
 #include "state/OGD_Monster.h"
 #include "state/OGD_Panorama.h"
@@ -99,6 +99,8 @@ TOrvBattleScene::TOrvBattleScene()
     };
     BattleLinks.victory = [this] { return victoryCountdown || endPhase == 2; };
     BattleLinks.autoMode = [this] { return autoBattleChosen; };
+    BattleLinks.escapeAllowed = [this] { return escapeAllowed; };
+    BattleLinks.battleCondition = [this] { return battleCondition; };
     ScripterHooks.abortBattle = [this] { AbortBattle(); };
     ScripterHooks.setEscapeChance = [this](int32_t percent) { escapeChance = percent; };
     ScripterHooks.flee = [this](TOrvgUnitItem& battler) { Flee(battler); };

@@ -10,7 +10,7 @@
 #include "engine/GR_CharSet.h"
 #include "engine/MultiInput.h"
 #include "engine/SorvikDraw.h"
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"

@@ -9,8 +9,8 @@
 #include "engine/MultiInput.h"
 #include "engine/RuntimeData.h"
 #include "engine/SorvikDraw.h"
-#include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
 

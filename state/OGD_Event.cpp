@@ -6,7 +6,7 @@
 #include "database/GameRandom.h"
 #include "database/OD_Map.h"
 #include "database/StringTable.h"
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Screen.h"

@@ -6,7 +6,6 @@
 #include "database/DataBaseObj.h"
 #include "engine/Cantrel.h"
 #include "engine/RuntimeData.h"
-#include "scenes/GameScenes.h"
 #include "state/OGD_Monster.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
@@ -318,7 +317,7 @@ void TOrvgPlayerItem::SetBattleAnimation(int32_t animation, int32_t mirror) {
 }
 
 void TOrvgPlayerItem::RunAwayStep() {
-    if (BattleScene && BattleScene->escapeAllowed) X += Facing == 0 ? 6 : -6;
+    if (BattleLinks.escapeAllowed && BattleLinks.escapeAllowed()) X += Facing == 0 ? 6 : -6;
 }
 
 bool TOrvgPlayerItem::WalkToTarget() {

@@ -18,6 +18,9 @@ struct TOrvgBattleLinks {
     std::function<bool()> victory;
     // The battle runs in auto mode.
     std::function<bool()> autoMode;
+    // The battle's parameters: whether the party may escape, and its condition 0..4.
+    std::function<bool()> escapeAllowed;
+    std::function<int32_t()> battleCondition;
 };
 
 extern TOrvgBattleLinks BattleLinks;

@@ -8,7 +8,7 @@
 #include "database/OD_MapTree.h"
 #include "database/StringTable.h"
 #include "engine/GR_MapGraphics.h"
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_Panorama.h"
 #include "state/OGD_Picture.h"
 #include "state/OGD_Screen.h"

@@ -12,8 +12,7 @@
 #include "engine/GR_ChipSet.h"
 #include "engine/MultiInput.h"
 #include "interpreter/OGD_Scripter.h"
-#include "scenes/GameDataUnit.h"
-#include "scenes/GameWindows.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_CmnEvent.h"
 #include "state/OGD_Event.h"
 #include "state/OGD_Map.h"
@@ -27,6 +26,7 @@
 
 TOrvgParty* PartyCharacter = nullptr;
 TOrvgPartyLinks PartyLinks;
+int32_t (*PartyScreenYLink)() = nullptr;
 
 namespace {
 
@@ -35,7 +35,7 @@ bool InterpreterRunning() {
 }
 
 bool MessageWindowVisible() {
-    return GameMessageWindow && GameMessageWindow->IsVisible();
+    return MessageLinks.windowVisible && MessageLinks.windowVisible();
 }
 
 bool CtrlThrough() {

@@ -35,6 +35,9 @@ struct TOrvgPartyLinks {
 };
 
 extern TOrvgPartyLinks PartyLinks;
+// The party character's screen y for the message window's placement, installed by the party
+// character's unit; unset, the party counts as on the upper half of the screen.
+extern int32_t (*PartyScreenYLink)();
 
 class TOrvgParty : public TOrvgCharacter {
   public:

@@ -9,8 +9,8 @@
 #include "engine/GR_Animation.h"
 #include "engine/HelperUtils.h"
 #include "engine/SorvikDraw.h"
-#include "scenes/GameDataUnit.h"
-#include "scenes/GameWindows.h"
+#include "state/GameDataUnit.h"
+#include "state/MessagePool.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Screen.h"
 

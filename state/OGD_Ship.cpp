@@ -6,7 +6,7 @@
 #include "database/OD_MapTree.h"
 #include "engine/GR_CharSet.h"
 #include "engine/GR_ChipSet.h"
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_Screen.h"
 #include "state/OGD_System.h"

@@ -9,7 +9,7 @@
 #include "database/GameRandom.h"
 #include "engine/HelperUtils.h"
 #include "engine/SorvikSheet.h"
-#include "scenes/GameScenes.h"
+#include "state/OGD_HeroSprite.h"
 #include "state/OGD_Party.h"
 #include "state/OGD_System.h"
 #include "state/OGD_Teleport.h"
@@ -47,7 +47,7 @@ bool MenuEscapePossible(bool byItem) {
 }
 
 int32_t CurrentBattleCondition() {
-    return BattleScene ? BattleScene->battleCondition : 0;
+    return BattleLinks.battleCondition ? BattleLinks.battleCondition() : 0;
 }
 
 int32_t CurrentSceneNumber() {

@@ -10,7 +10,7 @@
 #include "interpreter/OGD_Scripter.h"
 #include "platform/Files.h"
 #include "platform/Termination.h"
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_CmnEvent.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_Monster.h"

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "engine/SorvikDraw.h"
-#include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWindows.h"
 #include "scenes/OS_Field.h"
 #include "scenes/OS_Menu.h"
 #include "scenes/OS_SaveFile.h"
 #include "scenes/OS_Title.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_Party.h"
 #include "state/OGD_System.h"
 #include "tests/support/writer/MapWriter.h"

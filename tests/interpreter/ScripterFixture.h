@@ -21,9 +21,9 @@
 #include "platform/Glyphs.h"
 #include "platform/NullGlyphs.h"
 #include "platform/NullPlatform.h"
-#include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWindows.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_PartyInfo.h"
@@ -84,6 +84,7 @@ class ScripterTest : public ::testing::Test {
         GamePartyInfo = new TOrvgPartyInfo;
         GamePartyInfo->Clear();
         GameMessageWindow = new TOrvMessageWindow;
+        InstallMessageLinks();
         GameMessagePool = new TOrvMessagePool;
         party = StartTestMap<TTestCharacter>();
         CharacterLinks.refreshEventPages = [] { ++Current()->pageRefreshes; };

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "database/DataBaseObj.h"
-#include "scenes/GameDataUnit.h"
 #include "scenes/GameMain.h"
 #include "scenes/GameScenes.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"

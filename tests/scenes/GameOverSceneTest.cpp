@@ -4,8 +4,8 @@
 
 #include "database/DataBaseObj.h"
 #include "engine/SorvikDraw.h"
-#include "scenes/GameDataUnit.h"
 #include "scenes/GameScenes.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_System.h"
 #include "tests/scenes/SceneScript.h"
 #include "tests/support/writer/GameWriter.h"

@@ -15,8 +15,8 @@
 #include "engine/SorvikDraw.h"
 #include "platform/NullGlyphs.h"
 #include "platform/NullPlatform.h"
-#include "scenes/GameDataUnit.h"
 #include "scenes/GameWindows.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_System.h"
 
 namespace windowtest {

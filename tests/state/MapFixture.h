@@ -15,7 +15,7 @@
 #include "database/OD_MapTree.h"
 #include "engine/GR_MapGraphics.h"
 #include "engine/HelperUtils.h"
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
 #include "tests/support/TestMapState.h"

@@ -13,7 +13,7 @@
 #include "database/StringTable.h"
 #include "engine/GR_MapGraphics.h"
 #include "interpreter/OGD_Scripter.h"
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_CmnEvent.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_Party.h"

@@ -7,7 +7,7 @@
 
 #include "database/OD_Map.h"
 #include "engine/GR_MapGraphics.h"
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
 #include "tests/support/writer/MapWriter.h"

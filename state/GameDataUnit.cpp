@@ -1,4 +1,4 @@
-#include "scenes/GameDataUnit.h"
+#include "state/GameDataUnit.h"
 
 bool BattleTestMode = false;
 bool TestPlayMode = false;
@@ -9,4 +9,4 @@ std::string GameFolderName;
 TOrvMapTree* MapTree = nullptr;
 TOrvMap* CurrentMap = nullptr;
 TOrvMessagePool* GameMessagePool = nullptr;
-TOrvMessageWindow* GameMessageWindow = nullptr;
+TOrvgMessageLinks MessageLinks;

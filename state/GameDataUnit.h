@@ -1,6 +1,7 @@
 // Program-wide flags and singletons, set once at start-up.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class TSorvikDraw;
@@ -8,7 +9,6 @@ class TMultiInput;
 class TOrvMapTree;
 class TOrvMap;
 class TOrvMessagePool;
-class TOrvMessageWindow;
 
 extern bool BattleTestMode;
 extern bool TestPlayMode;
@@ -22,4 +22,10 @@ extern TMultiInput* GameInput;
 extern TOrvMapTree* MapTree;
 extern TOrvMap* CurrentMap;
 extern TOrvMessagePool* GameMessagePool;
-extern TOrvMessageWindow* GameMessageWindow;
+
+// Calls from the game state into the message window; installed with the window and left out while unset.
+struct TOrvgMessageLinks {
+    std::function<bool()> windowVisible;
+};
+
+extern TOrvgMessageLinks MessageLinks;
