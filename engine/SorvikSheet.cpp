@@ -73,7 +73,7 @@ inline uint16_t Gather565(uint64_t v) {
 struct TPixelWriter {
     const uint16_t* palette;
     uint64_t weighted[256]; // spread palette colour x a, for blending
-    uint32_t inverse;       // 257 - a
+    uint32_t inverse = 0;   // 257 - a
 };
 
 enum TDrawMode { dmOpaque, dmTransparent, dmBlend, dmTransparentBlend };

@@ -140,7 +140,7 @@ void TOrvgPlayerItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
 
 void TOrvgPlayerItem::Clear() {
     TOrvgUnitItem::Clear();
-    Name = Title = kDatabaseValue;
+    Name = Title = std::string(kDatabaseValue);
     CharsetName.clear();
     CharsetIndex = CharsetTransparency = 0;
     FaceName.clear();
