@@ -1,27 +1,52 @@
-// Sheet drawing onto the board against SDL's blitter on surfaces of the same size: a transparent
-// 8-bit sheet against a colour-keyed 8-bit surface, an opacity draw against surface alpha.
+// Sheet drawing onto the board against SDL_BlitSurface from an 8-bit surface onto an RGB565 one of the
+// same sizes and pixels: whole 320x240 sheets, 16x16 tiles over the whole board with the outer ones
+// clipped at its edges, and 24x32 characters crossing the edges; each with transparency of index 0
+// (against a colour key) and at opacity 128 (against surface alpha). The sides run in turn and their
+// medians are compared.
 #include <SDL.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "bench/BenchSides.h"
 #include "engine/SorvikSheet.h"
 #include "tests/support/writer/ImageWriter.h"
 
 namespace {
 
-constexpr int W = 320, H = 240, Draws = 200;
+constexpr int W = 320, H = 240;
 
-template <class F> double BestSeconds(F&& f, int runs) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+struct TDraw {
+    int x, y;
+    TRect source;
+};
+
+// 16x16 tiles from the sheet laid over the board from (-8, -8), so that every edge cuts its row of tiles.
+std::vector<TDraw> Tiles() {
+    std::vector<TDraw> draws;
+    for (int y = -8; y < H; y += 16)
+        for (int x = -8; x < W; x += 16) {
+            const int sx = (x + 8) % 304, sy = (y + 8) % 224;
+            draws.push_back({x, y, Bounds(sx, sy, 16, 16)});
+        }
+    return draws;
+}
+
+// 24x32 characters along all four edges, half of each outside the board, and a few inside.
+std::vector<TDraw> Characters() {
+    std::vector<TDraw> draws;
+    for (int i = 0; i < 14; ++i) {
+        const TRect src = Bounds(i % 12 * 24, i % 7 * 32, 24, 32);
+        draws.push_back({i * 24 - 12, -16, src});
+        draws.push_back({i * 24 - 12, H - 16, src});
+        if (i < 8) {
+            draws.push_back({-12, i * 32 - 8, src});
+            draws.push_back({W - 12, i * 32 - 8, src});
+            draws.push_back({40 + i * 30, 100, src});
+        }
     }
-    return best;
+    return draws;
 }
 
 } // namespace
@@ -51,38 +76,53 @@ int main() {
     for (int y = 0; y < H; ++y)
         std::memcpy(static_cast<uint8_t*>(src->pixels) + y * src->pitch, img.pixels.data() + y * W, W);
 
-    const int runs = 15;
-    auto oursLoop = [&] {
-        for (int i = 0; i < Draws; ++i)
-            board.Draw(0, 0, sheet, sheet.GetBounds());
+    struct Case {
+        const char* name;
+        std::vector<TDraw> draws;
+        int repeat;
     };
-    auto sdlLoop = [&] {
-        for (int i = 0; i < Draws; ++i) {
-            SDL_Rect r{0, 0, W, H};
-            SDL_BlitSurface(src, nullptr, dst, &r);
+    const Case cases[] = {
+        {"whole 320x240 sheets", {{0, 0, sheet.GetBounds()}}, 100},
+        {"16x16 tiles clipped at the edges", Tiles(), 20},
+        {"24x32 characters crossing the edges", Characters(), 100},
+    };
+    size_t sink = 0;
+    for (int mode = 0; mode < 2; ++mode) {
+        const bool transparent = mode == 0;
+        sheet.Transparent = transparent;
+        sheet.Opacity = transparent ? 255 : 128;
+        SDL_SetColorKey(src, transparent ? SDL_TRUE : SDL_FALSE, 0);
+        SDL_SetSurfaceBlendMode(src, transparent ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(src, transparent ? 255 : 128);
+        for (const Case& c : cases) {
+            const std::vector<double> t = bench::InterleavedMedians(
+                {
+                    {[&] {
+                         for (int r = 0; r < c.repeat; ++r)
+                             for (const TDraw& d : c.draws)
+                                 board.Draw(d.x, d.y, sheet, d.source);
+                         sink += board.GetScanLine(H / 2)[W / 2];
+                     },
+                     nullptr},
+                    {[&] {
+                         for (int r = 0; r < c.repeat; ++r)
+                             for (const TDraw& d : c.draws) {
+                                 SDL_Rect s{d.source.Left, d.source.Top, d.source.Right - d.source.Left,
+                                            d.source.Bottom - d.source.Top};
+                                 SDL_Rect to{d.x, d.y, s.w, s.h};
+                                 SDL_BlitSurface(src, &s, dst, &to);
+                             }
+                         sink += static_cast<uint16_t*>(dst->pixels)[H / 2 * dst->pitch / 2 + W / 2];
+                     },
+                     nullptr},
+                },
+                21);
+            std::printf("%s, %s: ours %.1f us, SDL %.1f us a pass; ratio ours/SDL %.2f (goal <= 1)\n",
+                        transparent ? "transparent" : "opacity 128", c.name, t[0] / c.repeat * 1e6,
+                        t[1] / c.repeat * 1e6, t[0] / t[1]);
         }
-    };
-
-    sheet.Transparent = true;
-    SDL_SetColorKey(src, SDL_TRUE, 0);
-    const double keyedOurs = BestSeconds(oursLoop, runs);
-    const double keyedSdl = BestSeconds(sdlLoop, runs);
-
-    sheet.Transparent = false;
-    sheet.Opacity = 128;
-    SDL_SetColorKey(src, SDL_FALSE, 0);
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-    SDL_SetSurfaceAlphaMod(src, 128);
-    const double alphaOurs = BestSeconds(oursLoop, runs);
-    const double alphaSdl = BestSeconds(sdlLoop, runs);
-
-    std::printf(
-        "transparent 8-bit %dx%d: ours %.1f us, SDL colour key %.1f us, ratio ours/SDL %.2f (goal <= 1)\n", W,
-        H, keyedOurs / Draws * 1e6, keyedSdl / Draws * 1e6, keyedOurs / keyedSdl);
-    std::printf(
-        "opacity 128 %dx%d: ours %.1f us, SDL surface alpha %.1f us, ratio ours/SDL %.2f (goal <= 1)\n", W, H,
-        alphaOurs / Draws * 1e6, alphaSdl / Draws * 1e6, alphaOurs / alphaSdl);
+    }
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
-    return 0;
+    return sink == 42 ? 1 : 0;
 }

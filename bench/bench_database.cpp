@@ -1,71 +1,65 @@
-// Loads and saves a large generated database; prints the load rate beside a plain read of the same bytes.
-#include <benchmark/benchmark.h>
-
+// Loads a generated database of 5000 records a table from memory, against one memcpy of the same bytes
+// into a buffer written before; both sides run in turn and their medians are compared. A save of the
+// same tables is timed once.
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "bench/BenchSides.h"
 #include "tests/support/writer/GameWriter.h"
 
 namespace {
 
 constexpr int kRecords = 5000;
 
-const std::vector<uint8_t>& LargeDatabase() {
-    static std::vector<uint8_t> bytes = [] {
-        TOrvDataBase db;
-        TCatalog* lists[] = {DbHeroes,   DbSkills,     DbItems,        DbMonsters,   DbMonsterGroups,
-                             DbTerrains, DbAttributes, DbConditions,   DbAnimations, DbTileSets,
-                             DbSwitches, DbVariables,  DbCommonEvents, DbJobs,       DbBattleCharacters};
-        for (TCatalog* t : lists) {
-            t->SetCount(kRecords);
-            for (int i = 0; i < t->Count(); ++i)
-                t->Items(i)->name = "Record " + std::to_string(i + 1);
-        }
-        return writer::DatabaseBytes(db);
-    }();
-    return bytes;
-}
-
-void BM_DatabaseLoad(benchmark::State& state) {
-    const auto& bytes = LargeDatabase();
+std::vector<uint8_t> LargeDatabase() {
     TOrvDataBase db;
-    for (auto _ : state) {
-        db.Reset();
-        TMemoryStream s(bytes);
-        db.LoadFromStream(s);
-        benchmark::DoNotOptimize(DbHeroes->Count());
+    TCatalog* lists[] = {DbHeroes,   DbSkills,     DbItems,        DbMonsters,   DbMonsterGroups,
+                         DbTerrains, DbAttributes, DbConditions,   DbAnimations, DbTileSets,
+                         DbSwitches, DbVariables,  DbCommonEvents, DbJobs,       DbBattleCharacters};
+    for (TCatalog* t : lists) {
+        t->SetCount(kRecords);
+        for (int i = 0; i < t->Count(); ++i)
+            t->Items(i)->name = "Record " + std::to_string(i + 1);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    return writer::DatabaseBytes(db);
 }
-
-void BM_DatabaseSave(benchmark::State& state) {
-    const auto& bytes = LargeDatabase();
-    TOrvDataBase db;
-    TMemoryStream in(bytes);
-    db.LoadFromStream(in);
-    for (auto _ : state) {
-        TMemoryStream out;
-        db.SaveToStream(out);
-        benchmark::DoNotOptimize(out.Size());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-
-// The peer: copying the same bytes out of memory.
-void BM_PlainRead(benchmark::State& state) {
-    const auto& bytes = LargeDatabase();
-    std::vector<uint8_t> copy(bytes.size());
-    for (auto _ : state) {
-        TMemoryStream s(bytes);
-        s.ReadBuffer(copy.data(), copy.size());
-        benchmark::DoNotOptimize(copy.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-
-BENCHMARK(BM_DatabaseLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DatabaseSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    const std::vector<uint8_t> bytes = LargeDatabase();
+    TOrvDataBase db;
+    TMemoryStream stream(bytes);
+    std::vector<uint8_t> copy(bytes.size(), 1);
+    size_t sink = 0;
+
+    const std::vector<double> t = bench::InterleavedMedians(
+        {
+            {[&] {
+                 stream.SetPosition(0);
+                 db.LoadFromStream(stream);
+                 sink += static_cast<size_t>(DbBattleCharacters->Count());
+             },
+             [&] { db.Reset(); }},
+            {[&] {
+                 std::memcpy(copy.data(), bytes.data(), bytes.size());
+                 sink += copy[copy.size() / 2];
+             },
+             nullptr},
+        },
+        31);
+    const double mb = static_cast<double>(bytes.size()) / 1e6;
+    std::printf("database load, %d records a table (%.1f MB): ours %.2f ms (%.0f MB/s), memcpy %.3f ms; "
+                "ratio memcpy/ours %.3f (goal >= 0.125)\n",
+                kRecords, mb, t[0] * 1e3, mb / t[0], t[1] * 1e3, t[1] / t[0]);
+
+    const auto s0 = std::chrono::steady_clock::now();
+    TMemoryStream out;
+    db.SaveToStream(out);
+    sink += out.Size();
+    std::printf("database save: %.0f ms once\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count());
+    return sink == 42 ? 1 : 0;
+}

@@ -1,9 +1,15 @@
-// Loads a 500 x 500 map with 1000 events; prints the load rate beside a plain read of the same bytes.
-#include <benchmark/benchmark.h>
-
+// Loads a 500 x 500 map with 1000 events, each with two pages of commands and a move route: from
+// memory against one memcpy of the same bytes into a buffer written before, and from its file in a
+// game folder (with the tile set and character sheet it names) against reading that file into memory.
+// The sides run in turn and their medians are compared.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "bench/BenchSides.h"
 #include "database/DataBaseObj.h"
+#include "engine/HelperUtils.h"
+#include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/MapWriter.h"
 
@@ -12,95 +18,79 @@ namespace {
 constexpr int kSize = 500;
 constexpr int kEvents = 1000;
 
-struct Fixture {
-    TOrvDataBase db;
-    std::string folder;
-    std::string path;
-    std::vector<uint8_t> bytes;
-
-    Fixture() {
-        TOrvMap map(1);
-        writer::InitMap(map, kSize, kSize);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                map.lowerLayer.SetTile(x, y, static_cast<uint16_t>(5000 + (x * 7 + y) % 144));
-                if ((x + y) % 9 == 0) map.upperLayer.SetTile(x, y, static_cast<uint16_t>(10000 + x % 144));
-            }
-        for (int i = 0; i < kEvents; ++i) {
-            TOrvEventItem& event = writer::AddEvent(map, "Event " + std::to_string(i), i % kSize, i / 2);
-            TOrvEventPageItem& first = event.pages.ById(1);
-            first.charGraphic = "People";
-            first.moveType = 6;
-            for (int c = 0; c < 8; ++c)
-                first.route.Add(c % 4);
-            writer::SetCommands(first, writer::MessageCommands({"Hello there.", "How are you today?"}));
-            TOrvEventPageItem& second = writer::AddPage(event);
-            second.condition.flags = TOrvEventCondition::cfSwitch1;
-            std::vector<writer::Command> cmds = writer::MessageCommands({"Goodbye."});
-            cmds.insert(cmds.begin(), writer::Command{writer::kCmdSwitches, 0, "", {0, i + 1, i + 1, 0}});
-            writer::SetCommands(second, cmds);
+std::vector<uint8_t> LargeMap() {
+    TOrvMap map(1);
+    writer::InitMap(map, kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            map.lowerLayer.SetTile(x, y, static_cast<uint16_t>(5000 + (x * 7 + y) % 144));
+            if ((x + y) % 9 == 0) map.upperLayer.SetTile(x, y, static_cast<uint16_t>(10000 + x % 144));
         }
-        bytes = writer::MapBytes(map);
-        folder = writer::MakeTempFolder("bench-map");
-        path = folder + TOrvMap::FileName(1);
-        writer::WriteBytes(path, bytes);
+    for (int i = 0; i < kEvents; ++i) {
+        TOrvEventItem& event = writer::AddEvent(map, "Event " + std::to_string(i), i % kSize, i / 2);
+        TOrvEventPageItem& first = event.pages.ById(1);
+        first.charGraphic = "Villager";
+        first.moveType = 6;
+        for (int c = 0; c < 8; ++c)
+            first.route.Add(c % 4);
+        writer::SetCommands(first, writer::MessageCommands({"Hello there.", "How are you today?"}));
+        TOrvEventPageItem& second = writer::AddPage(event);
+        second.condition.flags = TOrvEventCondition::cfSwitch1;
+        std::vector<writer::Command> cmds = writer::MessageCommands({"Goodbye."});
+        cmds.insert(cmds.begin(), writer::Command{writer::kCmdSwitches, 0, "", {0, i + 1, i + 1, 0}});
+        writer::SetCommands(second, cmds);
     }
-    ~Fixture() { writer::RemoveFolder(folder); }
-};
-
-Fixture& Data() {
-    static Fixture f;
-    return f;
+    return writer::MapBytes(map);
 }
-
-void BM_MapLoadFile(benchmark::State& state) {
-    Fixture& f = Data();
-    TOrvMap map(0);
-    for (auto _ : state) {
-        map.LoadFromFile(f.path);
-        benchmark::DoNotOptimize(map.events.Count());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));
-}
-
-// The peer: reading the same file into memory.
-void BM_PlainFileRead(benchmark::State& state) {
-    Fixture& f = Data();
-    for (auto _ : state) {
-        std::vector<uint8_t> bytes = ReadFileBytes(f.path);
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));
-}
-
-void BM_MapLoadMemory(benchmark::State& state) {
-    Fixture& f = Data();
-    TOrvMap map(0);
-    for (auto _ : state) {
-        TMemoryStream s(f.bytes);
-        map.LoadUnit(s);
-        benchmark::DoNotOptimize(map.events.Count());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));
-}
-
-// The peer: copying the same bytes out of memory.
-void BM_PlainMemoryRead(benchmark::State& state) {
-    Fixture& f = Data();
-    std::vector<uint8_t> copy(f.bytes.size());
-    for (auto _ : state) {
-        TMemoryStream s(f.bytes);
-        s.ReadBuffer(copy.data(), copy.size());
-        benchmark::DoNotOptimize(copy.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes.size()));
-}
-
-BENCHMARK(BM_MapLoadFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapLoadMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainMemoryRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    TOrvDataBase db;
+    writer::BuildDemoTileSet(*DbTileSets->Items(0), "Meadow");
+    const std::vector<uint8_t> bytes = LargeMap();
+    const std::string folder = writer::MakeTempFolder("bench-map");
+    writer::WriteDemoPictures(folder);
+    const std::string path = folder + TOrvMap::FileName(1);
+    writer::WriteBytes(path, bytes);
+    ProgramFolder = folder;
+
+    TOrvMap map(0);
+    TMemoryStream stream(bytes);
+    std::vector<uint8_t> copy(bytes.size(), 1);
+    size_t sink = 0;
+    const std::vector<double> t = bench::InterleavedMedians(
+        {
+            {[&] {
+                 stream.SetPosition(0);
+                 map.LoadUnit(stream);
+                 sink += static_cast<size_t>(map.events.Count());
+             },
+             nullptr},
+            {[&] {
+                 std::memcpy(copy.data(), bytes.data(), bytes.size());
+                 sink += copy[copy.size() / 2];
+             },
+             nullptr},
+            {[&] {
+                 map.LoadFromFile(path);
+                 sink += static_cast<size_t>(map.events.Count());
+             },
+             nullptr},
+            {[&] {
+                 std::vector<uint8_t> file = ReadFileBytes(path);
+                 sink += file[file.size() / 2];
+             },
+             nullptr},
+        },
+        41);
+    const double mb = static_cast<double>(bytes.size()) / 1e6;
+    std::printf("map load %dx%d, %d events (%.2f MB) from memory: ours %.3f ms, memcpy %.3f ms; ratio "
+                "memcpy/ours %.3f (goal >= 0.125)\n",
+                kSize, kSize, kEvents, mb, t[0] * 1e3, t[1] * 1e3, t[1] / t[0]);
+    std::printf("map load from its file, with its tile set and character sheets: ours %.3f ms, reading the "
+                "file %.3f ms; ratio read/ours %.3f\n",
+                t[2] * 1e3, t[3] * 1e3, t[3] / t[2]);
+    writer::RemoveFolder(folder);
+    return sink == 42 ? 1 : 0;
+}

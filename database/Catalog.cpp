@@ -83,8 +83,11 @@ void TCatalogBaseItem::ReadRecord(TStream& s) {
         if (id == 0) break;
         uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
         if (len > s.Remaining()) throw EReadError();
-        uint64_t start = s.Position();
-        d = TCatalogVarData();
+        const uint64_t start = s.Position();
+        const uint8_t* data = s.Cursor();
+        // The setters fill every field that reading looks at.
+        d.kind = TCatalogVarData::vkNone;
+        d.length = len;
         GetVarData(static_cast<int32_t>(id), d, true);
         switch (d.kind) {
         case TCatalogVarData::vkInteger:
@@ -92,28 +95,18 @@ void TCatalogBaseItem::ReadRecord(TStream& s) {
             *static_cast<int32_t*>(d.field) = ReadPackedInt(s);
             break;
         case TCatalogVarData::vkFixed:
-        case TCatalogVarData::vkBoolean:
         case TCatalogVarData::vkDouble:
-            if (len == static_cast<uint32_t>(d.size)) {
-                if (d.kind == TCatalogVarData::vkBoolean) {
-                    *static_cast<bool*>(d.field) = s.ReadByte() != 0;
-                } else {
-                    s.ReadBuffer(d.field, len);
-                }
-            }
+            if (len == static_cast<uint32_t>(d.size) && len > 0) std::memcpy(d.field, data, len);
             break;
-        case TCatalogVarData::vkGrowable: {
-            auto* block = static_cast<TCatalogBlock*>(d.field);
-            block->Resize(len);
-            s.ReadBuffer(block->Data(), len);
+        case TCatalogVarData::vkBoolean:
+            if (len == 1) *static_cast<bool*>(d.field) = data[0] != 0;
             break;
-        }
-        case TCatalogVarData::vkString: {
-            auto* str = static_cast<std::string*>(d.field);
-            str->assign(len, '\0');
-            s.ReadBuffer(str->data(), len);
+        case TCatalogVarData::vkGrowable:
+            static_cast<TCatalogBlock*>(d.field)->Assign(data, len);
             break;
-        }
+        case TCatalogVarData::vkString:
+            static_cast<std::string*>(d.field)->assign(reinterpret_cast<const char*>(data), len);
+            break;
         case TCatalogVarData::vkList:
             static_cast<TCatalog*>(d.field)->LoadFromStream(s);
             break;

@@ -25,6 +25,13 @@ class TCatalogBlock {
         else
             bytes_.resize(n, 0);
     }
+    // Replaces the block with n bytes from data; 0 frees it.
+    void Assign(const uint8_t* data, size_t n) {
+        if (n == 0)
+            std::vector<uint8_t>().swap(bytes_);
+        else
+            bytes_.assign(data, data + n);
+    }
     uint8_t* Data() { return bytes_.data(); }
     const uint8_t* Data() const { return bytes_.data(); }
     bool Empty() const { return bytes_.empty(); }
@@ -69,6 +76,8 @@ struct TCatalogVarData {
     uint8_t boolDefault = 0;
     double doubleDefault = 0;
     bool skipIfEmpty = false;
+    // While reading: the length of the chunk asked about.
+    uint32_t length = 0;
 
     // Integers declared this way get the default 2147483647 and are therefore always written.
     void SetField(Kind k, void* f, int32_t sz);

@@ -129,6 +129,5 @@ void TOrvEventItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
 void TOrvEventItem::Clear() {
     name.clear();
     x = y = 0;
-    pages.Clear();
-    pages.GetOrCreate(1);
+    pages.SetDefaults();
 }

@@ -67,10 +67,15 @@ class TOrvEventPageItem : public TOrvBaseEventPageItem {
 
 class TOrvEventPage : public TCatalogOf<TOrvEventPageItem> {
   public:
+    // Page 1 in its default state, made when the list is first used.
+    void SetDefaults() { DeferDefaults(); }
     TOrvEventPageItem& ById(int32_t id) const { return CheckedItem(Find(id), msg::EventPageMissing); }
     TOrvEventPageItem& Items(int pos) const {
         return CheckedItem(TCatalogOf<TOrvEventPageItem>::Items(pos), msg::EventPageMissing);
     }
+
+  protected:
+    void MakeDefaults() override { GetOrCreate(1); }
 };
 
 class TOrvEventItem : public TCatalogItem {

@@ -52,16 +52,40 @@ void TOrvMapLayer::Fill() {
     std::fill(cells_.begin(), cells_.end(), fillValue);
 }
 
+// In place, so that a layer keeps its memory from one map to the next.
 void TOrvMapLayer::Resize(int32_t w, int32_t h) {
     w = std::max(w, 0);
     h = std::max(h, 0);
-    std::vector<uint16_t> cells(static_cast<size_t>(w) * static_cast<size_t>(h), fillValue);
-    int32_t keepW = std::min(width_, w), keepH = std::min(height_, h);
-    for (int32_t y = 0; y < keepH; ++y) {
-        auto from = cells_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
-        std::copy(from, from + keepW, cells.begin() + static_cast<std::ptrdiff_t>(y) * w);
+    const size_t oldW = static_cast<size_t>(width_), newW = static_cast<size_t>(w);
+    const size_t keepW = std::min(oldW, newW), keepH = static_cast<size_t>(std::min(height_, h));
+    const size_t size = newW * static_cast<size_t>(h);
+    if (newW <= oldW) {
+        // Rows move toward the front: first to last.
+        for (size_t y = 1; y < keepH; ++y)
+            std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(y * oldW), keepW,
+                        cells_.begin() + static_cast<std::ptrdiff_t>(y * newW));
+    } else {
+        cells_.resize(size);
+        // Rows move toward the back: last to first, each to a place behind its own.
+        for (size_t y = keepH; y-- > 1;)
+            std::copy_backward(cells_.begin() + static_cast<std::ptrdiff_t>(y * oldW),
+                               cells_.begin() + static_cast<std::ptrdiff_t>(y * oldW + keepW),
+                               cells_.begin() + static_cast<std::ptrdiff_t>(y * newW + keepW));
     }
-    cells_ = std::move(cells);
+    cells_.resize(size);
+    // Everything outside the kept top-left block takes the fill value.
+    for (size_t y = 0; y < keepH; ++y)
+        std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(y * newW + keepW),
+                  cells_.begin() + static_cast<std::ptrdiff_t>((y + 1) * newW), fillValue);
+    std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(keepH * newW), cells_.end(), fillValue);
+    width_ = w;
+    height_ = h;
+}
+
+void TOrvMapLayer::ResizeForOverwrite(int32_t w, int32_t h) {
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    cells_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     width_ = w;
     height_ = h;
 }
@@ -197,7 +221,7 @@ void TOrvMap::GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) {
     case 71:
     case 72: {
         TOrvMapLayer& layer = chunk == 71 ? lowerLayer : upperLayer;
-        if (reading) PrepareLayer(layer);
+        if (reading) PrepareLayer(layer, d.length);
         d.SetFixed(layer.Cells(), static_cast<int32_t>(layer.CellBytes()));
         break;
     }
@@ -211,12 +235,15 @@ void TOrvMap::GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) {
 }
 
 // Sizes come from the file: a layer is only allocated for a size that the bytes left can hold.
-void TOrvMap::PrepareLayer(TOrvMapLayer& layer) {
+void TOrvMap::PrepareLayer(TOrvMapLayer& layer, uint32_t chunkLength) {
     if (width <= 0 || height <= 0) throw EReadError();
     uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 2;
     if (bytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) || bytes > readLimit_)
         throw EReadError();
-    layer.Resize(width, height);
+    if (chunkLength == bytes)
+        layer.ResizeForOverwrite(width, height);
+    else
+        layer.Resize(width, height);
 }
 
 void TOrvMap::Clear() {

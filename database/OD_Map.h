@@ -33,6 +33,8 @@ class TOrvMapLayer {
     void Fill();
     // Keeps the cells that lie inside both sizes; the rest get the fill value.
     void Resize(int32_t w, int32_t h);
+    // Resizes for cells that are all written next: nothing is kept or filled.
+    void ResizeForOverwrite(int32_t w, int32_t h);
     void Clear();
 
     uint16_t* Cells() { return cells_.data(); }
@@ -151,5 +153,6 @@ class TOrvMap : public TOrvBaseMapUnit {
     std::unique_ptr<TOrvMapGraphics> graphics_;
     // Bytes the stream held when the load began: no layer may claim more.
     uint64_t readLimit_ = UINT64_MAX;
-    void PrepareLayer(TOrvMapLayer& layer);
+    // The chunk of the given length holds the layer's cells when it fits the size read so far.
+    void PrepareLayer(TOrvMapLayer& layer, uint32_t chunkLength);
 };

@@ -6,43 +6,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void TStream::ReadBuffer(void* buffer, size_t count) {
-    if (count == 0) return;
-    if (Read(buffer, count) != count) throw EReadError();
-}
-
-uint8_t TStream::ReadByte() {
-    uint8_t b;
-    ReadBuffer(&b, 1);
-    return b;
-}
-
-size_t TMemoryStream::Read(void* buffer, size_t count) {
-    if (pos_ >= data_.size()) return 0;
-    size_t n = count;
-    if (n > data_.size() - pos_) n = data_.size() - pos_;
-    std::memcpy(buffer, data_.data() + pos_, n);
-    pos_ += n;
-    return n;
-}
-
 void TMemoryStream::Write(const void* buffer, size_t count) {
     if (count == 0) return;
-    if (pos_ + count > data_.size()) data_.resize(pos_ + count);
-    std::memcpy(data_.data() + pos_, buffer, count);
-    pos_ += count;
+    const uint64_t pos = Position();
+    if (pos + count > data_.size()) {
+        data_.resize(pos + count);
+        Sync();
+    }
+    std::memcpy(data_.data() + pos, buffer, count);
+    SetPosition(pos + count);
 }
 
 void TMemoryStream::CopyFrom(TStream& source) {
-    uint64_t n = source.Remaining();
-    std::vector<uint8_t> tmp(n);
-    source.ReadBuffer(tmp.data(), n);
-    Write(tmp.data(), n);
+    const uint64_t n = source.Remaining();
+    // The source may be this stream: its bytes move when the buffer grows.
+    std::vector<uint8_t> tmp(source.Cursor(), source.Cursor() + n);
+    source.Skip(n);
+    Write(tmp.data(), tmp.size());
 }
 
 void TMemoryStream::LoadFromFile(const std::string& path) {
     data_ = ReadFileBytes(path);
-    pos_ = 0;
+    Sync();
+    SetPosition(0);
 }
 
 void TMemoryStream::SaveToFile(const std::string& path) const {
@@ -83,21 +69,26 @@ void WriteFileBytes(const std::string& path, const uint8_t* data, size_t size) {
     }
 }
 
-int32_t ReadPackedInt(TStream& s) {
+int32_t ReadLongPackedInt(TStream& s) {
+    const uint8_t* p = s.Cursor();
+    const uint64_t left = s.Remaining();
     uint32_t v = 0;
-    for (;;) {
-        uint8_t b = s.ReadByte();
+    for (uint64_t i = 0; i < left; ++i) {
+        const uint8_t b = p[i];
         v = (v << 7) | (b & 0x7F);
-        if (!(b & 0x80)) break;
+        if (!(b & 0x80)) {
+            s.Skip(i + 1);
+            return static_cast<int32_t>(v);
+        }
     }
-    return static_cast<int32_t>(v);
+    throw EReadError();
 }
 
 std::string ReadPackedString(TStream& s) {
     uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
     if (len > s.Remaining()) throw EReadError();
-    std::string str(len, '\0');
-    s.ReadBuffer(str.data(), len);
+    std::string str(reinterpret_cast<const char*>(s.Cursor()), len);
+    s.Skip(len);
     return str;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,46 +29,75 @@ class EFOpenError : public Exception {
     using Exception::Exception;
 };
 
+// A stream over bytes held in memory. Reading is not virtual: the readers of the data files decode
+// straight from the bytes, with every length checked against what is left.
 class TStream {
   public:
     virtual ~TStream() = default;
     // Reads up to count bytes; returns how many were read.
-    virtual size_t Read(void* buffer, size_t count) = 0;
-    virtual void Write(const void* buffer, size_t count) = 0;
-    virtual uint64_t Position() const = 0;
-    virtual void SetPosition(uint64_t pos) = 0;
-    virtual uint64_t Size() const = 0;
-
-    uint64_t Remaining() const {
-        uint64_t p = Position(), s = Size();
-        return p < s ? s - p : 0;
+    size_t Read(void* buffer, size_t count) {
+        const size_t n = count < Remaining() ? count : static_cast<size_t>(Remaining());
+        if (n > 0) std::memcpy(buffer, data_ + pos_, n);
+        pos_ += n;
+        return n;
     }
+    virtual void Write(const void* buffer, size_t count) = 0;
+    uint64_t Position() const { return pos_; }
+    void SetPosition(uint64_t pos) { pos_ = pos; }
+    uint64_t Size() const { return size_; }
+
+    uint64_t Remaining() const { return pos_ < size_ ? size_ - pos_ : 0; }
     // Reads exactly count bytes or raises EReadError.
-    void ReadBuffer(void* buffer, size_t count);
-    uint8_t ReadByte();
+    void ReadBuffer(void* buffer, size_t count) {
+        if (count > Remaining()) throw EReadError();
+        if (count > 0) std::memcpy(buffer, data_ + pos_, count);
+        pos_ += count;
+    }
+    uint8_t ReadByte() {
+        if (pos_ >= size_) throw EReadError();
+        return data_[pos_++];
+    }
     void WriteByte(uint8_t b) { Write(&b, 1); }
+    // The next Remaining() bytes, for reading in place; advance with Skip.
+    const uint8_t* Cursor() const { return data_ + pos_; }
+    // Moves on by n of the Remaining() bytes.
+    void Skip(size_t n) { pos_ += n; }
+
+  protected:
+    // Set by the subclass whenever its bytes move or change size.
+    void SetBytes(const uint8_t* data, uint64_t size) {
+        data_ = data;
+        size_ = size;
+    }
+
+  private:
+    const uint8_t* data_ = nullptr;
+    uint64_t size_ = 0;
+    uint64_t pos_ = 0;
 };
 
 class TMemoryStream : public TStream {
   public:
     TMemoryStream() = default;
-    explicit TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
+    explicit TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) { Sync(); }
+    TMemoryStream(const TMemoryStream&) = delete;
+    TMemoryStream& operator=(const TMemoryStream&) = delete;
 
-    size_t Read(void* buffer, size_t count) override;
     void Write(const void* buffer, size_t count) override;
-    uint64_t Position() const override { return pos_; }
-    void SetPosition(uint64_t pos) override { pos_ = pos; }
-    uint64_t Size() const override { return data_.size(); }
 
     void Clear() {
         data_.clear();
-        pos_ = 0;
+        Sync();
+        SetPosition(0);
     }
     const uint8_t* Data() const { return data_.data(); }
     const std::vector<uint8_t>& Bytes() const { return data_; }
     std::vector<uint8_t> TakeBytes() {
-        pos_ = 0;
-        return std::move(data_);
+        std::vector<uint8_t> bytes = std::move(data_);
+        data_.clear();
+        Sync();
+        SetPosition(0);
+        return bytes;
     }
     // Copies the rest of source from its position on.
     void CopyFrom(TStream& source);
@@ -77,7 +107,7 @@ class TMemoryStream : public TStream {
 
   private:
     std::vector<uint8_t> data_;
-    uint64_t pos_ = 0;
+    void Sync() { SetBytes(data_.data(), data_.size()); }
 };
 
 // A file opened for reading, held whole in memory; the open error names the file.
@@ -91,7 +121,16 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // Writes through a temporary file in the same folder, flushed and renamed over the target.
 void WriteFileBytes(const std::string& path, const uint8_t* data, size_t size);
 
-int32_t ReadPackedInt(TStream& s);
+int32_t ReadLongPackedInt(TStream& s);
+// Most packed integers of a file are a single byte.
+inline int32_t ReadPackedInt(TStream& s) {
+    if (s.Remaining() > 0 && *s.Cursor() < 0x80) {
+        const uint8_t b = *s.Cursor();
+        s.Skip(1);
+        return b;
+    }
+    return ReadLongPackedInt(s);
+}
 std::string ReadPackedString(TStream& s);
 // withCount puts one byte with the number of value bytes first (an integer chunk's length).
 void WritePackedInt(TStream& s, int32_t value, bool withCount = false);

@@ -87,6 +87,25 @@ TEST(Map, ResizeKeepsTheOverlapAndFillsTheRest) {
     EXPECT_EQ(map.upperLayer.GetTile(10, 0), -1);
 }
 
+TEST(Map, ResizeToEverySideKeepsEachOverlappingCellInPlace) {
+    const std::pair<int, int> sizes[] = {{20, 15}, {7, 15},  {33, 15}, {20, 4}, {20, 31}, {5, 40},
+                                         {41, 3},  {45, 29}, {3, 2},   {0, 9},  {12, 0}};
+    for (auto [w, h] : sizes) {
+        TOrvMap map(1);
+        writer::InitMap(map, 20, 15);
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 20; ++x)
+                map.lowerLayer.SetTile(x, y, static_cast<uint16_t>(100 * y + x + 1));
+        map.lowerLayer.Resize(w, h);
+        ASSERT_EQ(map.lowerLayer.Width(), w);
+        ASSERT_EQ(map.lowerLayer.Height(), h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(map.lowerLayer.GetTile(x, y), x < 20 && y < 15 ? 100 * y + x + 1 : 0)
+                    << w << "x" << h << " at " << x << "," << y;
+    }
+}
+
 TEST(Map, FreshMapHasNoCellsUntilLoaded) {
     TOrvMap map(0);
     EXPECT_EQ(map.width, 0);
