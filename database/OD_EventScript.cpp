@@ -95,12 +95,13 @@ void TOrvBaseEventPageItem::Clear() {
     commandLength = 4;
     commandBlock.Resize(4);
     std::fill(commandBlock.Data(), commandBlock.Data() + 4, uint8_t{0});
-    DecodeCommands();
+    // What the four zero bytes decode to.
+    commands.Clear();
+    commands.Add(0, 0, std::string());
 }
 
 void TOrvBaseEventPageItem::DecodeCommands() {
-    size_t n = UsableBytes(commandBlock, commandLength);
-    TMemoryStream tmp(std::vector<uint8_t>(commandBlock.Data(), commandBlock.Data() + n));
+    TReadStream tmp(commandBlock.Data(), UsableBytes(commandBlock, commandLength));
     commands.LoadFromStream(tmp);
 }
 
@@ -187,8 +188,7 @@ void TOrvMoveRoute::Clear() {
 
 void TOrvMoveRoute::Decode() {
     commands_.clear();
-    size_t n = UsableBytes(block, blockLength);
-    TMemoryStream tmp(std::vector<uint8_t>(block.Data(), block.Data() + n));
+    TReadStream tmp(block.Data(), UsableBytes(block, blockLength));
     while (tmp.Position() < tmp.Size()) {
         auto item = std::make_unique<TOrvMoveRouteItem>();
         item->LoadFromStream(tmp);

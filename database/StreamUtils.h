@@ -110,6 +110,13 @@ class TMemoryStream : public TStream {
     void Sync() { SetBytes(data_.data(), data_.size()); }
 };
 
+// Reads bytes that it does not own; they must outlive it.
+class TReadStream : public TStream {
+  public:
+    TReadStream(const uint8_t* data, size_t size) { SetBytes(data, size); }
+    void Write(const void*, size_t) override { throw EWriteError("Stream write error"); }
+};
+
 // A file opened for reading, held whole in memory; the open error names the file.
 class TFileStream : public TMemoryStream {
   public:
