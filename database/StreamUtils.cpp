@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,16 +56,35 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
+std::string WriteTemporaryName(const std::string& path) {
+    return path + ".tmp";
+}
+
+void RemoveWriteLeftover(const std::string& path) {
+    // unlink, not remove: a folder in its place is left for the write to fail on.
+    unlink(WriteTemporaryName(path).c_str());
+}
+
 void WriteFileBytes(const std::string& path, const uint8_t* data, size_t size) {
-    std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) throw EFOpenError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    std::string tmp = WriteTemporaryName(path);
+    // A leftover of an interrupted write, or a link planted there, is replaced and never followed.
+    RemoveWriteLeftover(path);
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) throw EFOpenError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+    bool ok = true;
+    while (ok && size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) {
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+        unlink(tmp.c_str());
         throw EWriteError("Stream write error");
     }
 }

@@ -125,8 +125,13 @@ class TFileStream : public TMemoryStream {
 
 // Reads a whole file; raises EFOpenError naming the file when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
-// Writes through a temporary file in the same folder, flushed and renamed over the target.
+// Writes through a temporary file in the same folder, created anew (never through a link),
+// flushed and renamed over the target.
 void WriteFileBytes(const std::string& path, const uint8_t* data, size_t size);
+// The temporary file that WriteFileBytes uses for path.
+std::string WriteTemporaryName(const std::string& path);
+// Removes the temporary file that a write to path interrupted by a kill has left.
+void RemoveWriteLeftover(const std::string& path);
 
 int32_t ReadLongPackedInt(TStream& s);
 // Most packed integers of a file are a single byte.

@@ -953,8 +953,10 @@ TOrvgPlayer::~TOrvgPlayer() = default;
 void TOrvgPlayer::Reset() {
     for (int i = 0; i < DbHeroes->Count(); ++i)
         GetOrCreate(i + 1);
-    for (int i = 0; i < DbHeroes->Count(); ++i)
-        if (TOrvgPlayerItem* hero = Items(i)) hero->Clear();
+    // Every hero, not the first positions: a loaded list may hold ids the database lacks (0 or
+    // below among them), which puts positions out of step with ids.
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->Clear();
 }
 
 void TOrvgPlayer::LoadFromStream(TStream& s) {

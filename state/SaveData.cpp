@@ -292,6 +292,10 @@ bool TOrvgSaveData::LoadSlot(int32_t slot) {
 bool TOrvgSaveData::LoadHeader(int32_t slot) {
     GameSaveHeader->Clear();
     headerOnly = true;
+    if (slot >= 1 && slot <= kSlots) {
+        // The slot list is read at every start: a good time to drop what a killed save left.
+        RemoveWriteLeftover(SaveFolder() + SlotName(slot));
+    }
     std::string path = FindSlotFile(slot);
     if (path.empty()) return false;
     try {

@@ -25,6 +25,7 @@
 #include "state/SaveData.h"
 #include "tests/state/StateFixture.h"
 #include "tests/support/DatabaseTestUtil.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/writer/MapWriter.h"
 
 namespace {
@@ -421,6 +422,36 @@ TEST_F(SaveFile, LoadShowsTheLoadedLeaderOnTheMap) {
     }
 }
 
+// A save whose hero list holds ids the database lacks ahead of the heroes, and a hero that is not
+// travelling with a face picture that does not exist.
+TEST_F(SaveFile, CraftedHeroListNeitherLeaksIntoANewGameNorEndsTheGame) {
+    HeroRoster->GetOrCreate(-1);
+    HeroRoster->GetOrCreate(0);
+    GamePartyInfo->RemoveMember(2);
+    HeroRoster->GetById(2).SetFace("nowhere", 1);
+    const std::vector<uint8_t> crafted = State();
+    data->NewGameState();
+    EnterMap();
+
+    // It loads; the next return to the title starts from the database's heroes.
+    writer::WriteBytes(Slot(1), crafted);
+    ASSERT_TRUE(data->LoadSlot(1));
+    ASSERT_NO_THROW(data->NewGameState());
+    EXPECT_EQ(HeroRoster->GetById(2).GetFaceName(), "faceB");
+    EXPECT_EQ(GamePartyInfo->GetMemberCount(), 2);
+
+    // Cut short, it is refused and the game goes on as it was.
+    data->NewGameState();
+    EnterMap();
+    Play();
+    const std::vector<uint8_t> playing = State();
+    writer::WriteBytes(Slot(2), std::vector<uint8_t>(crafted.begin(), crafted.end() - 1));
+    bool loaded = true;
+    ASSERT_NO_THROW(loaded = data->LoadSlot(2));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(State(), playing);
+}
+
 TEST_F(SaveFile, WrongHeaderStringRaisesTheBadHeaderMessage) {
     writer::WriteBytes(Slot(4), {11, 'O', 'r', 'v', 'S', 'a', 'v', 'e', 'D', 'a', 't', 'X'});
     EXPECT_FALSE(data->LoadHeader(4));
@@ -443,6 +474,34 @@ TEST_F(SaveFile, FailedWriteKeepsTheOldSave) {
     std::filesystem::remove(Slot(3) + ".tmp");
     EXPECT_TRUE(data->SaveSlot(3));
     EXPECT_NE(ReadFileBytes(Slot(3)), old);
+}
+
+TEST_F(SaveFile, SavingNeverWritesThroughALink) {
+    TTempFolder outside("zandor-outside");
+    const std::vector<uint8_t> precious = {'k', 'e', 'e', 'p'};
+    const std::string target = outside.Write("precious", precious);
+    // A link planted as the temporary file, and one in place of the slot file itself.
+    for (const std::string& planted : {Slot(1) + ".tmp", Slot(2)}) {
+        std::filesystem::create_symlink(target, planted);
+        const int32_t slot = planted == Slot(1) + ".tmp" ? 1 : 2;
+        EXPECT_TRUE(data->SaveSlot(slot)) << planted;
+        EXPECT_EQ(ReadFileBytes(target), precious) << planted;
+        EXPECT_FALSE(std::filesystem::is_symlink(Slot(slot))) << planted;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Slot(slot) + ".tmp")))
+            << planted;
+        EXPECT_TRUE(data->LoadHeader(slot)) << planted;
+    }
+}
+
+TEST_F(SaveFile, ReadingTheSlotListRemovesWhatAKilledSaveLeft) {
+    ASSERT_TRUE(data->SaveSlot(5));
+    writer::WriteBytes(Slot(5) + ".tmp", {1, 2, 3});
+    writer::WriteBytes(Slot(6) + ".tmp", {1, 2, 3});
+    EXPECT_TRUE(data->LoadHeader(5));
+    EXPECT_FALSE(data->LoadHeader(6));
+    EXPECT_FALSE(std::filesystem::exists(Slot(5) + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(Slot(6) + ".tmp"));
+    EXPECT_TRUE(std::filesystem::exists(Slot(5)));
 }
 
 TEST_F(SaveFile, SlotFileNames) {
