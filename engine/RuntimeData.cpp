@@ -12,26 +12,37 @@ const TExtensionList MusicExtensions = {"mid", "wav"};
 const TExtensionList SoundExtensions = {"wav"};
 const TExtensionList MovieExtensions = {"avi", "mpg"};
 
+namespace {
+
+// What a missing or refused name comes back as, for the loader to fail on: the bare name in the game
+// folder, as one file name ("\" separates nothing here), so that it is never opened from the
+// current folder or outside the game.
+std::string MissingAssetPath(const std::string& name) {
+    std::string bare = name;
+    for (char& c : bare)
+        if (c == '/') c = '\\';
+    // The only file names that would still lead elsewhere.
+    if (bare == "..") bare = "\\..";
+    return ProgramFolder + bare;
+}
+
+} // namespace
+
 std::string FindAssetFile(const std::string& name, const std::string& folder,
                           const TExtensionList& extensions) {
     if (name.empty()) return {};
-    if (!Files::IsContainedName(name)) {
-        std::string bare = name;
-        for (char& c : bare)
-            if (c == '/') c = '\\';
-        return bare;
-    }
+    if (!Files::IsContainedName(name)) return MissingAssetPath(name);
     for (const std::string& ext : extensions) {
         std::string found = Files::FindGameFile(ProgramFolder, folder + "\\" + name + "." + ext);
         if (!found.empty()) return found;
     }
-    if (extensions.empty()) return name;
+    // Without a package its candidates would be tried in the current folder.
     const std::string package = GetPackageFolder();
-    for (const std::string& ext : extensions) {
+    for (const std::string& ext : package.empty() ? TExtensionList{} : extensions) {
         std::string found = Files::FindGameFile(package, folder + "\\" + name + "." + ext);
         if (!found.empty()) return found;
     }
-    return name;
+    return MissingAssetPath(name);
 }
 
 void OpenRegistryKey() {

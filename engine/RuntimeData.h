@@ -13,9 +13,9 @@ extern const TExtensionList SoundExtensions; // "wav"
 extern const TExtensionList MovieExtensions; // "avi", "mpg"
 
 // The path of name in folder under the game folder, else under the package folder, trying each
-// extension in order; the bare name when nothing exists (the loader then fails on it), empty for
-// an empty name. A name that would leave its folder is not looked up; it comes back with any "/"
-// turned into "\", so that it cannot be opened outside the folder either.
+// extension in order; empty for an empty name. When nothing exists, and for a name that would leave
+// its folder (not looked up), the bare name in the game folder with any "/" turned into "\": one
+// file name that the loader fails on, never opened from the current folder or outside the game.
 std::string FindAssetFile(const std::string& name, const std::string& folder,
                           const TExtensionList& extensions);
 

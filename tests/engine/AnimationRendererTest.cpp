@@ -233,13 +233,14 @@ TEST_F(AnimationRenderer, FrameSoundsInListOrder) {
     };
     graphic.PlayFrameSound(1, play);
     using T = std::tuple<std::string, int32_t, int32_t, int32_t>;
-    EXPECT_EQ(played, (std::vector<T>{{folder_ + "Sound/hit.wav", 80, 120, 30}, {"missing", 50, 120, 30}}));
+    EXPECT_EQ(played,
+              (std::vector<T>{{folder_ + "Sound/hit.wav", 80, 120, 30}, {folder_ + "missing", 50, 120, 30}}));
     played.clear();
     graphic.PlayFrameSound(0, play);
     graphic.PlayFrameSound(INT32_MAX, play);
     EXPECT_TRUE(played.empty());
     graphic.PlayFrameSound(2, play);
-    EXPECT_EQ(played, (std::vector<T>{{"boom", 60, 120, 30}}));
+    EXPECT_EQ(played, (std::vector<T>{{folder_ + "boom", 60, 120, 30}}));
 }
 
 TEST_F(AnimationRenderer, CellsAtTheirOffsetsInListOrder) {

@@ -56,11 +56,28 @@ TEST_F(AssetLookup, GameFolderFirstThenPackageInExtensionOrder) {
     EXPECT_EQ(FindAssetFile("Town", "Music", MusicExtensions), game + "Music/Town.mid");
     Touch(package + "/Sound/Bell.wav");
     EXPECT_EQ(FindAssetFile("Bell", "Sound", SoundExtensions), package + "/Sound/Bell.wav");
-    EXPECT_EQ(FindAssetFile("Gone", "Sound", SoundExtensions), "Gone");
+    EXPECT_EQ(FindAssetFile("Gone", "Sound", SoundExtensions), game + "Gone");
     EXPECT_EQ(FindAssetFile("", "Sound", SoundExtensions), "");
-    EXPECT_EQ(FindAssetFile("Bell", "Sound", {}), "Bell");
+    EXPECT_EQ(FindAssetFile("Bell", "Sound", {}), game + "Bell");
     // A name that carries an extension gets a second one.
-    EXPECT_EQ(FindAssetFile("Bell.wav", "Sound", SoundExtensions), "Bell.wav");
+    EXPECT_EQ(FindAssetFile("Bell.wav", "Sound", SoundExtensions), game + "Bell.wav");
+}
+
+// Started from another folder, a missing asset is never taken from there.
+TEST_F(AssetLookup, MissingAssetsAreNeverOpenedFromTheCurrentFolder) {
+    const std::string elsewhere = root + "elsewhere";
+    for (const char* path : {"/Gone", "/Gone.wav", "/Sound/Gone.wav"})
+        Touch(elsewhere + path);
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere);
+    std::filesystem::remove(config + "/Kestrova/Tirnel.ini"); // no package
+    const std::string missing = FindAssetFile("Gone", "Sound", SoundExtensions);
+    const std::string bare = FindAssetFile("Gone", "Sound", {});
+    std::filesystem::current_path(saved);
+    for (const std::string& path : {missing, bare}) {
+        EXPECT_EQ(path, game + "Gone");
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
 }
 
 TEST_F(AssetLookup, NamesMatchWithoutCaseAndAsShiftJis) {
@@ -88,16 +105,22 @@ TEST_F(AssetLookup, NamesLeavingTheirFolderAreNotLookedUp) {
     } cases[] = {
         {"../secret", "..\\secret"},
         {"..\\secret", "..\\secret"},
+        {"..", "\\.."},
         {"sub\\..\\..\\secret", "sub\\..\\..\\secret"},
         {"/etc/passwd", "\\etc\\passwd"},
         {"\\secret", "\\secret"},
         {"C:\\secret", "C:\\secret"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FindAssetFile(c.name, "Picture", ImageExtensions), c.result) << c.name;
+    for (const auto& c : cases) {
+        const std::string path = FindAssetFile(c.name, "Picture", ImageExtensions);
+        EXPECT_EQ(path, game + c.result) << c.name;
+        // One file name in the game folder, which does not exist.
+        EXPECT_EQ(std::filesystem::path(path).parent_path().string() + "/", game) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+    }
     EXPECT_FALSE(Files::IsContainedName("a/../../b"));
     EXPECT_TRUE(Files::IsContainedName("a..b\\c"));
-    EXPECT_EQ(Files::FindGameFile(game, "Picture\\..\\secret.png"), "");
+    EXPECT_EQ(Files::FindGameFile(game, "..\\secret.png"), "");
 }
 
 TEST_F(AssetLookup, PackageFolderAndFlags) {

@@ -1,6 +1,7 @@
 // Music, sound, movie and key-input commands.
 #include <filesystem>
 
+#include "engine/HelperUtils.h"
 #include "tests/interpreter/CommandFixture.h"
 
 using namespace scriptertest;
@@ -52,7 +53,7 @@ TEST_F(MediaCommandTest, SoundOffStopsEverySoundAndPlaysNothing) {
     const auto calls = Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].name, "CantrelPlaySoundEx");
-    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"bell", "90", "120", "30"}));
+    EXPECT_EQ(calls[0].args, (std::vector<std::string>{ProgramFolder + "bell", "90", "120", "30"}));
 }
 
 TEST_F(MediaCommandTest, MovieStopsAndRestartsWaveMusicOnly) {

@@ -11,6 +11,7 @@
 #include "database/DataBaseObj.h"
 #include "engine/Cantrel.h"
 #include "engine/GR_System.h"
+#include "engine/HelperUtils.h"
 #include "engine/MultiInput.h"
 #include "engine/SorvikDraw.h"
 #include "platform/NullGlyphs.h"
@@ -167,8 +168,9 @@ class WindowFixture : public testing::Test {
     }
     int CountSounds(const std::string& name) const {
         int n = 0;
+        // A sound missing from the game comes as its bare name in the game folder.
         for (const std::string& s : PlayedSounds())
-            n += s == name;
+            n += s == name || s == ProgramFolder + name;
         return n;
     }
 

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "database/GameRandom.h"
+#include "platform/Files.h"
 #include "state/OGD_Screen.h"
 #include "tests/state/StateFixture.h"
 
@@ -332,8 +333,8 @@ TEST_F(ScreenAnimation, FramesFlashTheScreenAndTargetAndPlayTheirSounds) {
     EXPECT_EQ(screen->FlashGreen, 0);
     EXPECT_EQ(screen->GetFlashStrength(), 31);
     EXPECT_EQ(screen->FlashFrames, 0);
-    EXPECT_EQ(Calls(),
-              (std::vector<cantrel::TCantrelCall>{{"CantrelPlaySoundEx", {"boom", "70", "100", "50"}}}));
+    EXPECT_EQ(Calls(), (std::vector<cantrel::TCantrelCall>{
+                           {"CantrelPlaySoundEx", {ProgramFolder + "boom", "70", "100", "50"}}}));
     screen->Update();
     EXPECT_EQ(Calls().size(), 1u);
     for (int i = 0; i < 4; ++i)

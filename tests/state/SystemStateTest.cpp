@@ -1,5 +1,6 @@
 #include <climits>
 
+#include "engine/HelperUtils.h"
 #include "state/OGD_Panorama.h"
 #include "state/OGD_Picture.h"
 #include "state/OGD_Screen.h"
@@ -260,7 +261,7 @@ TEST_F(SystemState, TransitionsAndWindowSkinOverrides) {
 TEST_F(SystemState, PlayingMusicRestartsOnlyWhatIsNotPlaying) {
     const std::string song = "song";
     sys->PlayMusic(Music(song, 300, 80, 110, 40), false);
-    const std::vector<TCantrelCall> first = {{"CantrelPlayMusic", {"song"}},
+    const std::vector<TCantrelCall> first = {{"CantrelPlayMusic", {ProgramFolder + "song"}},
                                              {"CantrelFadeInMusic", {"300"}},
                                              {"CantrelSetMusicVolume", {"80"}},
                                              {"CantrelSetMusicSpeed", {"110"}},
@@ -313,26 +314,26 @@ TEST_F(SystemState, MusicAndSoundFilesAreLookedUpInTheirFolders) {
     TOrvgSystem::PlaySound(Sound("missing"));
     EXPECT_EQ(Calls(), (std::vector<TCantrelCall>{
                            {"CantrelPlaySoundEx", {folder + "Sound/ding.wav", "70", "100", "50"}},
-                           {"CantrelPlaySoundEx", {"missing", "100", "100", "50"}}}));
+                           {"CantrelPlaySoundEx", {ProgramFolder + "missing", "100", "100", "50"}}}));
 }
 
 TEST_F(SystemState, SystemSoundsSwapTheirReserve) {
     DbSystem->cursorSound = Sound("tick");
     DbSystem->buzzerSound = Sound("buzz");
     sys->Clear();
-    EXPECT_EQ(Calls(), (std::vector<TCantrelCall>{{"CantrelReserveSound", {"tick"}},
-                                                  {"CantrelReserveSound", {"(OFF)"}},
-                                                  {"CantrelReserveSound", {"(OFF)"}},
-                                                  {"CantrelReserveSound", {"buzz"}}}));
+    EXPECT_EQ(Calls(), (std::vector<TCantrelCall>{{"CantrelReserveSound", {ProgramFolder + "tick"}},
+                                                  {"CantrelReserveSound", {ProgramFolder + "(OFF)"}},
+                                                  {"CantrelReserveSound", {ProgramFolder + "(OFF)"}},
+                                                  {"CantrelReserveSound", {ProgramFolder + "buzz"}}}));
     ClearCalls();
     sys->SetCursorSound(Sound("tock"));
-    EXPECT_EQ(Calls(), (std::vector<TCantrelCall>{{"CantrelCancelSound", {"tick"}},
-                                                  {"CantrelReserveSound", {"tock"}}}));
+    EXPECT_EQ(Calls(), (std::vector<TCantrelCall>{{"CantrelCancelSound", {ProgramFolder + "tick"}},
+                                                  {"CantrelReserveSound", {ProgramFolder + "tock"}}}));
     EXPECT_EQ(sys->GetCursorSound().fileName, "tock");
     ClearCalls();
     sys->SetCursorSound(Sound("tick"));
-    EXPECT_EQ(Calls(), (std::vector<TCantrelCall>{{"CantrelCancelSound", {"tock"}},
-                                                  {"CantrelReserveSound", {"tick"}}}));
+    EXPECT_EQ(Calls(), (std::vector<TCantrelCall>{{"CantrelCancelSound", {ProgramFolder + "tock"}},
+                                                  {"CantrelReserveSound", {ProgramFolder + "tick"}}}));
     EXPECT_EQ(sys->systemSoundOverride[0].fileName, "");
 
     // Sounds 5 to 12 are not preloaded.
