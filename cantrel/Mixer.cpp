@@ -1,6 +1,7 @@
 #include "cantrel/Mixer.h"
 
 #include "cantrel/MidiScan.h"
+#include "cantrel/WaveScan.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -39,8 +40,8 @@ int Clamp(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-// The game hands over full paths; a name without a folder is what the asset lookup returns for a
-// file it could not find, and must not be opened relative to the current folder.
+// The game hands over full paths; a name without a folder must not be opened relative to the
+// current folder.
 bool IsOpenablePath(const std::string& path) {
     return path.find('/') != std::string::npos;
 }
@@ -87,7 +88,9 @@ struct TWaveData {
 using TWavePtr = std::shared_ptr<const TWaveData>;
 
 TWavePtr DecodeWave(const std::vector<uint8_t>& file) {
-    if (!HasRiffHeader(file) || file.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+    // The loader allocates what the chunk sizes claim before it reads.
+    if (!HasRiffHeader(file) || file.size() > static_cast<size_t>(INT32_MAX) || !WaveChunksFit(file))
+        return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
     if (!rw) return nullptr;
     SDL_AudioSpec spec{};

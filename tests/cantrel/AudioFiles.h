@@ -51,6 +51,14 @@ inline Bytes MakeWav(const std::vector<int16_t>& samples, int rate, int channels
     return b;
 }
 
+// A 16-bit mono wave of the given samples whose data chunk claims another size.
+inline Bytes HugeDataWav(size_t samples, uint32_t claimed) {
+    Bytes b = MakeWav(std::vector<int16_t>(samples, 1000), 22050, 1);
+    for (int i = 0; i < 4; ++i)
+        b[40 + static_cast<size_t>(i)] = static_cast<uint8_t>(claimed >> (8 * i));
+    return b;
+}
+
 // A mono wave of constant level (a fraction of full scale).
 inline Bytes ConstantWav(double seconds, int rate, double level) {
     return MakeWav(

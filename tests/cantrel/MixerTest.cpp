@@ -11,6 +11,7 @@
 
 #include "cantrel/MidiScan.h"
 #include "cantrel/Mixer.h"
+#include "cantrel/WaveScan.h"
 #include "tests/cantrel/AudioFiles.h"
 
 using cantrel::TMixer;
@@ -250,6 +251,9 @@ TEST_F(MixerTest, MissingOrBadFilesFailSilently) {
         // Lasts no time, so it could never loop.
         files->Write("instant.mid", MakeMidi(0)),
         files->Write("noise.wav", Bytes(64, 0x5A)),
+        // Chunk sizes far beyond the file: the loader would allocate them first.
+        files->Write("huge44.wav", HugeDataWav(0, 0xA0000000)),
+        files->Write("huge82.wav", HugeDataWav(19, 0xFFFFFF00)),
     };
     auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(files->Path());
@@ -449,6 +453,63 @@ TEST(MidiEffectSends, ControllersNinetyOneAndNinetyThreeAboveZero) {
         EXPECT_EQ(e.reverb, c.reverb) << c.what;
         EXPECT_EQ(e.chorus, c.chorus) << c.what;
     }
+}
+
+TEST(WaveChunksFit, EveryChunkMustFitInTheFile) {
+    const Bytes good = MakeWav(std::vector<int16_t>(20, 100), 22050, 1);
+    auto withChunk = [&](const char* tag, Bytes body, bool pad) {
+        Bytes b = good;
+        PutTag(b, tag);
+        Put32(b, static_cast<uint32_t>(body.size()));
+        b.insert(b.end(), body.begin(), body.end());
+        if (pad && body.size() % 2) b.push_back(0);
+        for (int i = 0; i < 4; ++i)
+            b[4 + static_cast<size_t>(i)] = static_cast<uint8_t>((b.size() - 8) >> (8 * i));
+        return b;
+    };
+    auto patched = [&](size_t at, uint32_t v) {
+        Bytes b = good;
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        return b;
+    };
+    Bytes trailing = good;
+    trailing.insert(trailing.end(), {7, 7, 7});
+    trailing[4] = static_cast<uint8_t>(trailing.size() - 8);
+    Bytes noData = good;
+    noData[36] = 'D';
+    Bytes noFormat = good;
+    noFormat[12] = 'F';
+    Bytes bigChunk = withChunk("LIST", {1, 2, 3}, true);
+    bigChunk[bigChunk.size() - 8] = 0xFF;
+    struct {
+        const char* what;
+        Bytes file;
+        bool fits;
+    } cases[] = {
+        {"plain", good, true},
+        {"odd chunk with its pad byte", withChunk("LIST", {1, 2, 3}, true), true},
+        {"odd chunk last, pad byte missing", withChunk("LIST", {1, 2, 3}, false), true},
+        {"a few bytes after the last chunk", trailing, true},
+        {"RIFF size 0", patched(4, 0), true},
+        {"RIFF size beyond the file", patched(4, 0xFFFFFFF0), true},
+        {"data size beyond the file", HugeDataWav(0, 0xA0000000), false},
+        {"data size one beyond", patched(40, 41), false},
+        {"format size beyond the file", patched(16, 0xFFFFFF00), false},
+        {"chunk after data beyond the file", bigChunk, false},
+        {"no data chunk", noData, false},
+        {"no format chunk", noFormat, false},
+        {"not WAVE", patched(8, 0x45564157 + 1), false},
+        {"header only", Bytes(good.begin(), good.begin() + 12), false},
+        {"empty", {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cantrel::WaveChunksFit(c.file), c.fits) << c.what;
+    // The RIFF size ends the walk: what lies behind it is not looked at.
+    Bytes shortRiff = bigChunk;
+    for (int i = 0; i < 4; ++i)
+        shortRiff[4 + static_cast<size_t>(i)] = static_cast<uint8_t>((good.size() - 8) >> (8 * i));
+    EXPECT_TRUE(cantrel::WaveChunksFit(shortRiff));
 }
 
 TEST(MidiLengthInTicks, MeasuresTheLongestTrackAndRejectsMalformedFiles) {
