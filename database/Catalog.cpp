@@ -1,6 +1,10 @@
 #include "database/Catalog.h"
 
 #include <algorithm>
+#include <map>
+#include <numeric>
+#include <typeindex>
+#include <utility>
 
 namespace {
 
@@ -123,10 +127,30 @@ void TCatalogBaseItem::ReadRecord(TStream& s) {
     }
 }
 
+const std::vector<int32_t>& TCatalogBaseItem::WrittenChunkIds() {
+    static const std::vector<int32_t> every = [] {
+        std::vector<int32_t> ids(999);
+        std::iota(ids.begin(), ids.end(), 1);
+        return ids;
+    }();
+    const int32_t layout = ChunkLayout();
+    if (layout < 0) return every;
+    thread_local std::map<std::pair<std::type_index, int32_t>, std::vector<int32_t>> known;
+    const auto key = std::make_pair(std::type_index(typeid(*this)), layout);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    std::vector<int32_t> ids;
+    for (int32_t id : every) {
+        TCatalogVarData d;
+        GetVarData(id, d, false);
+        if (d.kind != TCatalogVarData::vkNone) ids.push_back(id);
+    }
+    return known.emplace(key, std::move(ids)).first->second;
+}
+
 void TCatalogBaseItem::WriteRecord(TStream& s) {
     TCatalogVarData d;
     TMemoryStream scratch;
-    for (int32_t id = 1; id <= 999; ++id) {
+    for (int32_t id : WrittenChunkIds()) {
         d = TCatalogVarData();
         GetVarData(id, d, false);
         switch (d.kind) {

@@ -106,6 +106,9 @@ class TCatalogBaseItem {
     virtual void Assign(TCatalogBaseItem& source);
     virtual void LoadFromStream(TStream& s);
     virtual void SaveToStream(TStream& s);
+    // Objects of one type and layout answer the same chunk ids when written, so those are found
+    // once; -1 for a type whose written ids depend on the object's state.
+    virtual int32_t ChunkLayout() const { return 0; }
 
   protected:
     // Hooks for records that keep a decoded form beside a stored block.
@@ -114,6 +117,10 @@ class TCatalogBaseItem {
     // The generic encoding alone, without what a class adds to its own save.
     void ReadRecord(TStream& s);
     void WriteRecord(TStream& s);
+
+  private:
+    // The ids from 1 to 999 that GetVarData answers when writing.
+    const std::vector<int32_t>& WrittenChunkIds();
 };
 
 // A record with an id.

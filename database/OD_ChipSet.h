@@ -30,6 +30,8 @@ class TOrvChipSetItem : public TCatalogItem {
     explicit TOrvChipSetItem(int32_t id) : TCatalogItem(id) { TOrvChipSetItem::Clear(); }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
+    // The flag tables are written only while they differ from their defaults.
+    int32_t ChunkLayout() const override { return -1; }
 
     int GetTerrainOfChip(int index) const;
     int GetLowerPassOfChip(int index) const;

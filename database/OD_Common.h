@@ -76,6 +76,7 @@ class TOrvFlagListsItem : public TCatalogItem {
     }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
+    int32_t ChunkLayout() const override { return firstChunk_; }
     // Shortens the condition and attribute lists first, as the editor does.
     void SaveToStream(TStream& s) override;
 

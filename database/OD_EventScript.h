@@ -66,6 +66,7 @@ class TOrvBaseEventPageItem : public TCatalogItem {
 
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
+    int32_t ChunkLayout() const override { return lengthChunk_ * 1000 + blockChunk_; }
 
     void DecodeCommands();
     void EncodeCommands();

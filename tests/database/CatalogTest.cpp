@@ -100,6 +100,19 @@ class Plain : public TCatalogItem {
     } music;
 };
 
+// Chunk ids taken from the object: its own pair, and one more only while it is switched on.
+class Shifting : public TCatalogItem {
+  public:
+    Shifting(int32_t first, int32_t layout) : TCatalogItem(1), first(first), layout(layout) {}
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
+        if (chunk == first) d.SetAlwaysInt(&value);
+        if (chunk == 900 && extra) d.SetAlwaysInt(&value);
+    }
+    int32_t ChunkLayout() const override { return layout; }
+    int32_t first, layout, value = 1;
+    bool extra = false;
+};
+
 } // namespace
 
 TEST(PackedInt, WritesFewestBytesAndReadsBack) {
@@ -144,6 +157,16 @@ TEST(PackedString, RoundTripAndLengthPastEnd) {
                                    "abc");
     TMemoryStream bad(Raw({0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}));
     EXPECT_THROW(ReadPackedString(bad), EReadError);
+}
+
+TEST(Record, ChunkIdsThatDependOnTheObjectAreWrittenForEachObject) {
+    Shifting a(5, 5), b(9, 9);
+    EXPECT_EQ(SaveRecord(a), Raw({0x05, 0x01, 0x01, 0x00}));
+    EXPECT_EQ(SaveRecord(b), Raw({0x09, 0x01, 0x01, 0x00}));
+    Shifting state(3, -1);
+    EXPECT_EQ(SaveRecord(state), Raw({0x03, 0x01, 0x01, 0x00}));
+    state.extra = true;
+    EXPECT_EQ(SaveRecord(state), Raw({0x03, 0x01, 0x01, 0x87, 0x04, 0x01, 0x01, 0x00}));
 }
 
 TEST(Record, OmitsDefaultsAndWritesChunksInIdOrder) {
