@@ -44,12 +44,6 @@ TIndexedImage Canvas(int32_t w, int32_t h, std::vector<TRgb> palette) {
     return image;
 }
 
-void Fill(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
-    for (int32_t j = y; j < y + h; ++j)
-        for (int32_t i = x; i < x + w; ++i)
-            image.pixels[static_cast<size_t>(j) * image.width + i] = index;
-}
-
 // Sky above, grass below a horizon at y 110, in bands.
 TIndexedImage Backdrop() {
     std::vector<TRgb> palette(17);

@@ -30,12 +30,6 @@ TIndexedImage Canvas(int32_t w, int32_t h, std::vector<TRgb> palette) {
     return image;
 }
 
-void Fill(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
-    for (int32_t j = y; j < y + h; ++j)
-        for (int32_t i = x; i < x + w; ++i)
-            image.pixels[static_cast<size_t>(j) * image.width + i] = index;
-}
-
 void Outline(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
     Fill(image, x, y, w, 1, index);
     Fill(image, x, y + h - 1, w, 1, index);

@@ -31,12 +31,6 @@ uint16_t Blend(uint16_t s, uint16_t d, int32_t opacity) {
     return static_cast<uint16_t>(mix(11, 31) << 11 | mix(5, 63) << 5 | mix(0, 31));
 }
 
-void Fill(writer::TIndexedImage& img, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
-    for (int32_t i = y; i < y + h; ++i)
-        for (int32_t j = x; j < x + w; ++j)
-            img.pixels[static_cast<size_t>(i * img.width + j)] = index;
-}
-
 writer::TIndexedImage Blank(int32_t w, int32_t h) {
     writer::TIndexedImage img;
     img.width = w;

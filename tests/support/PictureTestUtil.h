@@ -22,7 +22,6 @@ uint8_t HashIndex(int32_t x, int32_t y);
 // The board's blend of a colour at an opacity over a board colour.
 uint16_t Blend(uint16_t s, uint16_t d, int32_t opacity);
 
-void Fill(writer::TIndexedImage& img, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index);
 // All index 0, in the palette of PaletteColor.
 writer::TIndexedImage Blank(int32_t w, int32_t h);
 // HashIndex at every pixel, in the palette of PaletteColor.

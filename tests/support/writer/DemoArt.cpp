@@ -9,25 +9,9 @@ namespace writer {
 
 namespace {
 
-TIndexedImage Blank(int32_t width, int32_t height, std::vector<TRgb> palette) {
-    TIndexedImage image;
-    image.width = width;
-    image.height = height;
-    image.palette = std::move(palette);
-    image.palette.resize(256);
-    image.pixels.assign(static_cast<size_t>(width) * height, 0);
-    return image;
-}
-
 void Put(TIndexedImage& image, int32_t x, int32_t y, uint8_t index) {
     if (x >= 0 && y >= 0 && x < image.width && y < image.height)
         image.pixels[static_cast<size_t>(y) * image.width + x] = index;
-}
-
-void Fill(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
-    for (int32_t j = y; j < y + h; ++j)
-        for (int32_t i = x; i < x + w; ++i)
-            Put(image, i, j, index);
 }
 
 void Disc(TIndexedImage& image, int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint8_t index) {

@@ -8,22 +8,6 @@ namespace writer {
 
 namespace {
 
-TIndexedImage Blank(int32_t width, int32_t height, std::vector<TRgb> palette) {
-    TIndexedImage image;
-    image.width = width;
-    image.height = height;
-    image.palette = std::move(palette);
-    image.palette.resize(256);
-    image.pixels.assign(static_cast<size_t>(width) * height, 0);
-    return image;
-}
-
-void Fill(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
-    for (int32_t j = y; j < y + h && j < image.height; ++j)
-        for (int32_t i = x; i < x + w && i < image.width; ++i)
-            if (i >= 0 && j >= 0) image.pixels[static_cast<size_t>(j) * image.width + i] = index;
-}
-
 // A 16x16 cell with a speckle of the second colour.
 void Speckled(TIndexedImage& image, int32_t x, int32_t y, uint8_t base, uint8_t speck, uint32_t seed) {
     Fill(image, x, y, 16, 16, base);

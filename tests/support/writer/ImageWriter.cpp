@@ -156,6 +156,22 @@ std::vector<uint8_t> BmpFile(int32_t width, int32_t height, int bits, uint32_t c
 
 } // namespace
 
+TIndexedImage Blank(int32_t width, int32_t height, std::vector<TRgb> palette) {
+    TIndexedImage image;
+    image.width = width;
+    image.height = height;
+    image.palette = std::move(palette);
+    image.palette.resize(256);
+    image.pixels.assign(static_cast<size_t>(width) * height, 0);
+    return image;
+}
+
+void Fill(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
+    for (int32_t j = std::max(y, 0); j < y + h && j < image.height; ++j)
+        for (int32_t i = std::max(x, 0); i < x + w && i < image.width; ++i)
+            image.pixels[static_cast<size_t>(j) * image.width + i] = index;
+}
+
 TIndexedImage PatternImage(int32_t width, int32_t height, int paletteSize, uint32_t seed) {
     TIndexedImage img;
     img.width = width;
