@@ -34,16 +34,6 @@ namespace {
 using writer::TIndexedImage;
 using writer::TRgb;
 
-TIndexedImage Canvas(int32_t w, int32_t h, std::vector<TRgb> palette) {
-    TIndexedImage image;
-    image.width = w;
-    image.height = h;
-    palette.resize(256);
-    image.palette = std::move(palette);
-    image.pixels.assign(static_cast<size_t>(w) * h, 0);
-    return image;
-}
-
 // Sky above, grass below a horizon at y 110, in bands.
 TIndexedImage Backdrop() {
     std::vector<TRgb> palette(17);
@@ -52,7 +42,7 @@ TIndexedImage Backdrop() {
                                                static_cast<uint8_t>(140 + i * 10), 230};
         palette[static_cast<size_t>(9 + i)] = {40, static_cast<uint8_t>(150 - i * 10), 40};
     }
-    TIndexedImage image = Canvas(320, 240, palette);
+    TIndexedImage image = writer::Blank(320, 240, palette);
     for (int32_t y = 0; y < 240; ++y)
         Fill(image, 0, y, 320, 1, static_cast<uint8_t>(y < 110 ? 1 + y * 8 / 110 : 9 + (y - 110) * 8 / 130));
     return image;
@@ -60,7 +50,7 @@ TIndexedImage Backdrop() {
 
 // A blob with two eyes: a slime in green, a bat in purple with wings.
 TIndexedImage Monster(TRgb body, bool wings) {
-    TIndexedImage image = Canvas(48, 32, {{0, 0, 0}, body, {255, 255, 255}, {20, 20, 20}});
+    TIndexedImage image = writer::Blank(48, 32, {{0, 0, 0}, body, {255, 255, 255}, {20, 20, 20}});
     Fill(image, 12, 8, 24, 22, 1);
     Fill(image, 8, 14, 32, 14, 1);
     if (wings) {
@@ -76,7 +66,7 @@ TIndexedImage Monster(TRgb body, bool wings) {
 
 // Three 48x48 frames a row: 0 standing, 1 striking (arm out to the left), 2 lying, 3 hit (bent).
 TIndexedImage Fighter(TRgb clothes) {
-    TIndexedImage image = Canvas(144, 192, {{0, 0, 0}, {250, 210, 170}, clothes, {60, 40, 20}});
+    TIndexedImage image = writer::Blank(144, 192, {{0, 0, 0}, {250, 210, 170}, clothes, {60, 40, 20}});
     for (int32_t f = 0; f < 3; ++f) {
         const int32_t x = 48 * f;
         // Standing, striking and hit: head, body, legs; the frames step one pixel.
@@ -96,7 +86,7 @@ TIndexedImage Fighter(TRgb clothes) {
 
 // Five 96x96 cells: rings growing outwards in orange and yellow.
 TIndexedImage Burst() {
-    TIndexedImage image = Canvas(480, 96, {{0, 0, 0}, {255, 140, 30}, {255, 240, 90}});
+    TIndexedImage image = writer::Blank(480, 96, {{0, 0, 0}, {255, 140, 30}, {255, 240, 90}});
     for (int32_t c = 0; c < 5; ++c)
         for (int32_t y = 0; y < 96; ++y)
             for (int32_t x = 0; x < 96; ++x) {
@@ -111,17 +101,17 @@ TIndexedImage Burst() {
 // Battle cursors (a white and a yellow arrow in three phases), the HP, SP and time gauges in red, blue
 // and green, digits as bars of their value.
 TIndexedImage System2() {
-    TIndexedImage image = Canvas(80, 96,
-                                 {{0, 0, 0},
-                                  {255, 255, 255},
-                                  {255, 230, 60},
-                                  {90, 90, 100},
-                                  {220, 60, 60},
-                                  {60, 110, 230},
-                                  {60, 200, 90},
-                                  {255, 160, 160},
-                                  {160, 200, 255},
-                                  {170, 255, 180}});
+    TIndexedImage image = writer::Blank(80, 96,
+                                        {{0, 0, 0},
+                                         {255, 255, 255},
+                                         {255, 230, 60},
+                                         {90, 90, 100},
+                                         {220, 60, 60},
+                                         {60, 110, 230},
+                                         {60, 200, 90},
+                                         {255, 160, 160},
+                                         {160, 200, 255},
+                                         {170, 255, 180}});
     for (int32_t phase = 0; phase < 3; ++phase)
         for (int32_t row = 0; row < 2; ++row)
             for (int32_t k = 0; k < 8; ++k)

@@ -20,16 +20,6 @@ namespace {
 using writer::TIndexedImage;
 using writer::TRgb;
 
-TIndexedImage Canvas(int32_t w, int32_t h, std::vector<TRgb> palette) {
-    TIndexedImage image;
-    image.width = w;
-    image.height = h;
-    palette.resize(256);
-    image.palette = std::move(palette);
-    image.pixels.assign(static_cast<size_t>(w) * h, 0);
-    return image;
-}
-
 void Outline(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
     Fill(image, x, y, w, 1, index);
     Fill(image, x, y + h - 1, w, 1, index);
@@ -47,7 +37,7 @@ TIndexedImage Landscape(uint8_t sky, uint8_t hills) {
                                                 static_cast<uint8_t>(hills + i * 5), 30};
     }
     palette[31] = {250, 220, 60};
-    TIndexedImage image = Canvas(320, 240, palette);
+    TIndexedImage image = writer::Blank(320, 240, palette);
     for (int32_t y = 0; y < 240; ++y)
         Fill(image, 0, y, 320, 1, static_cast<uint8_t>(y * 16 / 240));
     for (int32_t x = 0; x < 320; ++x) {
@@ -93,7 +83,7 @@ TIndexedImage Skin() {
                            {120, 160, 200}, {160, 200, 120}, {220, 220, 100}, {100, 220, 220}};
     for (const TRgb& c : text)
         palette.push_back(c);
-    TIndexedImage image = Canvas(160, 80, palette);
+    TIndexedImage image = writer::Blank(160, 80, palette);
     // Background: lighter above, darker below.
     Fill(image, 0, 0, 32, 16, 1);
     Fill(image, 0, 16, 32, 16, 2);
@@ -147,7 +137,7 @@ TIndexedImage Faces() {
     for (int i = 0; i < 16; ++i)
         palette.push_back({static_cast<uint8_t>(60 + (i % 4) * 60), static_cast<uint8_t>(60 + (i / 4) * 50),
                            static_cast<uint8_t>(200 - i * 10)});
-    TIndexedImage image = Canvas(192, 192, palette);
+    TIndexedImage image = writer::Blank(192, 192, palette);
     for (int f = 0; f < 16; ++f) {
         const int32_t x = 48 * (f % 4), y = 48 * (f / 4);
         Fill(image, x, y, 48, 48, static_cast<uint8_t>(4 + f));
