@@ -18,6 +18,7 @@ void BM_MapInterpreterFrameAtTheLimit(benchmark::State& state) {
     HeroRoster = new TOrvgPlayer;
     GamePartyInfo = new TOrvgPartyInfo;
     GameMessageWindow = new TOrvMessageWindow;
+    InstallMessageLinks();
     GameMessagePool = new TOrvMessagePool;
     TOrvEventScriptList list;
     list.Add(12210, 0, "");

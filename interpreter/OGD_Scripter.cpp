@@ -7,8 +7,9 @@
 #include "database/OD_Map.h"
 #include "engine/MultiInput.h"
 #include "engine/SorvikDraw.h"
-#include "scenes/GameWindows.h"
+#include "interpreter/OGD_MessageBox.h"
 #include "state/GameDataUnit.h"
+#include "state/MessagePool.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_PartyInfo.h"
@@ -22,10 +23,10 @@ TOrvgScripterLinks ScripterLinks;
 
 TOrvgScriptData::~TOrvgScriptData() {
     // A window still holding a result byte of this frame must not write into freed memory.
-    if (GameMessageWindow && GameMessageWindow->result) {
+    if (ScripterMessageBox && ScripterMessageBox->result) {
         for (uint8_t& b : results_)
-            if (GameMessageWindow->result == &b) GameMessageWindow->result = nullptr;
-        if (GameMessageWindow->result == &spare_) GameMessageWindow->result = nullptr;
+            if (ScripterMessageBox->result == &b) ScripterMessageBox->result = nullptr;
+        if (ScripterMessageBox->result == &spare_) ScripterMessageBox->result = nullptr;
     }
 }
 
@@ -328,10 +329,10 @@ int32_t TOrvgBaseScripter::ReadKeyCode(bool newlyPressed) const {
 namespace {
 
 bool WindowVisible() {
-    return GameMessageWindow && GameMessageWindow->IsVisible();
+    return ScripterMessageBox && ScripterMessageBox->IsVisible();
 }
 bool WindowClosing() {
-    return GameMessageWindow && GameMessageWindow->closingStep > 0;
+    return ScripterMessageBox && ScripterMessageBox->ClosingStep() > 0;
 }
 void RefreshEventPages() {
     if (CharacterLinks.refreshEventPages) CharacterLinks.refreshEventPages();
@@ -374,11 +375,11 @@ bool TOrvgBaseScripter::PassesChecks() {
             return false;
         }
     }
-    if (GameMessageWindow && GameMessageWindow->innMode) {
+    if (ScripterMessageBox && ScripterMessageBox->innMode) {
         if (WindowVisible()) return false;
-        GameMessageWindow->innMode = false;
-        if (GameMessageWindow->result && *GameMessageWindow->result == 0) {
-            GamePartyInfo->LoseMoney(GameMessageWindow->innPrice);
+        ScripterMessageBox->innMode = false;
+        if (ScripterMessageBox->result && *ScripterMessageBox->result == 0) {
+            GamePartyInfo->LoseMoney(ScripterMessageBox->innPrice);
             if (ScripterLinks.innRest) ScripterLinks.innRest();
         }
     }
@@ -409,7 +410,7 @@ bool TOrvgBaseScripter::PassesChecks() {
     TOrvgScriptData& frame = TopFrame();
     if (frame.line >= 0 && frame.line < frame.commands.Count()) {
         const int32_t code = frame.commands.Items(frame.line).code;
-        if (IsMessageGroup(code) && WindowVisible() && !(WindowClosing() && GameMessageWindow->opened))
+        if (IsMessageGroup(code) && WindowVisible() && !(WindowClosing() && ScripterMessageBox->opened))
             return false;
         if (WaitsForClosedWindow(code) && WindowVisible()) return false;
     }
@@ -577,20 +578,20 @@ void TOrvgBaseScripter::CommandWait(TOrvgScriptData&, TOrvEventScriptLine& line)
 void TOrvgBaseScripter::PageMessagePool(int32_t maxLines, bool battle) {
     GameSystem->faceShown = false;
     if (battle)
-        GameMessageWindow->OpenForBattle();
+        ScripterMessageBox->OpenForBattle();
     else
-        GameMessageWindow->Open();
-    while (GameMessagePool->Count() > 0 && GameMessageWindow->LineCount() < maxLines) {
+        ScripterMessageBox->Open();
+    while (GameMessagePool->Count() > 0 && ScripterMessageBox->LineCount() < maxLines) {
         std::string text = GameMessagePool->Pop();
         if (!text.empty())
-            GameMessageWindow->AddLine(text);
-        else if (GameMessageWindow->LineCount() > 0)
+            ScripterMessageBox->AddLine(text);
+        else if (ScripterMessageBox->LineCount() > 0)
             break;
     }
-    if (GameMessageWindow->LineCount() > 0)
+    if (ScripterMessageBox->LineCount() > 0)
         messageWait = true;
     else
-        GameMessageWindow->StartClosing();
+        ScripterMessageBox->StartClosing();
 }
 
 void TOrvgBaseScripter::UpdateMap() {
@@ -601,14 +602,14 @@ void TOrvgBaseScripter::UpdateMap() {
         }
         if (TestPlayMode && GameDisplay && GameDisplay->IsKeyDown(vk::F10)) {
             if (IsRunning()) {
-                if (GameMessageWindow) GameMessageWindow->StartClosing();
+                if (ScripterMessageBox) ScripterMessageBox->StartClosing();
                 if (GameMap && GameMap->Party) GameMap->Party->EndMoveRoute();
                 EndFrame();
             }
             return;
         }
-        if (GameMessagePool && GameMessageWindow && GameMessagePool->Count() > 0) {
-            if (WindowVisible() && GameMessageWindow->closingStep != 1) return;
+        if (GameMessagePool && ScripterMessageBox && GameMessagePool->Count() > 0) {
+            if (WindowVisible() && ScripterMessageBox->ClosingStep() != 1) return;
             PageMessagePool(4, false);
             return;
         }
@@ -675,8 +676,8 @@ void TOrvgBattleScripter::Update() {
             --waitCounter;
             return;
         }
-        if (GameMessagePool && GameMessageWindow && GameMessagePool->Count() > 0) {
-            if (WindowVisible() && GameMessageWindow->closingStep != 1) return;
+        if (GameMessagePool && ScripterMessageBox && GameMessagePool->Count() > 0) {
+            if (WindowVisible() && ScripterMessageBox->ClosingStep() != 1) return;
             PageMessagePool(1, true);
             return;
         }

@@ -7,7 +7,7 @@
 #include "database/OD_MonGroup.h"
 #include "interpreter/OGD_Scripter.h"
 #include "interpreter/OGD_ScripterHooks.h"
-#include "scenes/GameScenes.h"
+#include "state/OGD_HeroSprite.h"
 #include "state/OGD_Monster.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
@@ -86,7 +86,7 @@ bool PageQualifies(const TOrvBattleEventTrigger& t, int32_t timing, TOrvgUnitIte
 }
 
 bool BattleAllowsEscape() {
-    return BattleScene && BattleScene->escapeAllowed;
+    return BattleLinks.escapeAllowed && BattleLinks.escapeAllowed();
 }
 
 void Flee(TOrvgUnitItem& battler) {
@@ -99,7 +99,7 @@ void SetEscapeChance() {
 
 void ForceFlee(const TOrvEventScriptLine& line) {
     if (!BattleAllowsEscape()) return;
-    const int32_t condition = BattleScene->battleCondition;
+    const int32_t condition = CurrentBattleCondition();
     const bool respect = line.GetArg(2) != 0;
     switch (line.GetArg(0)) {
     case 0:
@@ -228,10 +228,6 @@ bool TOrvgBaseScripter::DispatchBattleCommand(TOrvgScriptData& frame, TOrvEventS
         Enemy(line.GetArg(0)).Present = true;
         return true;
     case 13210:
-        if (BattleScene) {
-            BattleScene->backdropName = line.text;
-            BattleScene->terrainId = 0;
-        }
         if (ScripterHooks.changeBackdrop) ScripterHooks.changeBackdrop(line.text, 0);
         return true;
     case 13260: {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TOrvgPlayerItem;
 class TOrvgUnitItem;
@@ -26,7 +27,7 @@ struct TOrvgBattleRequest {
 
 struct TOrvgScripterHooks {
     // The field scene: its battle start (sets scene 2), its transfer request and the transfer carried out
-    // at once; the erase and show transitions, which are the field scene's own while unset.
+    // at once; the erase and show transitions.
     std::function<void(const TOrvgBattleRequest& battle)> startBattle;
     std::function<void(int32_t kind)> eraseScreen;
     std::function<void(int32_t kind)> showScreen;
@@ -37,6 +38,8 @@ struct TOrvgScripterHooks {
     // battle with result 3 (it does not return), the escape chance, a battler's flight.
     std::function<void(TOrvgPlayerItem& hero)> reloadBattleGraphics;
     std::function<void(const std::string& name, int32_t terrainId)> changeBackdrop;
+    // The heroes placed again for the battle after one joined.
+    std::function<void()> relayoutHeroes;
     std::function<void()> abortBattle;
     std::function<void(int32_t percent)> setEscapeChance;
     std::function<void(TOrvgUnitItem& battler)> flee;
@@ -49,3 +52,26 @@ struct TOrvgScripterHooks {
 extern TOrvgScripterHooks ScripterHooks;
 // What the last battle command asked for.
 extern TOrvgBattleRequest LastBattleRequest;
+
+// What a shop command asks of the shop scene.
+struct TOrvgShopRequest {
+    int32_t shopType = 0;
+    int32_t messageSet = 0;
+    std::vector<int32_t> goods;
+    // The frame's result byte at the command's indent.
+    uint8_t* result = nullptr;
+};
+
+// The scenes that commands hand over to, before the scene number changes; installed with the scenes and
+// passed over while unset.
+struct TOrvgSceneHandover {
+    std::function<void(const TOrvgShopRequest& shop)> prepareShop;
+    // The hero whose name is entered, the letter page and whether the old name is kept.
+    std::function<void(int32_t heroId, int32_t page, bool keepName)> prepareNameEntry;
+    // The save scene as an event opens it.
+    std::function<void()> prepareEventSave;
+    // The scene of a scene number fades out by step percent a frame.
+    std::function<void(int32_t sceneNumber, double step)> fadeOut;
+};
+
+extern TOrvgSceneHandover SceneHandover;

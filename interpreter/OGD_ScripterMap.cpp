@@ -9,10 +9,9 @@
 #include "database/OD_ChipSet.h"
 #include "engine/SorvikDraw.h"
 #include "engine/SorvikSheet.h"
+#include "interpreter/OGD_MessageBox.h"
 #include "interpreter/OGD_Scripter.h"
 #include "interpreter/OGD_ScripterHooks.h"
-#include "scenes/GameScenes.h"
-#include "scenes/GameWindows.h"
 #include "state/GameDataUnit.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
@@ -107,22 +106,16 @@ bool TOrvgBaseScripter::DispatchMapCommand(TOrvgScriptData& frame, TOrvEventScri
     }
     case 11010:
     case 11020: {
-        if (GameMessageWindow) GameMessageWindow->Close();
+        if (ScripterMessageBox) ScripterMessageBox->Close();
         const bool erase = line.code == 11010;
         int32_t kind = line.GetArg(0);
         if (kind < 0) kind = erase ? GameSystem->GetTransition1() : GameSystem->GetTransition2();
-        const auto type = static_cast<uint8_t>(kind);
         if (erase) {
             const bool black = GameDisplay && GameDisplay->Board() && GameDisplay->Board()->Brightness() <= 0;
             if (black) return true;
-            if (ScripterHooks.eraseScreen)
-                ScripterHooks.eraseScreen(kind);
-            else if (FieldScene)
-                FieldScene->EraseScreen(type);
+            if (ScripterHooks.eraseScreen) ScripterHooks.eraseScreen(kind);
         } else if (ScripterHooks.showScreen) {
             ScripterHooks.showScreen(kind);
-        } else if (FieldScene) {
-            FieldScene->ShowScreen(type);
         }
         return true;
     }

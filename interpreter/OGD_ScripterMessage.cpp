@@ -1,9 +1,15 @@
 // Messages, message options, the face, choices and number input.
 #include "interpreter/OGD_Scripter.h"
 
-#include "scenes/GameWindows.h"
+#include "interpreter/OGD_MessageBox.h"
 #include "state/GameDataUnit.h"
 #include "state/OGD_System.h"
+
+TOrvgMessageBox* ScripterMessageBox = nullptr;
+
+TOrvgMessageBox::~TOrvgMessageBox() {
+    if (ScripterMessageBox == this) ScripterMessageBox = nullptr;
+}
 
 namespace {
 
@@ -12,19 +18,19 @@ constexpr int32_t kMaxLines = 4;
 } // namespace
 
 void TOrvgBaseScripter::OpenMessageIfNeeded() {
-    if (!GameMessageWindow->IsVisible() || GameMessageWindow->closingStep > 0) {
+    if (!ScripterMessageBox->IsVisible() || ScripterMessageBox->ClosingStep() > 0) {
         GameSystem->faceShown = true;
-        GameMessageWindow->Open();
+        ScripterMessageBox->Open();
     }
 }
 
 void TOrvgBaseScripter::CommandShowMessage(TOrvgScriptData& frame, TOrvEventScriptLine& line) {
     GameSystem->faceShown = true;
-    GameMessageWindow->Open();
-    GameMessageWindow->AddLine(line.text);
+    ScripterMessageBox->Open();
+    ScripterMessageBox->AddLine(line.text);
     const int n = frame.commands.Count();
     while (frame.line < n && frame.commands.Items(frame.line).code == 20110) {
-        GameMessageWindow->AddLine(frame.commands.Items(frame.line).text);
+        ScripterMessageBox->AddLine(frame.commands.Items(frame.line).text);
         ++frame.line;
     }
     messageWait = true;
@@ -40,11 +46,11 @@ void TOrvgBaseScripter::CommandShowMessage(TOrvgScriptData& frame, TOrvEventScri
             ++count;
         }
         if (next.GetArg(0) == 5) --count;
-        if (count + GameMessageWindow->LineCount() <= kMaxLines) {
+        if (count + ScripterMessageBox->LineCount() <= kMaxLines) {
             ++frame.line;
             CommandShowChoices(frame, next);
         }
-    } else if (next.code == 10150 && GameMessageWindow->LineCount() < kMaxLines) {
+    } else if (next.code == 10150 && ScripterMessageBox->LineCount() < kMaxLines) {
         ++frame.line;
         CommandInputNumber(frame, next);
     }
@@ -67,16 +73,16 @@ void TOrvgBaseScripter::CommandSetFaceGraphic(TOrvgScriptData&, TOrvEventScriptL
 
 void TOrvgBaseScripter::CommandShowChoices(TOrvgScriptData& frame, TOrvEventScriptLine& line) {
     OpenMessageIfNeeded();
-    GameMessageWindow->cancelChoice = line.GetArg(0);
+    ScripterMessageBox->cancelChoice = line.GetArg(0);
     const int n = frame.commands.Count();
     for (int i = frame.line; i < n; ++i) {
         const TOrvEventScriptLine& l = frame.commands.Items(i);
         if (l.indent != line.indent) continue;
         if (l.code != 20140 || l.GetArg(0) > 3) break;
-        if (l.GetArg(0) >= 0) GameMessageWindow->AddChoice(l.text);
+        if (l.GetArg(0) >= 0) ScripterMessageBox->AddChoice(l.text);
     }
     messageWait = true;
-    GameMessageWindow->result = &frame.ResultByte(line.indent);
+    ScripterMessageBox->result = &frame.ResultByte(line.indent);
 }
 
 void TOrvgBaseScripter::CommandChoiceCase(TOrvgScriptData& frame, TOrvEventScriptLine& line) {
@@ -85,7 +91,7 @@ void TOrvgBaseScripter::CommandChoiceCase(TOrvgScriptData& frame, TOrvEventScrip
 
 void TOrvgBaseScripter::CommandInputNumber(TOrvgScriptData&, TOrvEventScriptLine& line) {
     OpenMessageIfNeeded();
-    GameMessageWindow->digits = line.GetArg(0);
-    GameMessageWindow->variableId = line.GetArg(1);
+    ScripterMessageBox->digits = line.GetArg(0);
+    ScripterMessageBox->variableId = line.GetArg(1);
     messageWait = true;
 }

@@ -7,10 +7,9 @@
 #include "database/OD_Vocabulary.h"
 #include "engine/Cantrel.h"
 #include "engine/SorvikDraw.h"
+#include "interpreter/OGD_MessageBox.h"
 #include "interpreter/OGD_Scripter.h"
 #include "interpreter/OGD_ScripterHooks.h"
-#include "scenes/GameScenes.h"
-#include "scenes/GameWindows.h"
 #include "state/GameDataUnit.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
@@ -74,21 +73,22 @@ TOrvgBattleRequest BattleRequestOf(TOrvgScriptData& frame, const TOrvEventScript
 void OpenShop(TOrvgScriptData& frame, const TOrvEventScriptLine& line) {
     GameSystem->faceShown = true;
     uint8_t& result = ResultAt(frame, line);
-    if (ShopScene) {
-        ShopScene->shopType = line.GetArg(0);
-        ShopScene->messageSet = line.GetArg(1);
-        ShopScene->result = &result;
-        ShopScene->goods.clear();
+    if (SceneHandover.prepareShop) {
+        TOrvgShopRequest shop;
+        shop.shopType = line.GetArg(0);
+        shop.messageSet = line.GetArg(1);
+        shop.result = &result;
         // Goods without an item record would end the game as soon as the list is drawn.
         for (int i = 4; i < line.ArgCount(); ++i)
-            if (DbItems->Find(line.GetArg(i))) ShopScene->goods.push_back(line.GetArg(i));
+            if (DbItems->Find(line.GetArg(i))) shop.goods.push_back(line.GetArg(i));
+        SceneHandover.prepareShop(shop);
     }
-    GameMessageWindow->Close();
+    ScripterMessageBox->Close();
     GameSystem->sceneNumber = 3;
 }
 
 void ShowInn(TOrvgBaseScripter& s, TOrvgScriptData& frame, const TOrvEventScriptLine& line) {
-    TOrvMessageWindow& w = *GameMessageWindow;
+    TOrvgMessageBox& w = *ScripterMessageBox;
     uint8_t& result = ResultAt(frame, line);
     const int32_t price = line.GetArg(1);
     if (price == 0) {
@@ -115,22 +115,15 @@ void ShowInn(TOrvgBaseScripter& s, TOrvgScriptData& frame, const TOrvEventScript
 
 void EnterHeroName(const TOrvEventScriptLine& line) {
     HeroRoster->GetById(line.GetArg(0));
-    if (NameScene) {
-        NameScene->heroId = line.GetArg(0);
-        NameScene->page = line.GetArg(1);
-        NameScene->keepName = line.GetArg(2) != 0;
-    }
-    GameMessageWindow->Close();
+    if (SceneHandover.prepareNameEntry)
+        SceneHandover.prepareNameEntry(line.GetArg(0), line.GetArg(1), line.GetArg(2) != 0);
+    ScripterMessageBox->Close();
     GameSystem->sceneNumber = 4;
 }
 
 void GameOver() {
     GameSystem->PlayMusic(GameSystem->GetGameOverMusic(), false);
-    if (GameSystem->sceneNumber == 2) {
-        if (BattleScene) BattleScene->FadeOut(3);
-    } else if (FieldScene) {
-        FieldScene->FadeOut(3);
-    }
+    if (SceneHandover.fadeOut) SceneHandover.fadeOut(GameSystem->sceneNumber == 2 ? 2 : 0, 3);
     GameSystem->sceneNumber = 7;
 }
 
@@ -142,6 +135,8 @@ void GameOver() {
 }
 
 } // namespace
+
+TOrvgSceneHandover SceneHandover;
 
 bool TOrvgBaseScripter::DispatchSceneCommand(TOrvgScriptData& frame, TOrvEventScriptLine& line) {
     // Transfers of a parallel process are carried out by the field at the end of the frame.
@@ -158,17 +153,8 @@ bool TOrvgBaseScripter::DispatchSceneCommand(TOrvgScriptData& frame, TOrvEventSc
     switch (line.code) {
     case 10710: {
         LastBattleRequest = BattleRequestOf(frame, line);
-        const TOrvgBattleRequest& b = LastBattleRequest;
-        if (BattleScene) {
-            BattleScene->battleCondition = b.battleCondition;
-            BattleScene->troopId = b.troopId;
-            BattleScene->backdropName = b.backdropName;
-            BattleScene->formation = b.formation;
-            BattleScene->terrainId = b.terrainId;
-            BattleScene->escapeAllowed = b.escapeAllowed;
-        }
         if (ScripterHooks.startBattle)
-            ScripterHooks.startBattle(b);
+            ScripterHooks.startBattle(LastBattleRequest);
         else
             GameSystem->sceneNumber = 2;
         escapeFlag = line.GetArg(3) == 1;
@@ -224,10 +210,7 @@ bool TOrvgBaseScripter::DispatchSceneCommand(TOrvgScriptData& frame, TOrvEventSc
         GameSystem->escapeAllowed = line.GetArg(0) != 0;
         return true;
     case 11910:
-        if (SaveFileScene) {
-            SaveFileScene->saveMode = true;
-            SaveFileScene->fromMenu = false;
-        }
+        if (SceneHandover.prepareEventSave) SceneHandover.prepareEventSave();
         GameSystem->sceneNumber = 5;
         return true;
     case 11930:

@@ -8,7 +8,7 @@
 #include "database/GameRandom.h"
 #include "database/OD_Item.h"
 #include "engine/Cantrel.h"
-#include "scenes/GameScenes.h"
+#include "interpreter/OGD_ScripterHooks.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_PartyInfo.h"
@@ -319,9 +319,7 @@ void TOrvgBaseScripter::CommandChangePartyMembers(TOrvgScriptData&, TOrvEventScr
         // Only heroes of the roster may join: the party's every user looks its members up there.
         if (HeroRoster->Find(heroId)) {
             GamePartyInfo->AddMember(heroId);
-            if (battle && BattleScene)
-                HeroRoster->RelayoutForBattle(CurrentBattleCondition(), BattleScene->formation,
-                                              BattleScene->terrainId);
+            if (battle && ScripterHooks.relayoutHeroes) ScripterHooks.relayoutHeroes();
         }
     } else {
         GamePartyInfo->RemoveMember(heroId);

@@ -164,6 +164,7 @@ void TFormOrvGameMain::FormShow() {
     GameMessagePool = new TOrvMessagePool;
     GameMessageWindow = new TOrvMessageWindow;
     InstallMessageLinks();
+    InstallSceneHandover();
     CreateScenes();
     display_->ResetTiming();
 }

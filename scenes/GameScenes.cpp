@@ -1,5 +1,7 @@
 #include "scenes/GameScenes.h"
 
+#include "interpreter/OGD_ScripterHooks.h"
+
 TOrvFieldScene* FieldScene = nullptr;
 TOrvMenuScene* MenuScene = nullptr;
 TOrvBattleScene* BattleScene = nullptr;
@@ -41,6 +43,30 @@ void FreeScenes() {
     GameOverScene = nullptr;
     delete DebugScene;
     DebugScene = nullptr;
+}
+
+void InstallSceneHandover() {
+    SceneHandover.prepareShop = [](const TOrvgShopRequest& shop) {
+        if (!ShopScene) return;
+        ShopScene->shopType = shop.shopType;
+        ShopScene->messageSet = shop.messageSet;
+        ShopScene->result = shop.result;
+        ShopScene->goods = shop.goods;
+    };
+    SceneHandover.prepareNameEntry = [](int32_t heroId, int32_t page, bool keepName) {
+        if (!NameScene) return;
+        NameScene->heroId = heroId;
+        NameScene->page = page;
+        NameScene->keepName = keepName;
+    };
+    SceneHandover.prepareEventSave = [] {
+        if (!SaveFileScene) return;
+        SaveFileScene->saveMode = true;
+        SaveFileScene->fromMenu = false;
+    };
+    SceneHandover.fadeOut = [](int32_t sceneNumber, double step) {
+        if (TOrvScene* scene = SceneByNumber(sceneNumber)) scene->FadeOut(step);
+    };
 }
 
 TOrvScene* SceneByNumber(int number) {

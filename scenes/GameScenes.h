@@ -24,6 +24,8 @@ extern TOrvDebugScene* DebugScene;
 // Creates the nine scenes in scene-number order; frees them in the same order.
 void CreateScenes();
 void FreeScenes();
+// Lets the scene commands hand over to the scenes.
+void InstallSceneHandover();
 // The scene of a scene number 0 to 8, else null.
 TOrvScene* SceneByNumber(int number);
 // Calls the update of scene number s; any other number calls nothing.

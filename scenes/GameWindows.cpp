@@ -1111,4 +1111,5 @@ TOrvMessageWindow* GameMessageWindow = nullptr;
 
 void InstallMessageLinks() {
     MessageLinks.windowVisible = [] { return GameMessageWindow && GameMessageWindow->IsVisible(); };
+    ScripterMessageBox = GameMessageWindow;
 }

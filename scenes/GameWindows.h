@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/SorvikSheet.h"
+#include "interpreter/OGD_MessageBox.h"
 #include "state/MessagePool.h"
 
 // What the windows read of the party and its heroes: the running game's party and hero roster, or
@@ -206,16 +207,18 @@ class TOrvSkillWindow : public TOrvWindow {
 
 // The one message box: field messages with choices, number input and the inn prompt, and the one-line
 // battle messages.
-class TOrvMessageWindow : public TOrvWindow {
+class TOrvMessageWindow : public TOrvWindow, public TOrvgMessageBox {
   public:
     TOrvMessageWindow();
 
-    void Open();
-    void OpenForBattle();
+    void Open() override;
+    void OpenForBattle() override;
     // Nothing once four lines are present.
-    void AddLine(const std::string& text);
-    void AddChoice(const std::string& text);
-    int32_t LineCount() const { return static_cast<int32_t>(lines.size()); }
+    void AddLine(const std::string& text) override;
+    void AddChoice(const std::string& text) override;
+    int32_t LineCount() const override { return static_cast<int32_t>(lines.size()); }
+    bool IsVisible() const override { return TOrvWindow::IsVisible(); }
+    int32_t ClosingStep() const override { return closingStep; }
     void ShowGold();
 
     void Update() override;
@@ -239,17 +242,7 @@ class TOrvMessageWindow : public TOrvWindow {
     int32_t wait = 0;
     bool keyWait = false;
     bool closeWithoutKey = false;
-    // n > 0: cancel selects choice n - 1.
-    int32_t cancelChoice = 0;
-    uint8_t* result = nullptr;
     int32_t numberValue = 0;
-    // 0: no number input.
-    int32_t digits = 0;
-    int32_t variableId = 0;
-    bool innMode = false;
-    int32_t innPrice = 0;
-    // Suppresses the opening animation while set.
-    bool opened = false;
 
   private:
     void ResetPage();
@@ -267,5 +260,5 @@ class TOrvMessageWindow : public TOrvWindow {
 };
 
 extern TOrvMessageWindow* GameMessageWindow;
-// Lets the game state ask after GameMessageWindow.
+// Lets the game state ask after GameMessageWindow and the interpreter drive it.
 void InstallMessageLinks();

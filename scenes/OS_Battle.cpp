@@ -114,6 +114,9 @@ TOrvBattleScene::TOrvBattleScene()
         backdrop.FreePixels();
         LoadBackdrop();
     };
+    ScripterHooks.relayoutHeroes = [this] {
+        HeroRoster->RelayoutForBattle(battleCondition, formation, terrainId);
+    };
 }
 
 TOrvBattleScene::~TOrvBattleScene() {
@@ -131,6 +134,7 @@ TOrvBattleScene::~TOrvBattleScene() {
     ScripterHooks.lastCommandHero = nullptr;
     ScripterHooks.reloadBattleGraphics = nullptr;
     ScripterHooks.changeBackdrop = nullptr;
+    ScripterHooks.relayoutHeroes = nullptr;
 }
 
 int32_t TOrvBattleScene::Layout() {

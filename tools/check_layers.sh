@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.." || exit 2
 # Lowest first.
 order=(platform database engine state interpreter scenes)
 # Includes still pointing up, listed as low:high, until those libraries are cut apart.
-pending=" state:interpreter interpreter:scenes "
+pending=" state:interpreter "
 status=0
 for ((i = 0; i < ${#order[@]}; i++)); do
     low=${order[i]}

@@ -23,6 +23,7 @@ class SceneCommandTest : public CommandTest {
         ShopScene = &shop;
         NameScene = &name;
         SaveFileScene = &save;
+        InstallSceneHandover();
         ScripterHooks.startBattle = [](const TOrvgBattleRequest& b) {
             Scenes()->battles.push_back(b);
             GameSystem->sceneNumber = 2;

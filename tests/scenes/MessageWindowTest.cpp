@@ -434,6 +434,20 @@ TEST_F(MessageWindow, ReadBracketNumber) {
     }
 }
 
+TEST(MessageWindowLinks, TheInstalledWindowIsTheInterpretersUntilItIsFreed) {
+    TOrvMessageWindow* saved = GameMessageWindow;
+    auto* w = new TOrvMessageWindow;
+    GameMessageWindow = w;
+    InstallMessageLinks();
+    EXPECT_EQ(ScripterMessageBox, w);
+    { TOrvMessageWindow other; }
+    EXPECT_EQ(ScripterMessageBox, w);
+    delete w;
+    EXPECT_EQ(ScripterMessageBox, nullptr);
+    GameMessageWindow = saved;
+    InstallMessageLinks();
+}
+
 TEST(MessagePool, PopsLinesInOrderWithPageEnds) {
     TOrvMessagePool pool;
     pool.Add("a");
