@@ -5,7 +5,6 @@
 #include <string>
 
 class TSorvikDraw;
-class TMultiInput;
 class TOrvMapTree;
 class TOrvMap;
 class TOrvMessagePool;
@@ -18,7 +17,6 @@ extern bool ShowTitle;
 // Saves go to the documents folder instead of the game folder.
 extern bool ReadOnlyGame;
 extern std::string GameFolderName;
-extern TMultiInput* GameInput;
 extern TOrvMapTree* MapTree;
 extern TOrvMap* CurrentMap;
 extern TOrvMessagePool* GameMessagePool;
