@@ -2,7 +2,6 @@
 #include <memory>
 
 #include "database/OD_MonGroup.h"
-#include "scenes/GameScenes.h"
 #include "state/OGD_Unit.h"
 #include "tests/interpreter/CommandFixture.h"
 
@@ -236,20 +235,21 @@ TEST_F(BattleCommandTest, CommandRepeatOfAHeroInTheRoster) {
 }
 
 TEST_F(BattleCommandTest, ForceFleeNeedsAnEscapableBattleAndRespectsItsCondition) {
-    TOrvBattleScene scene;
-    BattleScene = &scene;
-    LinkTroop();
+    bool escapeAllowed = false;
+    int32_t condition = 0;
+    BattleLinks.escapeAllowed = [&] { return escapeAllowed; };
+    BattleLinks.battleCondition = [&] { return condition; };
     std::vector<TOrvgUnitItem*> fled;
     int32_t chance = 0;
     ScripterHooks.flee = [&](TOrvgUnitItem& b) { fled.push_back(&b); };
     ScripterHooks.setEscapeChance = [&](int32_t c) { chance = c; };
     troop[1]->Hp = 0;
-    scene.escapeAllowed = false;
+    escapeAllowed = false;
     Run({Cmd(1006, {1, 0, 0})});
     EXPECT_TRUE(fled.empty());
 
-    scene.escapeAllowed = true;
-    scene.battleCondition = 3;
+    escapeAllowed = true;
+    condition = 3;
     Run({Cmd(1006, {1, 0, 1}), Cmd(1006, {2, 0, 0})});
     EXPECT_TRUE(fled.empty());
     Run({Cmd(1006, {1, 0, 0})});
@@ -257,7 +257,7 @@ TEST_F(BattleCommandTest, ForceFleeNeedsAnEscapableBattleAndRespectsItsCondition
     EXPECT_EQ(chance, 100);
 
     fled.clear();
-    scene.battleCondition = 4;
+    condition = 4;
     Run({Cmd(1006, {2, 2}), Cmd(1006, {2, 1})});
     EXPECT_EQ(fled, std::vector<TOrvgUnitItem*>({troop[2].get()}));
     while (GamePartyInfo->GetMemberCount() > 0)
@@ -268,5 +268,4 @@ TEST_F(BattleCommandTest, ForceFleeNeedsAnEscapableBattleAndRespectsItsCondition
     EXPECT_TRUE(fled.empty());
     Run({Cmd(1006, {0, 0, 0})});
     EXPECT_EQ(fled, std::vector<TOrvgUnitItem*>({&HeroRoster->GetById(2)}));
-    BattleScene = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "cantrel/CantrelLog.h"
 #include "engine/Cantrel.h"
 #include "interpreter/OGD_ScripterHooks.h"
+#include "state/OGD_HeroSprite.h"
 #include "state/OGD_Picture.h"
 #include "state/OGD_Screen.h"
 #include "state/OGD_Teleport.h"
@@ -35,6 +36,8 @@ class CommandTest : public ScripterTest {
 
     void TearDown() override {
         ScripterHooks = TOrvgScripterHooks();
+        SceneHandover = TOrvgSceneHandover();
+        BattleLinks = TOrvgBattleLinks();
         delete GameTeleports;
         GameTeleports = nullptr;
         delete GamePictures;

@@ -191,12 +191,12 @@ TEST_F(MapCommandTest, EraseScreenOnABlackScreenOnlyClosesTheMessageWindow) {
     EXPECT_EQ(erased, std::vector<int32_t>({4}));
     EXPECT_EQ(shown, std::vector<int32_t>({7}));
     display.Board()->SetBrightness(0);
-    GameMessageWindow->Open();
-    GameMessageWindow->Close();
+    box.Open();
+    box.Close();
     Run({Cmd(11010, {2}), Cmd(11020, {-1})});
     EXPECT_EQ(erased.size(), 1u);
     EXPECT_EQ(shown, std::vector<int32_t>({7, 5}));
-    EXPECT_FALSE(GameMessageWindow->IsVisible());
+    EXPECT_FALSE(box.IsVisible());
 }
 
 TEST_F(MapCommandTest, PanLockAndItsWait) {

@@ -2,7 +2,6 @@
 #include "database/OD_Ground.h"
 #include "database/OD_MapTree.h"
 #include "database/OD_Vocabulary.h"
-#include "scenes/GameScenes.h"
 #include "tests/interpreter/CommandFixture.h"
 
 using namespace scriptertest;
@@ -11,19 +10,23 @@ namespace {
 
 class SceneCommandTest : public CommandTest {
   protected:
-    TOrvShopScene shop;
-    TOrvNameScene name;
-    TOrvSaveFileScene save;
+    TOrvgShopRequest shop;
+    struct {
+        int32_t heroId = 0, page = 0;
+        bool keepName = false;
+    } name;
+    int eventSaves = 0;
     std::vector<TOrvgBattleRequest> battles;
     int transfersDone = 0;
     std::vector<std::vector<int32_t>> transferRequests;
 
     void SetUp() override {
         CommandTest::SetUp();
-        ShopScene = &shop;
-        NameScene = &name;
-        SaveFileScene = &save;
-        InstallSceneHandover();
+        SceneHandover.prepareShop = [](const TOrvgShopRequest& s) { Scenes()->shop = s; };
+        SceneHandover.prepareNameEntry = [](int32_t heroId, int32_t page, bool keepName) {
+            Scenes()->name = {heroId, page, keepName};
+        };
+        SceneHandover.prepareEventSave = [] { ++Scenes()->eventSaves; };
         ScripterHooks.startBattle = [](const TOrvgBattleRequest& b) {
             Scenes()->battles.push_back(b);
             GameSystem->sceneNumber = 2;
@@ -40,12 +43,6 @@ class SceneCommandTest : public CommandTest {
             const auto& b = Scenes()->battles;
             return b.empty() || !b.back().result ? -1 : int32_t{*b.back().result};
         };
-    }
-    void TearDown() override {
-        ShopScene = nullptr;
-        NameScene = nullptr;
-        SaveFileScene = nullptr;
-        CommandTest::TearDown();
     }
     static SceneCommandTest* Scenes() { return static_cast<SceneCommandTest*>(Current()); }
 
@@ -159,7 +156,7 @@ TEST_F(SceneCommandTest, InnAtPriceZeroRestsAtOnceWithoutAMessage) {
     EXPECT_EQ(rests, 1);
     EXPECT_EQ(Var(1), 1);
     EXPECT_EQ(GamePartyInfo->Money, 50);
-    EXPECT_EQ(GameMessageWindow->LineCount(), 0);
+    EXPECT_EQ(box.LineCount(), 0);
 }
 
 TEST_F(SceneCommandTest, InnPromptGreysTheStayChoiceBeyondTheMoney) {
@@ -171,14 +168,14 @@ TEST_F(SceneCommandTest, InnPromptGreysTheStayChoiceBeyondTheMoney) {
     DbVocabulary->currency = "G";
     GamePartyInfo->Money = 10;
     StartAndFrame({Cmd(10730, {1, 25})});
-    ASSERT_EQ(GameMessageWindow->LineCount(), 3);
-    EXPECT_EQ(GameMessageWindow->lines[0], "\\$Rest for \x01"
-                                           "25G?");
-    EXPECT_EQ(GameMessageWindow->lines[1], "  \\C[3]Stay");
-    EXPECT_EQ(GameMessageWindow->lines[2], "  \\C[0]Leave");
-    EXPECT_EQ(GameMessageWindow->cancelChoice, 2);
-    EXPECT_TRUE(GameMessageWindow->innMode);
-    EXPECT_EQ(GameMessageWindow->innPrice, 25);
+    ASSERT_EQ(box.LineCount(), 3);
+    EXPECT_EQ(box.lines[0], "\\$Rest for \x01"
+                            "25G?");
+    EXPECT_EQ(box.lines[1], "  \\C[3]Stay");
+    EXPECT_EQ(box.lines[2], "  \\C[0]Leave");
+    EXPECT_EQ(box.cancelChoice, 2);
+    EXPECT_TRUE(box.innMode);
+    EXPECT_EQ(box.innPrice, 25);
     EXPECT_TRUE(interp.messageWait);
 }
 
@@ -192,11 +189,9 @@ TEST_F(SceneCommandTest, NameEntrySaveAndMenuHandOvers) {
     EXPECT_THROW(StartAndFrame({Cmd(10740, {42, 0, 0})}), Exception);
     GameSystem->sceneNumber = 0;
 
-    save.fromMenu = true;
     StartAndFrame({Cmd(11910)});
     EXPECT_EQ(GameSystem->sceneNumber, 5);
-    EXPECT_TRUE(save.saveMode);
-    EXPECT_FALSE(save.fromMenu);
+    EXPECT_EQ(eventSaves, 1);
     GameSystem->sceneNumber = 0;
     StartAndFrame({Cmd(11950), SwitchOn(1)});
     EXPECT_EQ(GameSystem->sceneNumber, 1);
@@ -262,9 +257,19 @@ TEST_F(SceneCommandTest, PositionPermissionsAndTeleports) {
 }
 
 TEST_F(SceneCommandTest, GameOverAndReturnToTitle) {
+    std::vector<std::pair<int32_t, double>> fades;
+    SceneHandover.fadeOut = [&](int32_t scene, double step) { fades.emplace_back(scene, step); };
     StartAndFrame({Cmd(10660, {6, 0, 100, 100, 50}, 0, "over"), Cmd(12420)});
     EXPECT_EQ(GameSystem->sceneNumber, 7);
     EXPECT_EQ(GameSystem->currentMusic.fileName, "over");
+    GameSystem->sceneNumber = 2;
+    TOrvgBattleScripter battle;
+    TOrvEventScriptList list;
+    Fill(list, {Cmd(12420)});
+    battle.StartScript(0, list);
+    battle.Update();
+    // The field fades out on the field, the battle in battle.
+    EXPECT_EQ(fades, (std::vector<std::pair<int32_t, double>>{{0, 3.0}, {2, 3.0}}));
     GameSystem->sceneNumber = 0;
     ClearCalls();
     EXPECT_THROW(StartAndFrame({Cmd(12510), SwitchOn(1)}), ESorvikDrawReset);

@@ -266,14 +266,14 @@ TEST_F(ScripterTest, InnStayChargesThePriceOnceTheWindowHasClosed) {
     GamePartyInfo->Money = 100;
     uint8_t stay = 0;
     Start({SwitchOn(1)});
-    GameMessageWindow->Open();
-    GameMessageWindow->innMode = true;
-    GameMessageWindow->innPrice = 30;
-    GameMessageWindow->result = &stay;
-    GameMessageWindow->StartClosing();
+    box.Open();
+    box.innMode = true;
+    box.innPrice = 30;
+    box.result = &stay;
+    box.StartClosing();
     Frame();
     EXPECT_FALSE(Switch(1));
-    GameMessageWindow->Close();
+    box.Close();
     Frame();
     EXPECT_TRUE(Switch(1));
     EXPECT_EQ(GamePartyInfo->Money, 70);
@@ -336,9 +336,9 @@ TEST_F(ScripterTest, WindowLetsGoOfTheResultByteOfAnEndedFrame) {
     AddCommonEvent(1, {Cmd(10140), Cmd(20140, {0}, 0, "a")});
     Start({Cmd(1005, {1})});
     Frame();
-    ASSERT_NE(GameMessageWindow->result, nullptr);
+    ASSERT_NE(box.result, nullptr);
     interp.EndFrame();
-    EXPECT_EQ(GameMessageWindow->result, nullptr);
+    EXPECT_EQ(box.result, nullptr);
 }
 
 TEST_F(ScripterTest, ParallelProcessStopsOnceItsEventIsErased) {

@@ -21,14 +21,14 @@
 #include "platform/Glyphs.h"
 #include "platform/NullGlyphs.h"
 #include "platform/NullPlatform.h"
-#include "scenes/GameScenes.h"
-#include "scenes/GameWindows.h"
 #include "state/GameDataUnit.h"
+#include "state/MessagePool.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
+#include "tests/interpreter/TestMessageBox.h"
 #include "tests/support/TestMapState.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/MapWriter.h"
@@ -60,6 +60,7 @@ class ScripterTest : public ::testing::Test {
     TMultiInput input{&p.keys, &p.clock, TMultiInput::smManual};
     std::unique_ptr<TOrvDataBase> db;
     std::string folder;
+    TTestMessageBox box;
     TOrvgScripter interp;
     int pageRefreshes = 0;
     std::vector<TPendingStart> starts{8};
@@ -83,8 +84,8 @@ class ScripterTest : public ::testing::Test {
         HeroRoster->Reset();
         GamePartyInfo = new TOrvgPartyInfo;
         GamePartyInfo->Clear();
-        GameMessageWindow = new TOrvMessageWindow;
-        InstallMessageLinks();
+        ScripterMessageBox = &box;
+        MessageLinks.windowVisible = [this] { return box.IsVisible(); };
         GameMessagePool = new TOrvMessagePool;
         party = StartTestMap<TTestCharacter>();
         CharacterLinks.refreshEventPages = [] { ++Current()->pageRefreshes; };
@@ -106,8 +107,8 @@ class ScripterTest : public ::testing::Test {
         EndTestMap(party);
         delete GameMessagePool;
         GameMessagePool = nullptr;
-        delete GameMessageWindow;
-        GameMessageWindow = nullptr;
+        MessageLinks = TOrvgMessageLinks();
+        ScripterMessageBox = nullptr;
         delete GamePartyInfo;
         GamePartyInfo = nullptr;
         delete HeroRoster;
@@ -142,7 +143,7 @@ class ScripterTest : public ::testing::Test {
     void Frame() {
         input.Sample();
         input.Update();
-        GameMessageWindow->Update();
+        box.Update();
         interp.UpdateMap();
     }
     void Frames(int n) {

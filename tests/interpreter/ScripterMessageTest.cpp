@@ -46,24 +46,24 @@ TEST_F(ScripterTest, ChoicesJoinAMessageOnlyWhenAllFitIntoFourLines) {
         Start(Join(Message(c.lines), Choices(c.cancel, c.cases)));
         Frame();
         const int shown = static_cast<int>(c.cases.size()) - (c.cancel == 5 ? 1 : 0);
-        EXPECT_EQ(GameMessageWindow->LineCount(), c.lines + (c.joins ? shown : 0)) << c.lines;
+        EXPECT_EQ(box.LineCount(), c.lines + (c.joins ? shown : 0)) << c.lines;
         EXPECT_EQ(interp.TopFrame().line, c.lines + (c.joins ? 1 : 0)) << c.lines;
-        EXPECT_EQ(GameMessageWindow->result != nullptr, c.joins);
-        GameMessageWindow->Close();
+        EXPECT_EQ(box.result != nullptr, c.joins);
+        box.Close();
     }
 }
 
 TEST_F(ScripterTest, ChosenCaseRunsAndTheOthersArePassedOver) {
     Start(Join(Message(1), Choices(5, {0, 1, 4})));
     Frame();
-    ASSERT_NE(GameMessageWindow->result, nullptr);
-    EXPECT_EQ(GameMessageWindow->cancelChoice, 5);
-    EXPECT_EQ(GameMessageWindow->lines.back(), "  choice1"); // the cancel case is no choice line
+    ASSERT_NE(box.result, nullptr);
+    EXPECT_EQ(box.cancelChoice, 5);
+    EXPECT_EQ(box.lines.back(), "  choice1"); // the cancel case is no choice line
     EXPECT_TRUE(interp.messageWait);
     Frame();
     EXPECT_EQ(Var(1), 0); // the open window holds the map interpreter
-    *GameMessageWindow->result = 4;
-    GameMessageWindow->StartClosing();
+    *box.result = 4;
+    box.StartClosing();
     Frame();
     EXPECT_EQ(Var(1), 16);
     EXPECT_FALSE(interp.IsRunning());
@@ -72,52 +72,52 @@ TEST_F(ScripterTest, ChosenCaseRunsAndTheOthersArePassedOver) {
 TEST_F(ScripterTest, TwoChoicesAtOneIndentShareTheirResultByte) {
     Start(Join(Choices(0, {0}), Choices(0, {1})));
     Frame();
-    uint8_t* first = GameMessageWindow->result;
+    uint8_t* first = box.result;
     *first = 0;
-    GameMessageWindow->Close();
+    box.Close();
     Frame();
     EXPECT_EQ(Var(1), 1);
-    EXPECT_EQ(GameMessageWindow->result, first);
-    EXPECT_EQ(GameMessageWindow->LineCount(), 1);
+    EXPECT_EQ(box.result, first);
+    EXPECT_EQ(box.LineCount(), 1);
 }
 
 TEST_F(ScripterTest, NumberInputJoinsWhileTheWindowHasRoom) {
     for (int lines : {3, 4}) {
         Start(Join(Message(lines), {Cmd(10150, {3, 8})}));
         Frame();
-        EXPECT_EQ(GameMessageWindow->digits, lines == 3 ? 3 : 0) << lines;
+        EXPECT_EQ(box.digits, lines == 3 ? 3 : 0) << lines;
         if (lines == 3) {
-            EXPECT_EQ(GameMessageWindow->variableId, 8);
+            EXPECT_EQ(box.variableId, 8);
         }
-        GameMessageWindow->Close();
+        box.Close();
     }
 }
 
 TEST_F(ScripterTest, ChoicesAndNumberInputOnTheirOwnOpenTheWindow) {
     Run({Cmd(10150, {2, 5})});
-    EXPECT_TRUE(GameMessageWindow->IsVisible());
-    EXPECT_EQ(GameMessageWindow->digits, 2);
+    EXPECT_TRUE(box.IsVisible());
+    EXPECT_EQ(box.digits, 2);
     EXPECT_TRUE(GameSystem->faceShown);
 }
 
 TEST_F(ScripterTest, NextMessageFollowsInTheFrameTheWindowStartsClosing) {
     Start({Cmd(10110, {}, 0, "first"), Cmd(10110, {}, 0, "second"), Cmd(10110, {}, 0, "third")});
     Frame();
-    ASSERT_EQ(GameMessageWindow->lines, std::vector<std::string>{"first"});
+    ASSERT_EQ(box.lines, std::vector<std::string>{"first"});
     Frame();
-    EXPECT_EQ(GameMessageWindow->lines, std::vector<std::string>{"first"});
-    GameMessageWindow->StartClosing();
+    EXPECT_EQ(box.lines, std::vector<std::string>{"first"});
+    box.StartClosing();
     interp.UpdateMap();
-    EXPECT_EQ(GameMessageWindow->lines, std::vector<std::string>{"second"});
-    EXPECT_EQ(GameMessageWindow->closingStep, 0);
+    EXPECT_EQ(box.lines, std::vector<std::string>{"second"});
+    EXPECT_EQ(box.ClosingStep(), 0);
     // Without the opened-on-field mark a closing window holds the next message until it has closed.
-    GameMessageWindow->StartClosing();
-    GameMessageWindow->opened = false;
+    box.StartClosing();
+    box.opened = false;
     Frame();
     EXPECT_EQ(interp.TopFrame().line, 2);
-    GameMessageWindow->Close();
+    box.Close();
     Frame();
-    EXPECT_EQ(GameMessageWindow->lines, std::vector<std::string>{"third"});
+    EXPECT_EQ(box.lines, std::vector<std::string>{"third"});
 }
 
 TEST_F(ScripterTest, MessageOptionsAndAnEmptyFace) {
@@ -137,15 +137,15 @@ TEST_F(ScripterTest, QueuedLinesArePagedIntoTheWindow) {
         GameMessagePool->Add(line);
     GameSystem->faceShown = true;
     Frame();
-    EXPECT_EQ(GameMessageWindow->lines, std::vector<std::string>{"a"});
+    EXPECT_EQ(box.lines, std::vector<std::string>{"a"});
     EXPECT_EQ(GameMessagePool->Count(), 1);
     EXPECT_TRUE(interp.messageWait);
     EXPECT_FALSE(GameSystem->faceShown);
     Frame();
     EXPECT_EQ(GameMessagePool->Count(), 1); // the page is still shown
-    GameMessageWindow->StartClosing();
+    box.StartClosing();
     interp.UpdateMap();
-    EXPECT_EQ(GameMessageWindow->lines, std::vector<std::string>{"b"});
+    EXPECT_EQ(box.lines, std::vector<std::string>{"b"});
 }
 
 TEST_F(ScripterTest, BattleInterpreterPagesOneQueuedLineAtATime) {
@@ -156,15 +156,15 @@ TEST_F(ScripterTest, BattleInterpreterPagesOneQueuedLineAtATime) {
     for (const char* line : {"", "a", "b"})
         GameMessagePool->Add(line);
     battle.Update();
-    EXPECT_EQ(GameMessageWindow->lines, std::vector<std::string>{"a"});
-    EXPECT_EQ(GameMessageWindow->height, 32);
+    EXPECT_EQ(box.lines, std::vector<std::string>{"a"});
+    EXPECT_TRUE(box.battle);
     EXPECT_EQ(GameMessagePool->Count(), 1);
     battle.Update();
     EXPECT_FALSE(Switch(1)); // held by its own message wait while the line shows
-    GameMessageWindow->Close();
+    box.Close();
     battle.Update();
-    EXPECT_EQ(GameMessageWindow->lines, std::vector<std::string>{"b"});
-    GameMessageWindow->Close();
+    EXPECT_EQ(box.lines, std::vector<std::string>{"b"});
+    box.Close();
     battle.Update();
     EXPECT_TRUE(Switch(1));
 }

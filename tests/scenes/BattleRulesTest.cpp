@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "database/OD_Ground.h"
+#include "scenes/GameScenes.h"
 #include "scenes/OS_Battle.h"
 #include "tests/state/TroopFixture.h"
 
@@ -11,6 +12,7 @@ class BattleRules : public TroopTest {
   protected:
     void SetUp() override {
         TroopTest::SetUp();
+        BattleScene = new TOrvBattleScene;
         WritePicture("Slime", 16, 16);
         AddMonster(1, "Slime").graphic = "Slime";
         AddMonster(2, "Bat").graphic = "Slime";
@@ -19,6 +21,11 @@ class BattleRules : public TroopTest {
         AddMember(group, 2, 200, 100);
         ResetState();
         Party({1, 2});
+    }
+    void TearDown() override {
+        delete BattleScene;
+        BattleScene = nullptr;
+        TroopTest::TearDown();
     }
     void Troop() { EnemyTroop->SetupTroop(1, 0, 0, 0, false); }
 };

@@ -11,9 +11,9 @@
 #include "database/DataBaseObj.h"
 #include "database/GameRandom.h"
 #include "engine/HelperUtils.h"
-#include "scenes/GameScenes.h"
-#include "scenes/GameWindows.h"
 #include "state/GameDataUnit.h"
+#include "state/MessagePool.h"
+#include "state/OGD_HeroSprite.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_Screen.h"
@@ -32,7 +32,9 @@ class BattlerTest : public ::testing::Test {
         AddHero(2, "Brom");
         AddHero(3, "Cato");
         GameSystem = new TOrvgSystem;
-        BattleScene = new TOrvBattleScene;
+        BattleLinks = TOrvgBattleLinks{};
+        BattleLinks.escapeAllowed = [this] { return escapeAllowed; };
+        BattleLinks.battleCondition = [this] { return battleCondition; };
         GameMessagePool = new TOrvMessagePool;
         GameTeleports = new TOrvgTeleport;
         GameScreen = new TOrvgScreen;
@@ -51,8 +53,7 @@ class BattlerTest : public ::testing::Test {
         GameTeleports = nullptr;
         delete GameMessagePool;
         GameMessagePool = nullptr;
-        delete BattleScene;
-        BattleScene = nullptr;
+        BattleLinks = TOrvgBattleLinks{};
         delete GameSystem;
         GameSystem = nullptr;
         db.reset();
@@ -109,4 +110,7 @@ class BattlerTest : public ::testing::Test {
 
     std::string folder;
     std::unique_ptr<TOrvDataBase> db;
+    // The battle's parameters as the battle scene answers them.
+    bool escapeAllowed = false;
+    int32_t battleCondition = 0;
 };

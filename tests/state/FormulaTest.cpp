@@ -30,7 +30,7 @@ TEST_F(FormulaTest, AttackDamageByRowAndBattleCondition) {
         {2, 0, 1, 50}, {3, 0, 0, 46}, {3, 1, 1, 46}, {4, 0, 1, 50}, {4, 1, 0, 50},
     };
     for (const Case& c : cases) {
-        BattleScene->battleCondition = c.condition;
+        battleCondition = c.condition;
         a->Row = c.attackerRow;
         t->Row = c.targetRow;
         EXPECT_EQ(TOrvgUnitItem::CalcAttackDamage(*a, *t), c.damage)

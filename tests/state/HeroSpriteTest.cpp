@@ -303,7 +303,7 @@ TEST_F(HeroSpriteTest, RowChangesAndRunningAway) {
         int32_t dx;
     };
     for (const Case& c : {Case{0, 0, 24}, Case{1, 0, -24}, Case{1, 2, 24}}) {
-        BattleScene->battleCondition = c.condition;
+        battleCondition = c.condition;
         hero.Facing = c.facing;
         hero.Row = 0;
         hero.RequestedRow = 1;
@@ -319,7 +319,7 @@ TEST_F(HeroSpriteTest, RowChangesAndRunningAway) {
     hero.Facing = 0;
     Step(hero);
     EXPECT_EQ(hero.X, 224) << "no escape allowed";
-    BattleScene->escapeAllowed = true;
+    escapeAllowed = true;
     Step(hero);
     EXPECT_EQ(hero.X, 230);
 }
