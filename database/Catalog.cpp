@@ -214,50 +214,117 @@ void TCatalogBaseItem::WriteRecord(TStream& s) {
 
 namespace {
 
-using TItems = std::vector<std::unique_ptr<TCatalogItem>>;
+using TItems = std::vector<TCatalogItem*>;
 
 // The first of the first n items whose id is not below id.
 TItems::iterator LowerBound(TItems& items, size_t n, int32_t id) {
     return std::lower_bound(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n), id,
-                            [](const std::unique_ptr<TCatalogItem>& it, int32_t v) { return it->id < v; });
+                            [](const TCatalogItem* it, int32_t v) { return it->id < v; });
 }
 
+// Items a list makes in a block at first; later blocks are as large as the list has become.
+constexpr size_t kFirstBlock = 16;
+
 } // namespace
+
+TCatalog::~TCatalog() {
+    DestroyItems();
+    for (TBlock& b : blocks_)
+        ::operator delete (b.bytes, std::align_val_t{maker_->align});
+}
+
+TCatalogItem* TCatalog::MakeItem(int32_t id, size_t more) {
+    if (!maker_) return factory_(id).release();
+    for (TBlock& b : blocks_) {
+        if (b.used == b.capacity) continue;
+        TCatalogItem* item = maker_->makeAt(b.bytes + b.used * maker_->size, id);
+        ++b.used;
+        return item;
+    }
+    // A single item goes on the heap; many get a block, never larger than the items that follow.
+    if (more == 0) return maker_->makeNew(id);
+    const size_t capacity = std::min(more + 1, std::max(kFirstBlock, blockCapacity_));
+    std::byte* bytes =
+        static_cast<std::byte*>(::operator new (capacity * maker_->size, std::align_val_t{maker_->align}));
+    blocks_.push_back({bytes, capacity, 0});
+    blockCapacity_ += capacity;
+    TBlock& b = blocks_.back();
+    TCatalogItem* item = maker_->makeAt(b.bytes, id);
+    b.used = 1;
+    return item;
+}
+
+void TCatalog::ReserveOne() {
+    if (items_.size() == items_.capacity()) items_.reserve(std::max<size_t>(8, 2 * items_.size()));
+}
+
+bool TCatalog::InBlocks(const TCatalogItem* item) const {
+    const auto at = reinterpret_cast<uintptr_t>(item);
+    for (const TBlock& b : blocks_) {
+        const auto begin = reinterpret_cast<uintptr_t>(b.bytes);
+        if (at >= begin && at < begin + b.capacity * maker_->size) return true;
+    }
+    return false;
+}
+
+void TCatalog::DestroyItem(TCatalogItem* item) {
+    if (maker_ && InBlocks(item))
+        item->~TCatalogItem();
+    else
+        delete item;
+}
+
+void TCatalog::DestroyItems() {
+    // Taken out first: an item's destructor may look at the list.
+    TItems items;
+    items.swap(items_);
+    for (TCatalogItem* item : items)
+        DestroyItem(item);
+    items.clear();
+    items_.swap(items);
+    if (items_.empty())
+        for (TBlock& b : blocks_)
+            b.used = 0;
+}
 
 TCatalogItem* TCatalog::Find(int32_t id) const {
     Use();
     if (items_.empty()) return nullptr;
     if (id > items_.back()->id) return nullptr;
     if (id >= 1 && static_cast<size_t>(id) <= items_.size() && items_[static_cast<size_t>(id - 1)]->id == id)
-        return items_[static_cast<size_t>(id - 1)].get();
+        return items_[static_cast<size_t>(id - 1)];
     auto it = std::lower_bound(items_.begin(), items_.end(), id,
-                               [](const std::unique_ptr<TCatalogItem>& i, int32_t v) { return i->id < v; });
-    return it != items_.end() && (*it)->id == id ? it->get() : nullptr;
+                               [](const TCatalogItem* i, int32_t v) { return i->id < v; });
+    return it != items_.end() && (*it)->id == id ? *it : nullptr;
 }
 
 TCatalogItem* TCatalog::GetOrCreate(int32_t id) {
     Use();
+    ReserveOne();
     if (!items_.empty() && id <= items_.back()->id) {
         auto it = LowerBound(items_, items_.size(), id);
-        if ((*it)->id == id) return it->get();
-        return items_.insert(it, factory_(id))->get();
+        if ((*it)->id == id) return *it;
+        return *items_.insert(it, MakeItem(id, 0));
     }
-    items_.push_back(factory_(id));
-    return items_.back().get();
+    items_.push_back(MakeItem(id, 0));
+    return items_.back();
 }
 
 TCatalogItem* TCatalog::Add() {
     Use();
     int32_t id = items_.empty() ? 1 : items_.back()->id + 1;
-    items_.push_back(factory_(id));
-    return items_.back().get();
+    ReserveOne();
+    items_.push_back(MakeItem(id, 0));
+    return items_.back();
 }
 
 void TCatalog::Delete(int32_t id) {
     Use();
     for (size_t i = 0; i < items_.size(); ++i) {
         if (items_[i]->id != id) continue;
+        TCatalogItem* item = items_[i];
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+        DestroyItem(item);
         for (size_t j = i; j < items_.size(); ++j)
             items_[j]->SetId(items_[j]->id - 1);
         return;
@@ -268,7 +335,7 @@ void TCatalog::SetCount(int n) {
     Clear();
     items_.reserve(n > 0 ? static_cast<size_t>(n) : 0);
     for (int32_t id = 1; id <= n; ++id)
-        items_.push_back(factory_(id));
+        items_.push_back(MakeItem(id, static_cast<size_t>(n - id)));
 }
 
 void TCatalog::MakeDeferred() const {
@@ -281,7 +348,7 @@ void TCatalog::Assign(const TCatalog& source) {
     if (&source == this) return;
     source.Use();
     Clear();
-    for (auto& it : source.items_)
+    for (TCatalogItem* it : source.items_)
         GetOrCreate(it->id)->Assign(*it);
 }
 
@@ -302,13 +369,12 @@ void TCatalog::LoadFromStream(TStream& s) {
             TCatalogItem* item = nullptr;
             if (kept > 0) {
                 auto it = LowerBound(items_, kept, id);
-                if (it != items_.begin() + static_cast<std::ptrdiff_t>(kept) && (*it)->id == id)
-                    item = it->get();
+                if (it != items_.begin() + static_cast<std::ptrdiff_t>(kept) && (*it)->id == id) item = *it;
             }
             if (!item) {
                 if (!items_.empty() && id <= items_.back()->id) ordered = false;
-                items_.push_back(factory_(id));
-                item = items_.back().get();
+                item = MakeItem(id, count - 1 - i);
+                items_.push_back(item);
             }
             item->LoadFromStream(s);
         }
@@ -324,17 +390,17 @@ void TCatalog::PrepareLoad(uint32_t) {
 }
 
 void TCatalog::SortLoaded(size_t kept) {
-    auto byId = [](const std::unique_ptr<TCatalogItem>& a, const std::unique_ptr<TCatalogItem>& b) {
-        return a->id < b->id;
-    };
+    auto byId = [](const TCatalogItem* a, const TCatalogItem* b) { return a->id < b->id; };
     const auto added = items_.begin() + static_cast<std::ptrdiff_t>(kept);
     std::stable_sort(added, items_.end(), byId);
     // A later record of an id replaces the earlier one.
     size_t out = kept;
     for (size_t i = kept; i < items_.size(); ++i) {
-        if (i + 1 < items_.size() && items_[i + 1]->id == items_[i]->id) continue;
-        if (out != i) items_[out] = std::move(items_[i]);
-        ++out;
+        if (i + 1 < items_.size() && items_[i + 1]->id == items_[i]->id) {
+            DestroyItem(items_[i]);
+            continue;
+        }
+        items_[out++] = items_[i];
     }
     items_.resize(out);
     // The new ids are none of the kept ones.
@@ -345,7 +411,7 @@ void TCatalog::SortLoaded(size_t kept) {
 void TCatalog::SaveToStream(TStream& s) {
     Use();
     WritePackedInt(s, Count());
-    for (auto& it : items_) {
+    for (TCatalogItem* it : items_) {
         WritePackedInt(s, it->id);
         it->SaveToStream(s);
     }

@@ -2,10 +2,12 @@
 // and id-ordered lists of records. Every data file and the save file are trees of these.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -139,7 +141,7 @@ class TCatalog {
     using ItemFactory = std::function<std::unique_ptr<TCatalogItem>(int32_t)>;
 
     explicit TCatalog(ItemFactory factory) : factory_(std::move(factory)) {}
-    virtual ~TCatalog() = default;
+    virtual ~TCatalog();
     TCatalog(const TCatalog&) = delete;
     TCatalog& operator=(const TCatalog&) = delete;
 
@@ -149,15 +151,15 @@ class TCatalog {
     }
     TCatalogItem* Items(int pos) const {
         Use();
-        return pos < 0 || pos >= static_cast<int>(items_.size()) ? nullptr
-                                                                 : items_[static_cast<size_t>(pos)].get();
+        return pos < 0 || pos >= static_cast<int>(items_.size()) ? nullptr : items_[static_cast<size_t>(pos)];
     }
     TCatalogItem* Find(int32_t id) const;
     TCatalogItem* GetOrCreate(int32_t id);
     TCatalogItem* Add();
     void Delete(int32_t id);
+    // The list keeps the memory of its items for the next ones.
     void Clear() {
-        items_.clear();
+        DestroyItems();
         deferred_ = false;
     }
     void SetCount(int n);
@@ -167,19 +169,38 @@ class TCatalog {
     virtual void SaveToStream(TStream& s);
 
   protected:
+    // Makes the items of a list of one class: many at a time in blocks that the list owns.
+    struct TItemMaker {
+        size_t size;
+        size_t align;
+        TCatalogItem* (*makeAt)(void* at, int32_t id);
+        TCatalogItem* (*makeNew)(int32_t id);
+    };
+    explicit TCatalog(const TItemMaker& maker) : maker_(&maker) {}
+
     // Called by the list load once the stored count is read, before any item; empties the list.
     virtual void PrepareLoad(uint32_t count);
     // Empties the list and lets MakeDefaults fill it when it is first used: a record whose default is
     // a set of items then costs nothing until it is looked at, however many of them a file holds.
     void DeferDefaults() {
-        items_.clear();
+        DestroyItems();
         deferred_ = true;
     }
     virtual void MakeDefaults() {}
 
   private:
+    struct TBlock {
+        std::byte* bytes;
+        size_t capacity;
+        size_t used;
+    };
+
     ItemFactory factory_;
-    std::vector<std::unique_ptr<TCatalogItem>> items_;
+    const TItemMaker* maker_ = nullptr;
+    std::vector<TCatalogItem*> items_;
+    // Where the maker's items live; kept from one load to the next.
+    std::vector<TBlock> blocks_;
+    size_t blockCapacity_ = 0;
     // The list stands for its defaults, which are not made yet; it looks the same either way.
     mutable bool deferred_ = false;
 
@@ -187,6 +208,13 @@ class TCatalog {
         if (deferred_) MakeDeferred();
     }
     void MakeDeferred() const;
+    // A new item of id; more tells how many others are about to follow it.
+    TCatalogItem* MakeItem(int32_t id, size_t more);
+    void DestroyItem(TCatalogItem* item);
+    void DestroyItems();
+    bool InBlocks(const TCatalogItem* item) const;
+    // Room for one more item, so that adding the one made cannot fail.
+    void ReserveOne();
     // Id order after a load that met ids out of order: the items from position kept on are new; of
     // equal ids among them the last one read stays.
     void SortLoaded(size_t kept);
@@ -195,11 +223,16 @@ class TCatalog {
 // A list of one item class with typed access.
 template <class T> class TCatalogOf : public TCatalog {
   public:
-    TCatalogOf() : TCatalog([](int32_t id) { return std::make_unique<T>(id); }) {}
+    TCatalogOf() : TCatalog(kMaker) {}
     T* Items(int pos) const { return static_cast<T*>(TCatalog::Items(pos)); }
     T* Find(int32_t id) const { return static_cast<T*>(TCatalog::Find(id)); }
     T* GetOrCreate(int32_t id) { return static_cast<T*>(TCatalog::GetOrCreate(id)); }
     T* Add() { return static_cast<T*>(TCatalog::Add()); }
+
+  private:
+    static constexpr TItemMaker kMaker = {
+        sizeof(T), alignof(T), [](void* at, int32_t id) -> TCatalogItem* { return new (at) T(id); },
+        [](int32_t id) -> TCatalogItem* { return new T(id); }};
 };
 
 // Deepest nesting of records and lists a reader accepts.

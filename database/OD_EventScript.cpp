@@ -19,16 +19,42 @@ void StoreBlock(TCatalogBlock& block, int32_t& length, const TMemoryStream& tmp)
 
 } // namespace
 
+void TOrvScriptArgs::Resize(uint32_t n) {
+    if (n == size_) return;
+    if (n <= kInline) {
+        if (size_ > kInline) {
+            int32_t* heap = heap_;
+            std::copy_n(heap, n, inline_);
+            delete[] heap;
+        } else if (n > size_) {
+            std::fill(inline_ + size_, inline_ + n, 0);
+        }
+    } else {
+        auto* heap = new int32_t[n];
+        const uint32_t keep = std::min(n, size_);
+        std::copy_n(Data(), keep, heap);
+        std::fill(heap + keep, heap + n, 0);
+        if (size_ > kInline) delete[] heap_;
+        heap_ = heap;
+    }
+    size_ = n;
+}
+
 void TOrvEventScriptLine::LoadFromStream(TStream& s) {
     code = ReadPackedInt(s);
     indent = ReadPackedInt(s);
-    text = ReadPackedString(s);
+    const uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
+    if (len > s.Remaining()) throw EReadError();
+    text.assign(reinterpret_cast<const char*>(s.Cursor()), len);
+    s.Skip(len);
     uint32_t n = static_cast<uint32_t>(ReadPackedInt(s));
     // Every argument takes at least one byte.
     if (n > s.Remaining()) throw EReadError();
-    args_.assign(n, 0);
-    for (auto& a : args_)
-        a = ReadPackedInt(s);
+    args_.Resize(0);
+    args_.Resize(n);
+    int32_t* a = args_.Data();
+    for (uint32_t i = 0; i < n; ++i)
+        a[i] = ReadPackedInt(s);
 }
 
 void TOrvEventScriptLine::SaveToStream(TStream& s) const {
@@ -36,44 +62,101 @@ void TOrvEventScriptLine::SaveToStream(TStream& s) const {
     WritePackedInt(s, indent);
     WritePackedString(s, text);
     WritePackedInt(s, ArgCount());
-    for (int32_t a : args_)
-        WritePackedInt(s, a);
+    for (int i = 0; i < ArgCount(); ++i)
+        WritePackedInt(s, args_.Data()[i]);
 }
 
 TOrvEventScriptLine& TOrvEventScriptList::Items(int index) const {
     if (index < 0 || index >= Count()) throw std::out_of_range("List index out of bounds");
-    return *lines_[static_cast<size_t>(index)];
+    return lines_[static_cast<size_t>(index)];
 }
 
 TOrvEventScriptLine& TOrvEventScriptList::Add(std::unique_ptr<TOrvEventScriptLine> line) {
-    lines_.push_back(std::move(line));
-    return *lines_.back();
+    lines_.push_back(std::move(*line));
+    return lines_.back();
 }
 
 TOrvEventScriptLine& TOrvEventScriptList::Add(int32_t code, int32_t indent, std::string text,
                                               std::vector<int32_t> args) {
-    auto line = std::make_unique<TOrvEventScriptLine>();
-    line->code = code;
-    line->indent = indent;
-    line->text = std::move(text);
-    line->SetArgCount(static_cast<int>(args.size()));
+    TOrvEventScriptLine& line = lines_.emplace_back();
+    line.code = code;
+    line.indent = indent;
+    line.text = std::move(text);
+    line.SetArgCount(static_cast<int>(args.size()));
     for (size_t i = 0; i < args.size(); ++i)
-        line->SetArg(static_cast<int>(i), args[i]);
-    return Add(std::move(line));
+        line.SetArg(static_cast<int>(i), args[i]);
+    return line;
 }
+
+namespace {
+
+// Skips one packed integer; false when none is left whole.
+bool SkipPacked(const uint8_t*& p, const uint8_t* end) {
+    while (p < end)
+        if (!(*p++ & 0x80)) return true;
+    return false;
+}
+
+bool ReadPacked(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
+    v = 0;
+    while (p < end) {
+        const uint8_t b = *p++;
+        v = (v << 7) | (b & 0x7F);
+        if (!(b & 0x80)) return true;
+    }
+    return false;
+}
+
+// The number of lines the bytes hold whole, plus one for a broken rest.
+size_t CountLines(const uint8_t* p, const uint8_t* end) {
+    size_t n = 0;
+    while (p < end) {
+        ++n;
+        uint32_t len = 0, args = 0;
+        if (!SkipPacked(p, end) || !SkipPacked(p, end) || !ReadPacked(p, end, len) ||
+            len > static_cast<size_t>(end - p))
+            break;
+        p += len;
+        if (!ReadPacked(p, end, args)) break;
+        for (uint32_t i = 0; i < args && p < end; ++i)
+            SkipPacked(p, end);
+    }
+    return n;
+}
+
+// The number of movement commands the bytes hold whole, plus one for a broken rest.
+size_t CountMoves(const uint8_t* p, const uint8_t* end) {
+    size_t n = 0;
+    while (p < end) {
+        ++n;
+        uint32_t code = 0, len = 0;
+        if (!ReadPacked(p, end, code)) break;
+        int ints = 0;
+        if (code == TOrvMoveRouteItem::mcSwitchOn || code == TOrvMoveRouteItem::mcSwitchOff) {
+            ints = 1;
+        } else if (code == TOrvMoveRouteItem::mcChangeGraphic || code == TOrvMoveRouteItem::mcPlaySound) {
+            if (!ReadPacked(p, end, len) || len > static_cast<size_t>(end - p)) break;
+            p += len;
+            ints = code == TOrvMoveRouteItem::mcChangeGraphic ? 1 : 3;
+        }
+        for (int i = 0; i < ints && p < end; ++i)
+            SkipPacked(p, end);
+    }
+    return n;
+}
+
+} // namespace
 
 void TOrvEventScriptList::LoadFromStream(TStream& s) {
     Clear();
-    while (s.Position() < s.Size()) {
-        auto line = std::make_unique<TOrvEventScriptLine>();
-        line->LoadFromStream(s);
-        lines_.push_back(std::move(line));
-    }
+    lines_.reserve(CountLines(s.Cursor(), s.Cursor() + s.Remaining()));
+    while (s.Position() < s.Size())
+        lines_.emplace_back().LoadFromStream(s);
 }
 
 void TOrvEventScriptList::SaveToStream(TStream& s) const {
     for (auto& line : lines_)
-        line->SaveToStream(s);
+        line.SaveToStream(s);
 }
 
 void TOrvEventScriptList::Assign(const TOrvEventScriptList& source) {
@@ -189,17 +272,15 @@ void TOrvMoveRoute::Clear() {
 void TOrvMoveRoute::Decode() {
     commands_.clear();
     TReadStream tmp(block.Data(), UsableBytes(block, blockLength));
-    while (tmp.Position() < tmp.Size()) {
-        auto item = std::make_unique<TOrvMoveRouteItem>();
-        item->LoadFromStream(tmp);
-        commands_.push_back(std::move(item));
-    }
+    commands_.reserve(CountMoves(tmp.Cursor(), tmp.Cursor() + tmp.Remaining()));
+    while (tmp.Position() < tmp.Size())
+        commands_.emplace_back().LoadFromStream(tmp);
 }
 
 void TOrvMoveRoute::Encode() {
     TMemoryStream tmp;
     for (auto& c : commands_)
-        c->SaveToStream(tmp);
+        c.SaveToStream(tmp);
     StoreBlock(block, blockLength, tmp);
 }
 
@@ -213,19 +294,18 @@ void TOrvMoveRoute::SetEncoded(const uint8_t* bytes, size_t size) {
 
 TOrvMoveRouteItem& TOrvMoveRoute::Items(int index) const {
     if (index < 0 || index >= Count()) throw std::out_of_range("List index out of bounds");
-    return *commands_[static_cast<size_t>(index)];
+    return commands_[static_cast<size_t>(index)];
 }
 
 TOrvMoveRouteItem& TOrvMoveRoute::Add(int32_t code) {
-    auto item = std::make_unique<TOrvMoveRouteItem>();
-    item->code = code;
-    commands_.push_back(std::move(item));
-    return *commands_.back();
+    TOrvMoveRouteItem& item = commands_.emplace_back();
+    item.code = code;
+    return item;
 }
 
 bool TOrvMoveRoute::SameCommands(const TOrvMoveRoute& other) const {
     if (Count() != other.Count()) return false;
     for (size_t i = 0; i < commands_.size(); ++i)
-        if (commands_[i]->code != other.commands_[i]->code) return false;
+        if (commands_[i].code != other.commands_[i].code) return false;
     return true;
 }

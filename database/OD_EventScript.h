@@ -1,6 +1,7 @@
 // Event command lists and move routes: compact byte blocks inside records, decoded into object lists.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,17 +9,67 @@
 
 #include "database/Catalog.h"
 
+// Integer arguments of a command: the first few inline, more on the heap.
+class TOrvScriptArgs {
+  public:
+    TOrvScriptArgs() = default;
+    TOrvScriptArgs(const TOrvScriptArgs& other) { *this = other; }
+    TOrvScriptArgs(TOrvScriptArgs&& other) noexcept { MoveFrom(other); }
+    TOrvScriptArgs& operator=(const TOrvScriptArgs& other) {
+        if (this != &other) {
+            Resize(0);
+            Resize(other.size_);
+            std::copy_n(other.Data(), other.size_, Data());
+        }
+        return *this;
+    }
+    TOrvScriptArgs& operator=(TOrvScriptArgs&& other) noexcept {
+        if (this != &other) {
+            Free();
+            MoveFrom(other);
+        }
+        return *this;
+    }
+    ~TOrvScriptArgs() { Free(); }
+
+    uint32_t Size() const { return size_; }
+    int32_t* Data() { return size_ > kInline ? heap_ : inline_; }
+    const int32_t* Data() const { return size_ > kInline ? heap_ : inline_; }
+    // New elements are 0; the kept ones keep their values.
+    void Resize(uint32_t n);
+
+  private:
+    static constexpr uint32_t kInline = 6;
+    uint32_t size_ = 0;
+    union {
+        int32_t inline_[kInline] = {};
+        int32_t* heap_;
+    };
+    void Free() {
+        if (size_ > kInline) delete[] heap_;
+        size_ = 0;
+    }
+    void MoveFrom(TOrvScriptArgs& other) noexcept {
+        size_ = other.size_;
+        if (size_ > kInline)
+            heap_ = other.heap_;
+        else
+            std::copy_n(other.inline_, kInline, inline_);
+        other.size_ = 0;
+    }
+};
+
 // One command: code, nesting depth, one string and integer arguments.
 class TOrvEventScriptLine {
   public:
     // Missing trailing arguments read as 0.
-    int32_t GetArg(int i) const { return i < 0 || i >= ArgCount() ? 0 : args_[static_cast<size_t>(i)]; }
+    int32_t GetArg(int i) const { return i < 0 || i >= ArgCount() ? 0 : args_.Data()[i]; }
     void SetArg(int i, int32_t value) {
-        if (i >= 0 && i < ArgCount()) args_[static_cast<size_t>(i)] = value;
+        if (i >= 0 && i < ArgCount()) args_.Data()[i] = value;
     }
-    void SetArgCount(int n) { args_.resize(n < 0 ? 0 : static_cast<size_t>(n), 0); }
-    int ArgCount() const { return static_cast<int>(args_.size()); }
-    const std::vector<int32_t>& Args() const { return args_; }
+    void SetArgCount(int n) { args_.Resize(n < 0 ? 0 : static_cast<uint32_t>(n)); }
+    int ArgCount() const { return static_cast<int>(args_.Size()); }
+    std::vector<int32_t> Args() const { return {args_.Data(), args_.Data() + args_.Size()}; }
 
     void LoadFromStream(TStream& s);
     void SaveToStream(TStream& s) const;
@@ -28,7 +79,7 @@ class TOrvEventScriptLine {
     std::string text;
 
   private:
-    std::vector<int32_t> args_;
+    TOrvScriptArgs args_;
 };
 
 class TOrvEventScriptList {
@@ -40,9 +91,10 @@ class TOrvEventScriptList {
     int Count() const { return static_cast<int>(lines_.size()); }
     // Index outside 0..Count()-1 raises std::out_of_range.
     TOrvEventScriptLine& Items(int index) const;
-    // Takes ownership.
+    // Takes ownership. Adding a line may move the lines held: references to them do not stay.
     TOrvEventScriptLine& Add(std::unique_ptr<TOrvEventScriptLine> line);
     TOrvEventScriptLine& Add(int32_t code, int32_t indent, std::string text, std::vector<int32_t> args = {});
+    // Keeps the memory of the lines for the next ones.
     void Clear() { lines_.clear(); }
 
     // Reads lines until the end of the stream.
@@ -51,7 +103,7 @@ class TOrvEventScriptList {
     void Assign(const TOrvEventScriptList& source);
 
   private:
-    std::vector<std::unique_ptr<TOrvEventScriptLine>> lines_;
+    mutable std::vector<TOrvEventScriptLine> lines_;
 };
 
 // A record that stores a command block under two chunks of its own (byte length, block) and keeps
@@ -120,6 +172,7 @@ class TOrvMoveRoute : public TCatalogBaseItem {
     int Count() const { return static_cast<int>(commands_.size()); }
     // Index outside 0..Count()-1 raises std::out_of_range.
     TOrvMoveRouteItem& Items(int index) const;
+    // Adding a command may move the commands held: references to them do not stay.
     TOrvMoveRouteItem& Add(int32_t code);
     // Same length and the same codes position by position; parameters are not compared.
     bool SameCommands(const TOrvMoveRoute& other) const;
@@ -134,5 +187,5 @@ class TOrvMoveRoute : public TCatalogBaseItem {
     void BeforeSave() override { Encode(); }
 
   private:
-    std::vector<std::unique_ptr<TOrvMoveRouteItem>> commands_;
+    mutable std::vector<TOrvMoveRouteItem> commands_;
 };

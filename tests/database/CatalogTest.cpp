@@ -369,6 +369,62 @@ TEST(List, LookupsAndEdits) {
     EXPECT_EQ(copy.Find(7)->value, 70);
 }
 
+// Counts the objects alive; each holds a string on the heap, so one never destroyed also leaks.
+class Counted : public TCatalogItem {
+  public:
+    explicit Counted(int32_t id) : TCatalogItem(id), text(40, 'x') { ++alive; }
+    ~Counted() override { --alive; }
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
+        if (chunk == 1) d.SetInt(&value, 0);
+    }
+    int32_t value = 0;
+    std::string text;
+    static inline int alive = 0;
+};
+
+// A list of records of the given ids in that order, each valued 10 times its id.
+Bytes CountedList(const std::vector<int>& ids) {
+    TMemoryStream s;
+    WritePackedInt(s, static_cast<int32_t>(ids.size()));
+    for (int id : ids) {
+        WritePackedInt(s, id);
+        WritePackedInt(s, 1);
+        WritePackedInt(s, 10 * id, true);
+        s.WriteByte(0);
+    }
+    return s.Bytes();
+}
+
+TEST(List, ItemsMadeByLoadsAndEditsAreEachDestroyedOnce) {
+    std::vector<int> ids(40);
+    for (int i = 0; i < 40; ++i)
+        ids[static_cast<size_t>(i)] = 40 - i;
+    ids.push_back(7);
+    {
+        TCatalogOf<Counted> list;
+        for (int round = 0; round < 3; ++round) {
+            TMemoryStream s(CountedList(ids));
+            list.LoadFromStream(s);
+            ASSERT_EQ(list.Count(), 40);
+            EXPECT_EQ(Counted::alive, 40);
+            for (int i = 0; i < 40; ++i)
+                EXPECT_EQ(list.Items(i)->value, 10 * (i + 1));
+            list.Delete(3);
+            list.Add()->value = 5;
+            list.GetOrCreate(100)->value = 6;
+            EXPECT_EQ(Counted::alive, 41);
+            EXPECT_EQ(list.Find(40)->value, 5);
+            EXPECT_EQ(list.Find(100)->value, 6);
+        }
+        list.SetCount(60);
+        EXPECT_EQ(Counted::alive, 60);
+        list.Clear();
+        list.Add();
+        EXPECT_EQ(Counted::alive, 1);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+}
+
 TEST(Record, SubRecordThatReadsOnPastItsChunkIsNotReadAgain) {
     // Chunk 4 claims one byte, but its sub-record runs on to its own terminator; the parent goes on
     // after it instead of going back into the bytes the sub-record took.

@@ -44,6 +44,37 @@ TEST(EventScript, FourZeroBytesAreOneEmptyLineAndNoBytesNoLine) {
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(EventScript, ArgumentsKeepTheirValuesAsTheyGrowShrinkAndCopy) {
+    TOrvEventScriptList list;
+    std::vector<int32_t> many(12);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = static_cast<int32_t>(i) - 3;
+    list.Add(1, 0, "", many);
+    list.Add(2, 0, "", {4, 5});
+    for (int i = 0; i < 30; ++i)
+        list.Add(3, 0, std::string(20, 'a'), {i});
+    EXPECT_EQ(list.Items(0).Args(), many);
+
+    TOrvEventScriptList copy;
+    copy.Assign(list);
+    ASSERT_EQ(copy.Count(), 32);
+    EXPECT_EQ(copy.Items(0).Args(), many);
+    EXPECT_EQ(copy.Items(1).Args(), (std::vector<int32_t>{4, 5}));
+    EXPECT_EQ(copy.Items(31).Args(), (std::vector<int32_t>{29}));
+
+    TOrvEventScriptLine& line = copy.Items(0);
+    line.SetArgCount(3);
+    EXPECT_EQ(line.Args(), (std::vector<int32_t>{-3, -2, -1}));
+    line.SetArgCount(8);
+    EXPECT_EQ(line.Args(), (std::vector<int32_t>{-3, -2, -1, 0, 0, 0, 0, 0}));
+    TOrvEventScriptLine& two = copy.Items(1);
+    two.SetArgCount(9);
+    two.SetArg(8, 1);
+    EXPECT_EQ(two.Args(), (std::vector<int32_t>{4, 5, 0, 0, 0, 0, 0, 0, 1}));
+    two.SetArgCount(0);
+    EXPECT_EQ(two.ArgCount(), 0);
+}
+
 TEST(EventScript, ArgumentsOutsideTheLineReadZeroAndIgnoreWrites) {
     TOrvEventScriptLine line;
     line.SetArgCount(2);
