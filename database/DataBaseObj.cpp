@@ -163,6 +163,13 @@ void TOrvDataBase::SaveToStream(TStream& s) {
     for (int32_t chunk = 1; chunk <= 32; ++chunk) {
         Entry e = ByChunk(chunk);
         if (!e.list && !e.record) continue;
+        // A load keeps the reset table's animation 1 unless the stored count is 0: a table that holds
+        // animations but not that one goes out after an empty one, so that it reads back as it is.
+        if (e.list == DbAnimations && DbAnimations->Count() > 0 && !DbAnimations->Find(1)) {
+            WritePackedInt(s, chunk);
+            WritePackedInt(s, 1);
+            WritePackedInt(s, 0);
+        }
         scratch.Clear();
         if (e.list)
             e.list->SaveToStream(scratch);

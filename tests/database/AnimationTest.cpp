@@ -192,6 +192,22 @@ TEST_F(Animations, LaterTableChunkLoadsOverTheEarlierOne) {
     EXPECT_EQ(DbAnimations->Items(1).fileName, "Y");
 }
 
+TEST_F(Animations, TableWithoutAnimationOneReadsBackAsItWasWritten) {
+    // An empty table chunk and then one without id 1 leave a table that a single chunk cannot hold.
+    for (int32_t id : {0, 2}) {
+        Bytes file = DatabaseHeader();
+        AppendChunk(file, 19, ListOf({}));
+        AppendChunk(file, 19, ListOf({{id, {2, 4, 'B', 'o', 'l', 't', 0}}}));
+        LoadDatabase(db, file);
+        ASSERT_EQ(DbAnimations->Count(), 1);
+        const Bytes written = writer::DatabaseBytes(db);
+        LoadDatabase(db, written);
+        ASSERT_EQ(DbAnimations->Count(), 1) << id;
+        EXPECT_EQ(DbAnimations->Items(0).id, id);
+        EXPECT_EQ(DbAnimations->Items(0).fileName, "Bolt");
+    }
+}
+
 TEST_F(Animations, MalformedTablesRaiseTheReadError) {
     Bytes file = DatabaseHeader();
     // The frame list promises two frames and holds one.
