@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/Files.h"
 
 void TMemoryStream::Write(const void* buffer, size_t count) {
     if (count == 0) return;
@@ -37,13 +38,9 @@ void TMemoryStream::SaveToFile(const std::string& path) const {
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    struct stat st {};
-    if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
-        std::fclose(f);
-        f = nullptr;
-        errno = EISDIR;
-    }
+    const int fd = Files::OpenRegularFile(path);
+    std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (fd >= 0 && !f) close(fd);
     if (!f) throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
     std::vector<uint8_t> bytes;
     uint8_t buf[65536];

@@ -1,5 +1,8 @@
 #include "engine/RuntimeData.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
@@ -66,8 +69,13 @@ bool IsFullPackage() {
 }
 
 bool IsRiffFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const int fd = Files::OpenRegularFile(path);
+    if (fd < 0) return false;
     char magic[4];
-    if (!in.read(magic, 4)) return false;
-    return std::memcmp(magic, "RIFF", 4) == 0;
+    ssize_t n;
+    do
+        n = ::read(fd, magic, sizeof magic);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    return n == sizeof magic && std::memcmp(magic, "RIFF", 4) == 0;
 }

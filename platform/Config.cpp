@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "platform/Files.h"
@@ -27,11 +26,8 @@ std::string Trim(const std::string& s) {
 } // namespace
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    Parse(text.str());
+    std::string text;
+    if (Files::ReadRegularFile(path_, text)) Parse(text);
 }
 
 void TIniFile::Parse(const std::string& text) {
@@ -193,8 +189,10 @@ bool TIniFile::UpdateFile() const {
     const size_t slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0) Files::ForceDirectories(path_.substr(0, slash));
     // A temporary file beside the target, flushed and renamed over it: a failed write keeps the old file.
+    // A leftover there, or a link or FIFO planted there, is replaced and never followed or waited on.
     const std::string temp = path_ + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < text.size()) {

@@ -16,6 +16,11 @@ bool SameText(std::string_view a, std::string_view b);
 // True for an existing regular file (or a link to one), false for folders.
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// Opens a regular file (or a link to one) for reading; a FIFO or a device is refused without
+// waiting on it. -1 with errno set on failure (EISDIR for anything that is not a regular file).
+int OpenRegularFile(const std::string& path);
+// The whole of a regular file; false when OpenRegularFile refuses it or a read fails.
+bool ReadRegularFile(const std::string& path, std::string& out);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
 

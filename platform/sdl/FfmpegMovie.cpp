@@ -17,6 +17,8 @@ extern "C" {
 #include <deque>
 #include <vector>
 
+#include "platform/Files.h"
+
 namespace {
 
 // Frame sizes beyond this are refused before anything is allocated for them.
@@ -230,6 +232,8 @@ struct FfmpegMovie::Impl {
         DictFree options;
         av_dict_set(&options.Dict, "protocol_whitelist", "file", 0);
         av_dict_set(&options.Dict, "format_whitelist", kFormats, 0);
+        // A FIFO or a device would hold the open: only regular files are movies.
+        if (!Files::FileExists(path)) return TMovieError::NotFound;
         AVFormatContext* raw = nullptr;
         // "file:" keeps a name such as "concat:..." or "http://..." a plain file name.
         const int err = avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, &options.Dict);

@@ -2,6 +2,7 @@
 
 #include "database/DataBaseObj.h"
 #include "tests/support/DatabaseTestUtil.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/writer/GameWriter.h"
 
 using namespace dbtest;
@@ -115,4 +116,11 @@ TEST_F(DataBaseTest, MissingFileNamesTheFile) {
     std::string msg = MessageOf([&] { db.LoadFromFile("/nonexistent/Zandor_RT.odb"); });
     EXPECT_NE(msg.find("/nonexistent/Zandor_RT.odb"), std::string::npos);
     EXPECT_THROW(db.LoadFromFile("/nonexistent/Zandor_RT.odb"), EFOpenError);
+}
+
+TEST_F(DataBaseTest, FifoNamedAsTheDatabaseIsRefusedWithoutWaiting) {
+    TTempFolder folder("zandor-fifo");
+    const std::string path = folder.File("Zandor_RT.odb");
+    MakeFifo(path);
+    EXPECT_TRUE(ReturnsWithoutWaiting(path, [&] { EXPECT_THROW(db.LoadFromFile(path), EFOpenError); }));
 }

@@ -8,6 +8,7 @@
 #include "engine/RuntimeData.h"
 #include "platform/Config.h"
 #include "platform/Files.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/writer/GameWriter.h"
 
 namespace {
@@ -146,6 +147,32 @@ TEST_F(AssetLookup, PackageFolderAndFlags) {
     EXPECT_FALSE(IsRiffFile(game + "midi"));
     EXPECT_FALSE(IsRiffFile(game + "none"));
     EXPECT_FALSE(IsRiffFile(game));
+}
+
+TEST_F(AssetLookup, FifosInTheGameFolderAreNeverWaitedOn) {
+    MakeFifo(game + "Zandor_RT.ini");
+    MakeFifo(game + "song.wav");
+    EXPECT_TRUE(ReturnsWithoutWaiting(game + "Zandor_RT.ini", [&] {
+        EXPECT_FALSE(IsFullPackage());
+        EXPECT_FALSE(TIniFile(game + "Zandor_RT.ini").SectionExists("Zandor_RT"));
+    }));
+    EXPECT_TRUE(
+        ReturnsWithoutWaiting(game + "song.wav", [&] { EXPECT_FALSE(IsRiffFile(game + "song.wav")); }));
+
+    // A FIFO or a link planted as the ini's temporary file is replaced, never written through.
+    std::filesystem::remove(game + "Zandor_RT.ini");
+    const std::string temp = game + "Zandor_RT.ini.tmp";
+    MakeFifo(temp);
+    EXPECT_TRUE(ReturnsWithoutWaiting(temp, [&] {
+        EXPECT_TRUE(TIniFile(game + "Zandor_RT.ini").WriteString("Zandor_RT", "FullPackageFlag", "1"));
+    }));
+    EXPECT_TRUE(IsFullPackage());
+    writer::WriteBytes(root + "outside", {'k'});
+    std::filesystem::create_symlink(root + "outside", temp);
+    EXPECT_TRUE(TIniFile(game + "Zandor_RT.ini").WriteString("Zandor_RT", "FullPackageFlag", "0"));
+    EXPECT_FALSE(IsFullPackage());
+    EXPECT_EQ(std::filesystem::file_size(root + "outside"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));
 }
 
 TEST(HelperUtils, SmallHelpers) {

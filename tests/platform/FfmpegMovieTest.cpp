@@ -162,6 +162,12 @@ TEST_F(FfmpegMovieTest, BadFilesAreRefused) {
         EXPECT_EQ(movie.Advance(100), TMovieState::Ended);
         EXPECT_EQ(movie.NextDueMs(), -1);
     }
+    // A FIFO named as a movie is none, and the open does not wait for a writer.
+    MakeFifo(Path("fifo.avi"));
+    EXPECT_TRUE(ReturnsWithoutWaiting(Path("fifo.avi"), [&] {
+        FfmpegMovie fifo(false);
+        EXPECT_EQ(fifo.Open(Path("fifo.avi")), TMovieError::NotFound);
+    }));
     // A header that lies about the size: the pictures' own size counts, nothing is sized by the header.
     FfmpegMovie movie(false);
     ASSERT_EQ(movie.Open(Path("huge.avi")), TMovieError::None);

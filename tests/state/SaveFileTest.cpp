@@ -493,6 +493,19 @@ TEST_F(SaveFile, SavingNeverWritesThroughALink) {
     }
 }
 
+TEST_F(SaveFile, FifoInPlaceOfASlotIsNoSaveAndNeverWaitedOn) {
+    ASSERT_TRUE(data->SaveSlot(2));
+    MakeFifo(Slot(1));
+    MakeFifo(Slot(2) + ".tmp");
+    EXPECT_TRUE(ReturnsWithoutWaiting(Slot(1), [&] {
+        EXPECT_FALSE(data->LoadHeader(1));
+        EXPECT_FALSE(data->LoadSlot(1));
+        EXPECT_THROW(ReadFileBytes(Slot(1)), EFOpenError);
+    }));
+    EXPECT_TRUE(ReturnsWithoutWaiting(Slot(2) + ".tmp", [&] { EXPECT_TRUE(data->SaveSlot(2)); }));
+    EXPECT_TRUE(data->LoadHeader(2));
+}
+
 TEST_F(SaveFile, ReadingTheSlotListRemovesWhatAKilledSaveLeft) {
     ASSERT_TRUE(data->SaveSlot(5));
     writer::WriteBytes(Slot(5) + ".tmp", {1, 2, 3});

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,10 @@ class TTempFolder {
   private:
     std::string path_;
 };
+
+// Makes a FIFO at path; nothing writes or reads it.
+void MakeFifo(const std::string& path);
+
+// Runs f on a thread and answers whether it returned within a few seconds. When it did not (it waits
+// on the FIFO at fifo), the FIFO is opened from both ends so that f ends before the test goes on.
+bool ReturnsWithoutWaiting(const std::string& fifo, const std::function<void()>& f);
