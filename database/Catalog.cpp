@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
-#include <typeindex>
+#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -135,8 +135,10 @@ const std::vector<int32_t>& TCatalogBaseItem::WrittenChunkIds() {
     }();
     const int32_t layout = ChunkLayout();
     if (layout < 0) return every;
-    thread_local std::map<std::pair<std::type_index, int32_t>, std::vector<int32_t>> known;
-    const auto key = std::make_pair(std::type_index(typeid(*this)), layout);
+    // Keyed by the address of the type's info: one object per type in practice, and a second one
+    // would only make a second, equal entry. Names are never compared.
+    thread_local std::map<std::pair<const std::type_info*, int32_t>, std::vector<int32_t>> known;
+    const auto key = std::make_pair(&typeid(*this), layout);
     if (auto it = known.find(key); it != known.end()) return it->second;
     std::vector<int32_t> ids;
     for (int32_t id : every) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 #include "database/DataBaseObj.h"
 
@@ -90,9 +91,9 @@ void TOrvClassTraitsItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
 void TOrvClassTraitsItem::Clear() {
     name.clear();
     twoWeapons = equipmentFixed = autoBattle = strongDefence = false;
-    for (int p = 0; p < kParameters; ++p)
-        for (int level = 1; level <= kLevels; ++level)
-            SetParameter(p, level, p == 1 ? 0 : 1);
+    // Every parameter 1 at every level, spell points 0.
+    std::fill(std::begin(parameters), std::end(parameters), uint16_t{1});
+    std::fill_n(parameters + kLevels, kLevels, uint16_t{0});
     expBase = 300;
     expIncrease = 300;
     expCorrection = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "engine/ExFontData.h"
 #include "engine/HelperUtils.h"
@@ -139,15 +140,20 @@ void TOrvSystemGraphic::PaintWindowBackground(TSorvikSheet& sheet, int32_t x, in
                                               int32_t h) const {
     int32_t left = x, top = y, cw = w, ch = h;
     ClipRect(left, top, cw, ch, sheet.Width(), sheet.Height());
+    if (cw <= 0 || ch <= 0) return;
+    // Every row takes the same source columns.
+    std::vector<int32_t> columns(static_cast<size_t>(cw));
+    for (int32_t dx = left; dx < left + cw; ++dx) {
+        const int64_t j = int64_t{dx} - x;
+        columns[static_cast<size_t>(dx - left)] = static_cast<int32_t>(TiledBackground ? j % 32 : j * 32 / w);
+    }
     for (int32_t dy = top; dy < top + ch; ++dy) {
         const int64_t i = int64_t{dy} - y;
         const int32_t sy = static_cast<int32_t>(TiledBackground ? i % 32 : i * 32 / h);
         const uint8_t* s = system_.GetScanLine(sy);
-        uint8_t* d = sheet.GetScanLine(dy);
-        for (int32_t dx = left; dx < left + cw; ++dx) {
-            const int64_t j = int64_t{dx} - x;
-            d[dx] = s[TiledBackground ? j % 32 : j * 32 / w];
-        }
+        uint8_t* d = sheet.GetScanLine(dy) + left;
+        for (const int32_t c : columns)
+            *d++ = s[c];
     }
 }
 
