@@ -195,12 +195,66 @@ inline void FinishSurfaceCopies() {
 #endif
 }
 
-template <class P> void ConvertRow(const uint16_t* s, int32_t n, const uint32_t* table, bool xrgb, P* out) {
-    if (sizeof(P) == 4 && xrgb) {
-        for (int32_t x = 0; x < n; ++x)
-            out[x] = static_cast<P>(Xrgb8888(s[x]));
-        return;
+#if defined(__SSE2__)
+// Eight RGB565 pixels to 0x00RRGGBB, the same colours as Xrgb8888: the first four in lo, the rest in hi.
+inline void Xrgb8888x8(__m128i v, __m128i& lo, __m128i& hi) {
+    const __m128i r5 = _mm_srli_epi16(v, 11);
+    const __m128i g6 = _mm_and_si128(_mm_srli_epi16(v, 5), _mm_set1_epi16(63));
+    const __m128i b5 = _mm_and_si128(v, _mm_set1_epi16(31));
+    const __m128i r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
+    const __m128i g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
+    const __m128i b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
+    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+    lo = _mm_unpacklo_epi16(gb, r);
+    hi = _mm_unpackhi_epi16(gb, r);
+}
+#endif
+
+// A row converted to 0x00RRGGBB and written `scale` times across, into each of `rows` rows `pitch` bytes
+// apart: one pass over the board's row, no copy in between.
+void XrgbRowScaled(const uint16_t* s, int32_t n, int32_t scale, uint8_t* to, int32_t pitch, int32_t rows) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    if (scale <= 2) {
+        for (; x + 8 <= n; x += 8) {
+            __m128i lo, hi;
+            Xrgb8888x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), lo, hi);
+            for (int32_t r = 0; r < rows; ++r) {
+                auto* d = reinterpret_cast<__m128i*>(to + static_cast<ptrdiff_t>(r) * pitch) + x * scale / 4;
+                if (scale == 1) {
+                    _mm_storeu_si128(d, lo);
+                    _mm_storeu_si128(d + 1, hi);
+                } else {
+                    _mm_storeu_si128(d, _mm_unpacklo_epi32(lo, lo));
+                    _mm_storeu_si128(d + 1, _mm_unpackhi_epi32(lo, lo));
+                    _mm_storeu_si128(d + 2, _mm_unpacklo_epi32(hi, hi));
+                    _mm_storeu_si128(d + 3, _mm_unpackhi_epi32(hi, hi));
+                }
+            }
+        }
+    } else if (scale == 4) {
+        for (; x + 4 <= n; x += 4) {
+            __m128i lo, hi;
+            Xrgb8888x8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x)), lo, hi);
+            for (int32_t r = 0; r < rows; ++r) {
+                auto* d = reinterpret_cast<__m128i*>(to + static_cast<ptrdiff_t>(r) * pitch) + x;
+                _mm_storeu_si128(d, _mm_shuffle_epi32(lo, 0x00));
+                _mm_storeu_si128(d + 1, _mm_shuffle_epi32(lo, 0x55));
+                _mm_storeu_si128(d + 2, _mm_shuffle_epi32(lo, 0xAA));
+                _mm_storeu_si128(d + 3, _mm_shuffle_epi32(lo, 0xFF));
+            }
+        }
     }
+#endif
+    for (; x < n; ++x) {
+        const uint32_t c = Xrgb8888(s[x]);
+        for (int32_t r = 0; r < rows; ++r)
+            std::fill_n(reinterpret_cast<uint32_t*>(to + static_cast<ptrdiff_t>(r) * pitch) + x * scale,
+                        scale, c);
+    }
+}
+
+template <class P> void ConvertRow(const uint16_t* s, int32_t n, const uint32_t* table, P* out) {
     for (int32_t x = 0; x < n; ++x)
         out[x] = static_cast<P>(table[s[x]]);
 }
@@ -221,19 +275,22 @@ void Convert(const uint16_t* pixels, int32_t stride, const uint32_t* table, uint
         const size_t bytes = static_cast<size_t>(w) * sizeof(P);
         for (int32_t y = 0; y < srcH; ++y) {
             if (!rows[y]) continue;
-            ConvertRow(pixels + static_cast<ptrdiff_t>(y) * stride, srcW, table, xrgb, converted);
-            if (sx == 2 && sizeof(P) == 4) {
-                // Both copies of a pixel in one store.
-                for (int32_t x = 0; x < srcW; ++x) {
-                    const uint64_t v = uint64_t{converted[x]} * uint64_t{0x100000001};
-                    std::memcpy(wide + 2 * x, &v, sizeof v);
+            const uint16_t* src = pixels + static_cast<ptrdiff_t>(y) * stride;
+            uint8_t* first = base + static_cast<ptrdiff_t>(y0 + y * sx) * pitch + x0 * sizeof(P);
+            if (sizeof(P) == 4 && xrgb) {
+                if (sx <= 2) {
+                    XrgbRowScaled(src, srcW, sx, first, pitch, sx);
+                    continue;
                 }
-            } else if (sx > 1) {
-                for (int32_t x = 0; x < srcW; ++x)
-                    std::fill_n(wide + x * sx, sx, converted[x]);
+                XrgbRowScaled(src, srcW, sx, reinterpret_cast<uint8_t*>(wide), 0, 1);
+            } else {
+                ConvertRow(src, srcW, table, converted);
+                if (sx > 1)
+                    for (int32_t x = 0; x < srcW; ++x)
+                        std::fill_n(wide + x * sx, sx, converted[x]);
             }
             for (int32_t r = 0; r < sx; ++r) {
-                uint8_t* to = base + static_cast<ptrdiff_t>(y0 + y * sx + r) * pitch + x0 * sizeof(P);
+                uint8_t* to = first + static_cast<ptrdiff_t>(r) * pitch;
                 // From three times the board's size on, the surface no longer stays in the cache.
                 if (sx >= 3)
                     CopyToSurface(to, reinterpret_cast<const uint8_t*>(wide), bytes);

@@ -130,6 +130,28 @@ TEST_P(SdlPresentPaths, FullScreenScalesTheVirtualScreenWithBlackAround) {
     ASSERT_NO_FATAL_FAILURE(ExpectWindowAtScale(1));
 }
 
+// Every pixel of the window surface at each whole scale, also for a frame whose width is no multiple of
+// the eight pixels converted at once.
+TEST_F(SdlDisplay, EveryPixelAtEachWholeScale) {
+    for (const int width : {320, 317})
+        for (const int scale : {1, 2, 3, 4}) {
+            ASSERT_TRUE(window.SetMode(false, width * scale, 240 * scale));
+            window.Present(frame.data(), width, 240, 320, {0, 0, width * scale, 240 * scale});
+            SDL_Surface* s = SDL_GetWindowSurface(window.Handle());
+            ASSERT_NE(s, nullptr);
+            ASSERT_EQ(s->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888));
+            ASSERT_EQ(s->w, width * scale);
+            int wrong = 0;
+            for (int y = 0; y < s->h; ++y) {
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+                for (int x = 0; x < s->w; ++x)
+                    wrong += (row[x] & 0xFFFFFF) != Expected(Src(x / scale, y / scale));
+            }
+            EXPECT_EQ(wrong, 0) << "width " << width << ", scale " << scale;
+        }
+}
+
 // The surface path converts and hands on only the rows that changed, and everything once the window
 // system lost what was shown.
 TEST_F(SdlDisplay, OnlyChangedRowsArePresented) {
