@@ -32,8 +32,9 @@ struct TState {
         GamePartyInfo = new TOrvgPartyInfo;
         GameMessageWindow = new TOrvMessageWindow;
         InstallMessageLinks();
+        InstallInterpreterLinks();
         GameMessagePool = new TOrvMessagePool;
-        ScripterLinks.mapSaveCounterMatches = [] { return true; };
+        InterpreterLinks.mapSaveCounterMatches = [] { return true; };
     }
 };
 

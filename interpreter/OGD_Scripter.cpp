@@ -1,6 +1,7 @@
 #include "interpreter/OGD_Scripter.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "database/DataBaseObj.h"
 #include "database/OD_CommonEvent.h"
@@ -19,169 +20,39 @@ TOrvgScripter* GameInterpreter = nullptr;
 TOrvgBattleScripter* GameBattleInterpreter = nullptr;
 TOrvgScripterLinks ScripterLinks;
 
-// ---- frame
-
-TOrvgScriptData::~TOrvgScriptData() {
-    // A window still holding a result byte of this frame must not write into freed memory.
-    if (ScripterMessageBox && ScripterMessageBox->result) {
-        for (uint8_t& b : results_)
-            if (ScripterMessageBox->result == &b) ScripterMessageBox->result = nullptr;
-        if (ScripterMessageBox->result == &spare_) ScripterMessageBox->result = nullptr;
-    }
+TOrvgScripter::~TOrvgScripter() {
+    if (GameInterpreter == this) GameInterpreter = nullptr;
 }
 
-void TOrvgScriptData::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
-    switch (chunk) {
-    case 1:
-        d.SetInt(&scriptSize, 0);
-        return;
-    case 2:
-        d.SetBlock(&scriptBytes, scriptSize);
-        return;
-    case 11:
-        d.SetInt(&line, 0);
-        return;
-    case 12:
-        d.SetInt(&eventId, 0);
-        return;
-    case 13:
-        d.SetBool(&startedByKey, false);
-        return;
-    case 21:
-        d.SetInt(&branchCount, 0);
-        return;
-    case 22:
-        d.SetBlock(&resultBlock_, branchCount);
-        return;
-    }
+TOrvgBattleScripter::~TOrvgBattleScripter() {
+    if (GameBattleInterpreter == this) GameBattleInterpreter = nullptr;
 }
 
-void TOrvgScriptData::Clear() {
-    scriptSize = 0;
-    scriptBytes.Resize(0);
-    commands.Clear();
-    line = 0;
-    eventId = 0;
-    startedByKey = false;
-    branchCount = 0;
-    resultBlock_.Resize(0);
-    results_.clear();
-}
-
-void TOrvgScriptData::EnsureBranchCount(int32_t n) {
-    n = std::min(n, kMaxIndent + 1);
-    if (branchCount >= n) return;
-    branchCount = n;
-    results_.resize(static_cast<size_t>(n), 0);
-}
-
-uint8_t& TOrvgScriptData::ResultByte(int32_t indent) {
-    if (indent < 0 || indent > kMaxIndent) return spare_;
-    EnsureBranchCount(indent + 1);
-    return results_[static_cast<size_t>(indent)];
-}
-
-void TOrvgScriptData::ScriptToList() {
-    size_t n = scriptSize <= 0 ? 0 : std::min(scriptBytes.Size(), static_cast<size_t>(scriptSize));
-    TMemoryStream tmp(std::vector<uint8_t>(scriptBytes.Data(), scriptBytes.Data() + n));
-    commands.LoadFromStream(tmp);
-}
-
-void TOrvgScriptData::ListToScript() {
-    TMemoryStream tmp;
-    commands.SaveToStream(tmp);
-    scriptBytes.Resize(tmp.Size());
-    if (tmp.Size() > 0) std::copy(tmp.Data(), tmp.Data() + tmp.Size(), scriptBytes.Data());
-    scriptSize = static_cast<int32_t>(tmp.Size());
-}
-
-void TOrvgScriptData::AfterLoad() {
-    ScriptToList();
-    scriptBytes.Resize(0);
-    // The count may claim more bytes than the block holds, or more than any indent needs.
-    int32_t n = std::clamp<int32_t>(branchCount, 0, kMaxIndent + 1);
-    n = std::min<int32_t>(n, static_cast<int32_t>(resultBlock_.Size()));
-    results_.assign(resultBlock_.Data(), resultBlock_.Data() + n);
-    branchCount = n;
-    resultBlock_.Resize(0);
-}
-
-void TOrvgScriptData::BeforeSave() {
-    ListToScript();
-    resultBlock_.Resize(results_.size());
-    std::copy(results_.begin(), results_.end(), resultBlock_.Data());
-}
-
-// ---- interpreter state
-
-void TOrvgBaseScripter::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
-    switch (chunk) {
-    case 1:
-        d.SetList(&stack);
-        return;
-    case 4:
-        d.SetBool(&messageWait, false);
-        return;
-    case 11:
-        d.SetBool(&escapeFlag, false);
-        return;
-    case 13:
-        d.SetBool(&movementWait, false);
-        return;
-    case 21:
-        d.SetBool(&keyInputWait, false);
-        return;
-    case 22:
-        d.SetInt(&keyVariable, 0);
-        return;
-    case 23:
-        d.SetBool(&acceptDirections, false);
-        return;
-    case 24:
-        d.SetBool(&acceptDecision, false);
-        return;
-    case 25:
-        d.SetBool(&acceptCancel, false);
-        return;
-    case 26:
-        d.SetBool(&acceptNumbers, false);
-        return;
-    case 27:
-        d.SetBool(&acceptArithmetic, false);
-        return;
-    case 31:
-        d.SetInt(&waitCounter, 0);
-        return;
-    case 32:
-        d.SetInt(&timeVariable, 0);
-        return;
-    case 41:
-        d.SetBool(&timingFlag, false);
-        return;
-    case 42:
-        d.SetBool(&keyPressWait, false);
-        return;
-    }
-}
-
-void TOrvgBaseScripter::Clear() {
-    stack.Clear();
-    messageWait = escapeFlag = movementWait = keyInputWait = false;
-    keyVariable = 0;
-    acceptDirections = acceptDecision = acceptCancel = false;
-    waitCounter = 0;
-    keyPressWait = timingFlag = false;
-    timeVariable = timeCounter = 0;
-    acceptNumbers = acceptArithmetic = false;
-}
-
-void TOrvgBaseScripter::LoadFromStream(TStream& s) {
-    Clear();
-    if (!ScripterLinks.mapSaveCounterMatches || !ScripterLinks.mapSaveCounterMatches()) return;
-    TCatalogBaseItem::LoadFromStream(s);
-    // Frames are numbered by their stack position whatever ids the file gave them.
-    for (int i = 0; i < stack.Count(); ++i)
-        stack.Items(i)->SetId(i + 1);
+void InstallInterpreterLinks() {
+    InterpreterLinks.make = [](TOrvgInterpreterLinks::TKind kind) -> std::unique_ptr<TOrvgScriptState> {
+        switch (kind) {
+        case TOrvgInterpreterLinks::ikMap: {
+            auto map = std::make_unique<TOrvgScripter>();
+            GameInterpreter = map.get();
+            return map;
+        }
+        case TOrvgInterpreterLinks::ikBattle: {
+            auto battle = std::make_unique<TOrvgBattleScripter>();
+            GameBattleInterpreter = battle.get();
+            return battle;
+        }
+        case TOrvgInterpreterLinks::ikParallel:
+            break;
+        }
+        return std::make_unique<TOrvgRegularScripter>();
+    };
+    InterpreterLinks.updateParallel = [](TOrvgScriptState& process) {
+        if (auto* p = dynamic_cast<TOrvgRegularScripter*>(&process)) p->Update();
+    };
+    InterpreterLinks.mapInterpreterRunning = [] { return GameInterpreter && GameInterpreter->IsRunning(); };
+    InterpreterLinks.frameFreed = [](const TOrvgScriptData& frame) {
+        if (ScripterMessageBox && frame.HoldsResult(ScripterMessageBox->result)) ScripterMessageBox->result = nullptr;
+    };
 }
 
 // ---- stack
@@ -193,13 +64,6 @@ TOrvgScriptData& TOrvgBaseScripter::PushFrame() {
 
 void TOrvgBaseScripter::PopFrame() {
     if (stack.Count() > 0) stack.Delete(stack.Count());
-}
-
-void TOrvgBaseScripter::StartScript(int32_t eventId, const TOrvEventScriptList& commands) {
-    Clear();
-    TOrvgScriptData& f = *stack.GetOrCreate(1);
-    f.commands.Assign(commands);
-    f.eventId = eventId;
 }
 
 void TOrvgBaseScripter::PushCommonEvent(int32_t commonEventId) {
@@ -615,19 +479,19 @@ void TOrvgBaseScripter::UpdateMap() {
         }
         if (!IsRunning()) {
             const int common =
-                ScripterLinks.firstAutorunCommonEvent ? ScripterLinks.firstAutorunCommonEvent() : -1;
+                InterpreterLinks.firstAutorunCommonEvent ? InterpreterLinks.firstAutorunCommonEvent() : -1;
             if (common >= 0) {
                 TOrvgScriptData& f = *stack.GetOrCreate(stack.Count() + 1);
                 f.commands.Assign(DbCommonEvents->Items(common).commands);
                 GameSystem->faceFile.clear();
                 GameSystem->LoadFaceGraphic();
             }
-            if (GameMap && ScripterLinks.takePendingStart)
+            if (GameMap && InterpreterLinks.takePendingStart)
                 for (int i = 0; i < GameMap->Events.Count(); ++i) {
                     TOrvgCharacter* ev = GameMap->Events.Items(i);
                     bool byKey = false;
                     const TOrvEventScriptList* commands = nullptr;
-                    if (!ev || !ScripterLinks.takePendingStart(*ev, byKey, commands)) continue;
+                    if (!ev || !InterpreterLinks.takePendingStart(*ev, byKey, commands)) continue;
                     if (!ev->Active || !commands) continue;
                     TOrvgScriptData& f = *stack.GetOrCreate(stack.Count() + 1);
                     f.commands.Assign(*commands);
@@ -640,7 +504,7 @@ void TOrvgBaseScripter::UpdateMap() {
             if (!IsRunning()) return;
         }
         if (WindowVisible() && !WindowClosing()) return;
-        if (ScripterLinks.vehicleInTransition && ScripterLinks.vehicleInTransition()) return;
+        if (InterpreterLinks.vehicleInTransition && InterpreterLinks.vehicleInTransition()) return;
         if (timingFlag) ++timeCounter;
         if (!ExecuteCommand()) return;
         if (GameSystem->sceneNumber != 0) return;

@@ -4,87 +4,29 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 
 #include "database/Catalog.h"
 #include "database/OD_EventScript.h"
 #include "database/OD_System.h"
 #include "database/StringTable.h"
+#include "state/OGD_ScriptData.h"
 
 class TOrvgCharacter;
 class TOrvgUnitItem;
-
-// One called command list: the commands, the next line and one result byte per indent level.
-class TOrvgScriptData : public TCatalogItem {
-  public:
-    // Result bytes of deeper indents share one spare byte, so that no indent from data can make a huge
-    // allocation.
-    static constexpr int32_t kMaxIndent = 4095;
-
-    explicit TOrvgScriptData(int32_t id) : TCatalogItem(id) { TOrvgScriptData::Clear(); }
-    ~TOrvgScriptData() override;
-    TOrvgScriptData(const TOrvgScriptData&) = delete;
-    TOrvgScriptData& operator=(const TOrvgScriptData&) = delete;
-
-    void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
-    void Clear() override;
-
-    void EnsureBranchCount(int32_t n);
-    // The result byte of an indent; the reference stays valid while the frame lives.
-    uint8_t& ResultByte(int32_t indent);
-    void ScriptToList();
-    void ListToScript();
-
-    int32_t scriptSize = 0;
-    TCatalogBlock scriptBytes;
-    TOrvEventScriptList commands;
-    int32_t line = 0;
-    int32_t eventId = 0;
-    bool startedByKey = false;
-    int32_t branchCount = 0;
-
-  protected:
-    void AfterLoad() override;
-    void BeforeSave() override;
-
-  private:
-    TCatalogBlock resultBlock_;
-    // A deque keeps the references handed to windows valid while it grows.
-    std::deque<uint8_t> results_;
-    uint8_t spare_ = 0;
-};
-
-class TOrvgScriptDataList : public TCatalogOf<TOrvgScriptData> {
-  public:
-    TOrvgScriptData& GetByIndex(int i) const { return CheckedItem(Items(i), msg::EventMissing); }
-};
 
 // The music or sound a command names: the file in its text, the settings in its arguments from `first`
 // on (music: fade-in, volume, tempo, balance; sound: volume, tempo, balance).
 TOrvMusic MusicOfLine(const TOrvEventScriptLine& line, int32_t first);
 TOrvSound SoundOfLine(const TOrvEventScriptLine& line, int32_t first);
 
-class TOrvgBaseScripter : public TCatalogBaseItem {
+class TOrvgBaseScripter : public TOrvgScriptState {
   public:
     // Deepest call stack: a call is refused while more frames than this are present.
     static constexpr int kMaxFrames = 1000;
     // Commands a run loop executes at most in one frame.
     static constexpr int kMaxCommandsPerFrame = 10000;
 
-    TOrvgBaseScripter() { TOrvgBaseScripter::Clear(); }
-    TOrvgBaseScripter(const TOrvgBaseScripter&) = delete;
-    TOrvgBaseScripter& operator=(const TOrvgBaseScripter&) = delete;
-
-    void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
-    void Clear() override;
-    // Restores the saved state only when the saved map counter matches the map now loaded.
-    void LoadFromStream(TStream& s) override;
-
-    bool IsRunning() const { return stack.Count() > 0; }
-    bool IsWaiting() const { return waitCounter > 0; }
-    TOrvgScriptData& TopFrame() const { return stack.GetByIndex(stack.Count() - 1); }
-    void StartScript(int32_t eventId, const TOrvEventScriptList& commands);
     void PushCommonEvent(int32_t commonEventId);
     bool ExecuteCommand();
     virtual void EndFrame();
@@ -98,23 +40,6 @@ class TOrvgBaseScripter : public TCatalogBaseItem {
 
     // Command parameter n read as a selector: 0 the constant p, 1 the value of variable p, else 0.
     static int32_t SelectValue(int32_t selector, int32_t p);
-
-    TOrvgScriptDataList stack;
-    bool messageWait = false;
-    bool escapeFlag = false;
-    bool movementWait = false;
-    bool keyInputWait = false;
-    int32_t keyVariable = 0;
-    bool acceptDirections = false;
-    bool acceptDecision = false;
-    bool acceptCancel = false;
-    int32_t waitCounter = 0;
-    bool keyPressWait = false;
-    bool timingFlag = false;
-    int32_t timeVariable = 0;
-    int32_t timeCounter = 0;
-    bool acceptNumbers = false;
-    bool acceptArithmetic = false;
 
   protected:
     // A new frame on top, refused beyond the deepest stack.
@@ -175,7 +100,11 @@ class TOrvgBaseScripter : public TCatalogBaseItem {
 };
 
 // The map interpreter's class.
-class TOrvgScripter : public TOrvgBaseScripter {};
+class TOrvgScripter : public TOrvgBaseScripter {
+  public:
+    // Leaves GameInterpreter when it is this one.
+    ~TOrvgScripter() override;
+};
 
 // The parallel process of a map event or a common event: its last frame starts over instead of ending.
 class TOrvgRegularScripter : public TOrvgBaseScripter {
@@ -189,6 +118,8 @@ class TOrvgBattleScripter : public TOrvgBaseScripter {
     static constexpr int kPages = 100;
 
     TOrvgBattleScripter() { TOrvgBattleScripter::Clear(); }
+    // Leaves GameBattleInterpreter when it is this one.
+    ~TOrvgBattleScripter() override;
     void Clear() override;
     void EndFrame() override;
     void Update();
@@ -204,19 +135,6 @@ class TOrvgBattleScripter : public TOrvgBaseScripter {
 // Calls from the interpreter into the units above it that are built on their own; each is installed by
 // the unit that provides it and left out while unset.
 struct TOrvgScripterLinks {
-    // The list position of the first runtime common event whose autorun condition holds, or -1.
-    std::function<int()> firstAutorunCommonEvent;
-    // Takes up a map event's pending start, clearing it: false when none was pending; else the key
-    // flag and the active page's commands (null when the event has no page).
-    std::function<bool(TOrvgCharacter& event, bool& byKey, const TOrvEventScriptList*& commands)>
-        takePendingStart;
-    // The party character: the vehicle it rides (0 none, 1 to 3), whether it is stepping onto or off a
-    // vehicle or the flying vehicle rises or lands, whether the map counter saved with it matches the
-    // map now loaded, and its graphic taken again from the first member.
-    std::function<int32_t()> vehicleKind;
-    std::function<bool()> vehicleInTransition;
-    std::function<bool()> mapSaveCounterMatches;
-    std::function<void()> refreshPartyGraphic;
     // The field scene's inn rest and game-over check.
     std::function<void()> innRest;
     std::function<void()> checkGameOver;
@@ -239,3 +157,7 @@ void AdjustReadyQueue(int32_t queue[4], const int32_t slotHeroes[4]);
 
 extern TOrvgScripter* GameInterpreter;
 extern TOrvgBattleScripter* GameBattleInterpreter;
+// Plugs the interpreters into the game state (InterpreterLinks): the save data's map and battle
+// interpreters become GameInterpreter and GameBattleInterpreter, map events and common events run
+// TOrvgRegularScripter processes.
+void InstallInterpreterLinks();

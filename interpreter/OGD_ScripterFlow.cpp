@@ -83,7 +83,7 @@ bool TOrvgBaseScripter::EvaluateCondition(const TOrvgScriptData& frame, const TO
     case 6:
         return p2 >= 0 && p2 <= 3 && FindCharacter(p1, frame).Facing == p2;
     case 7:
-        return (ScripterLinks.vehicleKind ? ScripterLinks.vehicleKind() : 0) == p1 + 1;
+        return (InterpreterLinks.vehicleKind ? InterpreterLinks.vehicleKind() : 0) == p1 + 1;
     case 8:
         return frame.startedByKey;
     case 9:

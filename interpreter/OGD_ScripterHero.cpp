@@ -161,7 +161,7 @@ TOrvgPlayerItem& HeroOf(const TOrvEventScriptLine& line) {
 
 void ChangeActorGraphic(const TOrvEventScriptLine& line) {
     HeroOf(line).SetCharset(line.text, line.GetArg(1), line.GetArg(2) != 0);
-    if (ScripterLinks.refreshPartyGraphic) ScripterLinks.refreshPartyGraphic();
+    if (InterpreterLinks.refreshPartyGraphic) InterpreterLinks.refreshPartyGraphic();
 }
 
 void ChangeActorFace(const TOrvEventScriptLine& line) {

@@ -61,7 +61,7 @@ bool TOrvgBaseScripter::DispatchMapCommand(TOrvgScriptData& frame, TOrvEventScri
         const int32_t which = line.GetArg(0);
         if (which < 0 || which > 2 || !GameMap) return true;
         TOrvgCharacter* c = GameMap->Vehicles[which];
-        if (ScripterLinks.vehicleKind && ScripterLinks.vehicleKind() == which + 1) c = GameMap->Party;
+        if (InterpreterLinks.vehicleKind && InterpreterLinks.vehicleKind() == which + 1) c = GameMap->Party;
         if (!c) return true;
         const bool constants = line.GetArg(1) == 0;
         c->MoveTo(Coordinate(constants, line.GetArg(2)), Coordinate(constants, line.GetArg(3)),
@@ -210,8 +210,8 @@ bool TOrvgBaseScripter::DispatchMapCommand(TOrvgScriptData& frame, TOrvEventScri
     case 11330: {
         const int32_t target = line.GetArg(0);
         TOrvgCharacter* c = &FindCharacter(target, frame);
-        if (target >= 10002 && target <= 10004 && ScripterLinks.vehicleKind &&
-            ScripterLinks.vehicleKind() == target - 10001 && GameMap && GameMap->Party)
+        if (target >= 10002 && target <= 10004 && InterpreterLinks.vehicleKind &&
+            InterpreterLinks.vehicleKind() == target - 10001 && GameMap && GameMap->Party)
             c = GameMap->Party;
         const std::vector<uint8_t> route = RouteBlock(line, 4);
         c->StartMoveRoute(route.data(), route.size(), line.GetArg(1), line.GetArg(2) != 0,

@@ -325,7 +325,7 @@ void TOrvgBaseScripter::CommandChangePartyMembers(TOrvgScriptData&, TOrvEventScr
         GamePartyInfo->RemoveMember(heroId);
     }
 
-    if (ScripterLinks.refreshPartyGraphic) ScripterLinks.refreshPartyGraphic();
+    if (InterpreterLinks.refreshPartyGraphic) InterpreterLinks.refreshPartyGraphic();
     RefreshEventPages();
     if (GameSystem->sceneNumber == 0 && ScripterLinks.checkGameOver) ScripterLinks.checkGameOver();
     if (battle) {

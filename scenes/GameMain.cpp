@@ -17,6 +17,7 @@
 #include "engine/HelperUtils.h"
 #include "engine/MultiInput.h"
 #include "engine/RuntimeData.h"
+#include "interpreter/OGD_Scripter.h"
 #include "platform/Config.h"
 #include "platform/Files.h"
 #include "scenes/GameScenes.h"
@@ -159,6 +160,7 @@ void TFormOrvGameMain::FormShow() {
     MapTree->Load();
     DataBase = new TOrvDataBase;
     DataBase->Load();
+    InstallInterpreterLinks();
     GameSaveData = new TOrvgSaveData;
     GameSaveData->NewGameState();
     GameMessagePool = new TOrvMessagePool;

@@ -8,9 +8,9 @@
 #include "database/GameRandom.h"
 #include "engine/GR_CharSet.h"
 #include "engine/GR_ChipSet.h"
-#include "interpreter/OGD_Scripter.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_Screen.h"
+#include "state/OGD_ScriptData.h"
 #include "state/OGD_System.h"
 
 TOrvgCharacterLinks CharacterLinks;
@@ -34,7 +34,7 @@ int32_t Add(int64_t a, int64_t b) {
 }
 
 bool InterpreterRunning() {
-    return GameInterpreter && GameInterpreter->IsRunning();
+    return MapInterpreterRunning();
 }
 
 } // namespace

@@ -7,17 +7,17 @@
 TOrvgCommonEvent* GameCommonEvents = nullptr;
 
 void TOrvgCommonEventItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
-    if (chunk == 1) d.SetRecord(&interpreter);
+    if (chunk == 1) d.SetRecord(interpreter.get());
 }
 
 TOrvgCommonEvent::TOrvgCommonEvent() {
-    ScripterLinks.firstAutorunCommonEvent = [] {
+    InterpreterLinks.firstAutorunCommonEvent = [] {
         return GameCommonEvents ? GameCommonEvents->FirstActiveAutorun() : -1;
     };
 }
 
 TOrvgCommonEvent::~TOrvgCommonEvent() {
-    if (GameCommonEvents == this) ScripterLinks.firstAutorunCommonEvent = nullptr;
+    if (GameCommonEvents == this) InterpreterLinks.firstAutorunCommonEvent = nullptr;
 }
 
 void TOrvgCommonEvent::Reset() {
@@ -65,8 +65,8 @@ bool SwitchAllows(const TOrvCommonEventItem& event) {
 void UpdateParallelCommonEvent(TOrvgCommonEventItem& entry) {
     const TOrvCommonEventItem& event = DbCommonEvents->ById(entry.id);
     if (!SwitchAllows(event) || event.start != TOrvCommonEventItem::stParallel) return;
-    if (!entry.interpreter.IsRunning()) entry.interpreter.StartScript(0, event.commands);
-    entry.interpreter.Update();
+    if (!entry.interpreter->IsRunning()) entry.interpreter->StartScript(0, event.commands);
+    if (InterpreterLinks.updateParallel) InterpreterLinks.updateParallel(*entry.interpreter);
 }
 
 bool IsAutorunCommonEventActive(const TOrvgCommonEventItem& entry) {

@@ -3,18 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "database/Catalog.h"
-#include "interpreter/OGD_Scripter.h"
+#include "state/OGD_ScriptData.h"
 
 // Entry id k stands for database common event k.
 class TOrvgCommonEventItem : public TCatalogItem {
   public:
-    explicit TOrvgCommonEventItem(int32_t id) : TCatalogItem(id) {}
+    explicit TOrvgCommonEventItem(int32_t id)
+        : TCatalogItem(id), interpreter(MakeInterpreter(TOrvgInterpreterLinks::ikParallel)) {}
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
 
     // Reset only with the whole list: a load that skips an entry keeps its interpreter's state.
-    TOrvgRegularScripter interpreter;
+    std::unique_ptr<TOrvgScriptState> interpreter;
 };
 
 class TOrvgCommonEvent : public TCatalogOf<TOrvgCommonEventItem> {

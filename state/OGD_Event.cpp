@@ -14,10 +14,6 @@
 
 namespace {
 
-bool MapInterpreterRunning() {
-    return GameInterpreter && GameInterpreter->IsRunning();
-}
-
 // The frequency's stop limit for a random mover, drawn again after every step.
 int32_t RandomStopLimit(int32_t frequency) {
     return (Random(4) + 3) * StopLimitOf(frequency) / 5;
@@ -69,7 +65,7 @@ void TOrvgEventItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool reading)
         d.SetBool(&StartedByKey, false);
         return;
     case 108:
-        d.SetRecord(&ParallelInterpreter);
+        d.SetRecord(ParallelInterpreter.get());
         return;
     }
     TOrvgCharacter::GetVarData(chunk, d, reading);
@@ -84,7 +80,7 @@ void TOrvgEventItem::Clear() {
     Y = EventRecord ? EventRecord->y : 0;
     StartPending = StartedByKey = false;
     PageRouteIndex = 0;
-    ParallelInterpreter.Clear();
+    ParallelInterpreter->Clear();
     RefreshPage();
 }
 
@@ -158,7 +154,7 @@ void TOrvgEventItem::RefreshPage() {
         StopLimit = StopLimitOf(Frequency);
     if (!old || !next->route.SameCommands(old->route)) PageRouteIndex = 0;
     Through = RouteThrough;
-    ParallelInterpreter.Clear();
+    ParallelInterpreter->Clear();
 }
 
 void TOrvgEventItem::Start() {
@@ -292,8 +288,8 @@ void TOrvgEventItem::Update() {
     if (!Active || !Page) return;
     // Others bring the event up to date early in their passability test; its process runs once.
     if (!UpdatedThisFrame && Page->trigger == tgParallel) {
-        if (!ParallelInterpreter.IsRunning()) ParallelInterpreter.StartScript(id, Page->commands);
-        ParallelInterpreter.Update();
+        if (!ParallelInterpreter->IsRunning()) ParallelInterpreter->StartScript(id, Page->commands);
+        if (InterpreterLinks.updateParallel) InterpreterLinks.updateParallel(*ParallelInterpreter);
         if (!Active || !Page) return;
     }
     TOrvgCharacter::Update();
@@ -325,7 +321,7 @@ void TOrvgEvent::RefreshPages() {
 void InstallEventLinks() {
     TOrvgMapEvents::EventFactory = [](int32_t id) { return std::make_unique<TOrvgEventItem>(id); };
     CharacterLinks.refreshEventPages = [] { TOrvgEvent::RefreshPages(); };
-    ScripterLinks.takePendingStart = [](TOrvgCharacter& c, bool& byKey,
+    InterpreterLinks.takePendingStart = [](TOrvgCharacter& c, bool& byKey,
                                         const TOrvEventScriptList*& commands) {
         auto* e = dynamic_cast<TOrvgEventItem*>(&c);
         if (!e || !e->StartPending) return false;

@@ -4,17 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "database/OD_Event.h"
-#include "interpreter/OGD_Scripter.h"
 #include "state/OGD_Character.h"
+#include "state/OGD_ScriptData.h"
 
 class TOrvgEventItem : public TOrvgCharacter {
   public:
     // Triggers of a page; GetTrigger gives tgNone without one.
     enum : int32_t { tgKey = 0, tgTouch = 1, tgCollision = 2, tgAuto = 3, tgParallel = 4, tgNone = 5 };
 
-    explicit TOrvgEventItem(int32_t id) : TOrvgCharacter(id) { TOrvgEventItem::Clear(); }
+    explicit TOrvgEventItem(int32_t id)
+        : TOrvgCharacter(id), ParallelInterpreter(MakeInterpreter(TOrvgInterpreterLinks::ikParallel)) {
+        TOrvgEventItem::Clear();
+    }
 
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     // Places the event at its record's position and selects its page; raises the event message when
@@ -41,7 +45,7 @@ class TOrvgEventItem : public TOrvgCharacter {
     bool StartPending = false;
     int32_t PageRouteIndex = 0;
     bool StartedByKey = false;
-    TOrvgRegularScripter ParallelInterpreter;
+    std::unique_ptr<TOrvgScriptState> ParallelInterpreter;
 
   private:
     bool ConditionHolds(const TOrvEventPageItem& page) const;

@@ -11,7 +11,6 @@
 #include "engine/GR_CharSet.h"
 #include "engine/GR_ChipSet.h"
 #include "engine/MultiInput.h"
-#include "interpreter/OGD_Scripter.h"
 #include "state/GameDataUnit.h"
 #include "state/OGD_CmnEvent.h"
 #include "state/OGD_Event.h"
@@ -20,6 +19,7 @@
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_Screen.h"
+#include "state/OGD_ScriptData.h"
 #include "state/OGD_Ship.h"
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
@@ -31,7 +31,7 @@ int32_t (*PartyScreenYLink)() = nullptr;
 namespace {
 
 bool InterpreterRunning() {
-    return GameInterpreter && GameInterpreter->IsRunning();
+    return MapInterpreterRunning();
 }
 
 bool MessageWindowVisible() {
@@ -718,12 +718,12 @@ void CreateMapCharacters() {
         return PartyCharacter && CurrentMap && PartyCharacter->MapSaveCounter == CurrentMap->saveCounter;
     };
     TOrvgMapEvents::SavedStateMatches = countersMatch;
-    ScripterLinks.mapSaveCounterMatches = countersMatch;
-    ScripterLinks.vehicleKind = [] { return PartyCharacter ? PartyCharacter->VehicleKind : 0; };
-    ScripterLinks.vehicleInTransition = [] {
+    InterpreterLinks.mapSaveCounterMatches = countersMatch;
+    InterpreterLinks.vehicleKind = [] { return PartyCharacter ? PartyCharacter->VehicleKind : 0; };
+    InterpreterLinks.vehicleInTransition = [] {
         return PartyCharacter && PartyCharacter->InVehicleTransition();
     };
-    ScripterLinks.refreshPartyGraphic = [] {
+    InterpreterLinks.refreshPartyGraphic = [] {
         if (PartyCharacter) PartyCharacter->RefreshGraphic();
     };
     SaveLinks.databaseSaveCounterMatches = [] {

@@ -7,7 +7,6 @@
 #include "database/OD_MapTree.h"
 #include "database/StringTable.h"
 #include "engine/HelperUtils.h"
-#include "interpreter/OGD_Scripter.h"
 #include "platform/Files.h"
 #include "platform/Termination.h"
 #include "state/GameDataUnit.h"
@@ -20,6 +19,7 @@
 #include "state/OGD_Picture.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_Screen.h"
+#include "state/OGD_ScriptData.h"
 #include "state/OGD_Ship.h"
 #include "state/OGD_System.h"
 #include "state/OGD_Teleport.h"
@@ -111,21 +111,19 @@ TOrvgSaveData::TOrvgSaveData() {
     // The party character and the vehicles link themselves to the map state as they are made.
     CreateMapCharacters();
     GamePanorama = new TOrvgPanorama;
-    GameInterpreter = new TOrvgScripter;
+    mapInterpreter_ = MakeInterpreter(TOrvgInterpreterLinks::ikMap);
     GameCommonEvents = new TOrvgCommonEvent;
     EnemyTroop = new TOrvgMonster;
-    GameBattleInterpreter = new TOrvgBattleScripter;
+    battleInterpreter_ = MakeInterpreter(TOrvgInterpreterLinks::ikBattle);
 }
 
 TOrvgSaveData::~TOrvgSaveData() {
-    delete GameBattleInterpreter;
-    GameBattleInterpreter = nullptr;
+    battleInterpreter_.reset();
     delete EnemyTroop;
     EnemyTroop = nullptr;
     delete GameCommonEvents;
     GameCommonEvents = nullptr;
-    delete GameInterpreter;
-    GameInterpreter = nullptr;
+    mapInterpreter_.reset();
     delete GamePanorama;
     GamePanorama = nullptr;
     FreeMapCharacters();
@@ -158,13 +156,13 @@ void TOrvgSaveData::NewGameState() {
     GameTeleports->Reset();
     GameMap->Clear();
     GamePanorama->Clear();
-    GameInterpreter->Clear();
+    mapInterpreter_->Clear();
     GameCommonEvents->Reset();
     EnemyTroop->Reset();
-    GameBattleInterpreter->Clear();
+    battleInterpreter_->Clear();
 }
 
-std::vector<TOrvgSaveData::TChunk> TOrvgSaveData::Chunks() {
+std::vector<TOrvgSaveData::TChunk> TOrvgSaveData::Chunks() const {
     std::vector<TChunk> chunks;
     chunks.push_back({100, GameSaveHeader, nullptr});
     chunks.push_back({101, GameSystem, nullptr});
@@ -179,7 +177,7 @@ std::vector<TOrvgSaveData::TChunk> TOrvgSaveData::Chunks() {
     chunks.push_back({110, nullptr, GameTeleports});
     chunks.push_back({111, GameMap, nullptr});
     chunks.push_back({112, GamePanorama, nullptr});
-    chunks.push_back({113, GameInterpreter, nullptr});
+    chunks.push_back({113, mapInterpreter_.get(), nullptr});
     chunks.push_back({114, nullptr, GameCommonEvents});
     return chunks;
 }

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "database/Catalog.h"
+
+class TOrvgScriptState;
 
 // What the slot list shows of a save.
 class TOrvgSaveHeader : public TCatalogBaseItem {
@@ -102,11 +105,14 @@ class TOrvgSaveData {
         TCatalog* list;
     };
     // The saved singletons in chunk order.
-    static std::vector<TChunk> Chunks();
+    std::vector<TChunk> Chunks() const;
     // Where a read-only game's saves may be, in order of preference.
     static std::vector<std::string> ReadOnlySaveFolders();
 
     std::string saveFolder_;
+    // The map interpreter (saved) and the battle interpreter, made through InterpreterLinks.
+    std::unique_ptr<TOrvgScriptState> mapInterpreter_;
+    std::unique_ptr<TOrvgScriptState> battleInterpreter_;
 };
 
 extern TOrvgSaveData* GameSaveData;

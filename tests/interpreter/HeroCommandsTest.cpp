@@ -139,7 +139,7 @@ TEST_F(HeroCommandTest, SkillsWithoutARecordAreNotLearned) {
 
 TEST_F(HeroCommandTest, NameTitleAndGraphicOfOneHero) {
     int partyRefreshes = 0;
-    ScripterLinks.refreshPartyGraphic = [&] { ++partyRefreshes; };
+    InterpreterLinks.refreshPartyGraphic = [&] { ++partyRefreshes; };
     Run({Cmd(10610, {2}, 0, "Ann"), Cmd(10620, {2}, 0, "Knight"), Cmd(10630, {2, 3, 1}, 0, "walker")});
     EXPECT_EQ(Hero(2).GetName(), "Ann");
     EXPECT_EQ(Hero(2).GetTitle(), "Knight");

@@ -116,7 +116,7 @@ TEST_F(MapCommandTest, PlacingEventsAndVehicles) {
     EXPECT_EQ(ship.MapId, 12);
     EXPECT_EQ(ship.Direction, 1);
     // While the party rides it, the party is placed instead.
-    ScripterLinks.vehicleKind = [] { return 1; };
+    InterpreterLinks.vehicleKind = [] { return 1; };
     Run({Cmd(10850, {0, 0, 1, 3, 4, 0})});
     EXPECT_EQ(party->X, 3);
     EXPECT_EQ(ship.X, 12);
@@ -138,7 +138,7 @@ TEST_F(MapCommandTest, MoveRouteGoesToThePartyWhenItRidesThatVehicle) {
     EXPECT_TRUE(ship.Route.skip);
     EXPECT_FALSE(ship.Route.repeat);
 
-    ScripterLinks.vehicleKind = [] { return 1; };
+    InterpreterLinks.vehicleKind = [] { return 1; };
     Run({Cmd(11330, {10002, 3, 1, 0, 1, 1})});
     EXPECT_TRUE(party->RouteForced);
     EXPECT_EQ(party->Route.Count(), 2);

@@ -73,7 +73,7 @@ TEST_F(ScripterTest, ParallelProcessRunsOnePassAFrameAndStartsOver) {
 
 TEST_F(ScripterTest, MapEventRunsBeforeTheAutorunCommonEventFoundInTheSamePass) {
     AddCommonEvent(1, {SetVar(1, 1)});
-    ScripterLinks.firstAutorunCommonEvent = [] { return Var(1) == 0 ? 0 : -1; };
+    InterpreterLinks.firstAutorunCommonEvent = [] { return Var(1) == 0 ? 0 : -1; };
     AddMapEvent({SetVar(2, 1), Cmd(10220, {0, 3, 0, 0, 1, 1})});
     starts[1].pending = true;
     Frame();
@@ -160,7 +160,7 @@ TEST_F(ScripterTest, SavedStateRoundTripsWhenTheMapCounterMatches) {
     interp.timeVariable = 6;
 
     bool matches = true;
-    ScripterLinks.mapSaveCounterMatches = [&] { return matches; };
+    InterpreterLinks.mapSaveCounterMatches = [&] { return matches; };
     const dbtest::Bytes saved = dbtest::SaveRecord(interp);
     TOrvgScripter back;
     dbtest::LoadRecord(back, saved);
@@ -180,13 +180,13 @@ TEST_F(ScripterTest, SavedStateRoundTripsWhenTheMapCounterMatches) {
     dbtest::LoadRecord(back, saved);
     EXPECT_FALSE(back.IsRunning());
     EXPECT_EQ(back.waitCounter, 0);
-    ScripterLinks.mapSaveCounterMatches = nullptr;
+    InterpreterLinks.mapSaveCounterMatches = nullptr;
     dbtest::LoadRecord(back, saved);
     EXPECT_FALSE(back.IsRunning());
 }
 
 TEST_F(ScripterTest, DamagedSavedFramesAreNumberedByPosition) {
-    ScripterLinks.mapSaveCounterMatches = [] { return true; };
+    InterpreterLinks.mapSaveCounterMatches = [] { return true; };
     // Frames with ids 5 and 9, a result count beyond its block and a line past the list.
     const dbtest::Bytes frame = dbtest::Concat({dbtest::IntChunk(11, 40), dbtest::IntChunk(21, 300),
                                                 dbtest::BlockChunk(22, 2, 1), dbtest::Raw({0})});

@@ -90,7 +90,9 @@ class ScripterTest : public ::testing::Test {
         party = StartTestMap<TTestCharacter>();
         CharacterLinks.refreshEventPages = [] { ++Current()->pageRefreshes; };
         ScripterLinks = TOrvgScripterLinks();
-        ScripterLinks.takePendingStart = [](TOrvgCharacter& ev, bool& byKey, const TOrvEventScriptList*& c) {
+        InterpreterLinks = TOrvgInterpreterLinks();
+        InstallInterpreterLinks();
+        InterpreterLinks.takePendingStart = [](TOrvgCharacter& ev, bool& byKey, const TOrvEventScriptList*& c) {
             TPendingStart& s = Current()->starts.at(static_cast<size_t>(ev.id));
             if (!s.pending) return false;
             s.pending = false;
@@ -104,6 +106,7 @@ class ScripterTest : public ::testing::Test {
     void TearDown() override {
         current_ = nullptr;
         ScripterLinks = TOrvgScripterLinks();
+        InterpreterLinks = TOrvgInterpreterLinks();
         EndTestMap(party);
         delete GameMessagePool;
         GameMessagePool = nullptr;

@@ -42,7 +42,7 @@ TEST_F(ScripterTest, EveryConditionKind) {
     GamePartyInfo->AddItem(2, 1);
     GamePartyInfo->AddMember(1);
     party->Facing = 3;
-    ScripterLinks.vehicleKind = [] { return 2; };
+    InterpreterLinks.vehicleKind = [] { return 2; };
     struct Case {
         std::vector<int32_t> args;
         bool holds;

@@ -184,7 +184,7 @@ TEST_F(ScripterTest, ItemsAreAddedAndRemovedWithinTheirLimits) {
 
 TEST_F(ScripterTest, PartyTakesFourKnownHeroesOnce) {
     int graphics = 0, gameOverChecks = 0;
-    ScripterLinks.refreshPartyGraphic = [&] { ++graphics; };
+    InterpreterLinks.refreshPartyGraphic = [&] { ++graphics; };
     ScripterLinks.checkGameOver = [&] { ++gameOverChecks; };
     GameSystem->SetVariable(1, 4);
     Run({Cmd(10330, {0, 0, 1}), Cmd(10330, {0, 0, 2}), Cmd(10330, {0, 0, 1}), Cmd(10330, {0, 0, 9}),

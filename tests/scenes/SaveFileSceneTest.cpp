@@ -53,6 +53,7 @@ class SaveFileScene : public WindowFixture {
         delete GameSystem;
         GameSystem = nullptr;
         TOrvgSaveHeader::Clock = [this] { return clock; };
+        InstallInterpreterLinks();
         saveData = std::make_unique<TOrvgSaveData>();
         GameSaveData = saveData.get();
         saveData->NewGameState();
@@ -65,6 +66,7 @@ class SaveFileScene : public WindowFixture {
         saveData.reset();
         SaveLinks = TOrvgSaveLinks();
         ScripterLinks = TOrvgScripterLinks();
+        InterpreterLinks = TOrvgInterpreterLinks();
         ScreenLinks = TOrvgScreenLinks();
         CharacterLinks = TOrvgCharacterLinks();
         TOrvgMapEvents::EventFactory = nullptr;

@@ -1,4 +1,4 @@
-#include "interpreter/OGD_Scripter.h"
+#include "state/OGD_ScriptData.h"
 #include "tests/state/MapFixture.h"
 
 namespace {
@@ -43,15 +43,11 @@ TEST_F(Character, StopCountGrowsOnlyWhenTheCharacterMayMove) {
     Frames(3);
     EXPECT_EQ(party->StopCount, 3);
 
-    TOrvgScripter interpreter;
-    TOrvEventScriptList commands;
-    commands.Add(0, 0, "");
-    interpreter.StartScript(0, commands);
-    GameInterpreter = &interpreter;
+    InterpreterLinks.mapInterpreterRunning = [] { return true; };
     party->StopCount = 0;
     Frames(3);
     EXPECT_EQ(party->StopCount, 1) << "held at 1 while the map interpreter runs";
-    GameInterpreter = nullptr;
+    InterpreterLinks.mapInterpreterRunning = nullptr;
 
     party->Busy = true;
     party->StopCount = 0;

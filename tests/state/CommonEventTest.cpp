@@ -6,6 +6,7 @@
 
 #include "database/OD_CommonEvent.h"
 #include "database/StringTable.h"
+#include "interpreter/OGD_Scripter.h"
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
 #include "tests/state/StateFixture.h"
@@ -30,14 +31,15 @@ class CommonEvents : public StateTest {
         StateTest::SetUp();
         GameSystem = new TOrvgSystem;
         GameSystem->sceneNumber = 0;
+        InstallInterpreterLinks();
         events = std::make_unique<TOrvgCommonEvent>();
         GameCommonEvents = events.get();
-        ScripterLinks.mapSaveCounterMatches = [] { return true; };
+        InterpreterLinks.mapSaveCounterMatches = [] { return true; };
         SaveLinks.databaseSaveCounterMatches = [this] { return databaseMatches; };
     }
     void TearDown() override {
         SaveLinks = TOrvgSaveLinks();
-        ScripterLinks.mapSaveCounterMatches = nullptr;
+        InterpreterLinks = TOrvgInterpreterLinks();
         GameCommonEvents = nullptr;
         events.reset();
         delete GameSystem;
@@ -71,7 +73,7 @@ TEST_F(CommonEvents, OneEntryPerDatabaseCommonEvent) {
     ASSERT_EQ(events->Count(), 3);
     for (int pos = 0; pos < 3; ++pos) {
         EXPECT_EQ(events->GetItem(pos).id, pos + 1);
-        EXPECT_FALSE(events->GetItem(pos).interpreter.IsRunning());
+        EXPECT_FALSE(events->GetItem(pos).interpreter->IsRunning());
     }
     for (int pos : {3, -1, 1000})
         EXPECT_EQ(dbtest::MessageOf([&] { events->GetItem(pos); }), LoadResString(msg::CommonEventMissing))
@@ -103,8 +105,8 @@ TEST_F(CommonEvents, AutorunActivity) {
         events->Reset();
         EXPECT_EQ(IsAutorunCommonEventActive(events->GetItem(1)), c.active) << c.name;
         EXPECT_EQ(events->FirstActiveAutorun(), c.active ? 1 : -1) << c.name;
-        ASSERT_TRUE(ScripterLinks.firstAutorunCommonEvent);
-        EXPECT_EQ(ScripterLinks.firstAutorunCommonEvent(), c.active ? 1 : -1) << c.name;
+        ASSERT_TRUE(InterpreterLinks.firstAutorunCommonEvent);
+        EXPECT_EQ(InterpreterLinks.firstAutorunCommonEvent(), c.active ? 1 : -1) << c.name;
     }
 }
 
@@ -117,19 +119,19 @@ TEST_F(CommonEvents, ParallelEventRunsOnlyWhileItsSwitchIsOn) {
     Frame();
     EXPECT_EQ(GameSystem->GetVariable(1), 0);
     EXPECT_EQ(GameSystem->GetVariable(5), 1);
-    EXPECT_FALSE(events->GetItem(1).interpreter.IsRunning());
+    EXPECT_FALSE(events->GetItem(1).interpreter->IsRunning());
 
     GameSystem->SetSwitch(4, true);
     Frame();
     EXPECT_EQ(GameSystem->GetVariable(1), 1);
-    EXPECT_TRUE(events->GetItem(0).interpreter.IsWaiting());
+    EXPECT_TRUE(events->GetItem(0).interpreter->IsWaiting());
     // Off in the middle of the wait: the interpreter keeps its place.
     GameSystem->SetSwitch(4, false);
     for (int i = 0; i < 20; ++i)
         Frame();
     EXPECT_EQ(GameSystem->GetVariable(1), 1);
     EXPECT_EQ(GameSystem->GetVariable(2), 0);
-    EXPECT_EQ(events->GetItem(0).interpreter.TopFrame().line, 2);
+    EXPECT_EQ(events->GetItem(0).interpreter->TopFrame().line, 2);
     GameSystem->SetSwitch(4, true);
     for (int i = 0; i < 6; ++i)
         Frame();
@@ -150,8 +152,8 @@ TEST_F(CommonEvents, SavedStateNeedsTheSameDatabase) {
     // The same database: the saved state comes back and the list saves as before.
     events->Reset();
     Load(*events, saved);
-    ASSERT_TRUE(events->GetItem(0).interpreter.IsRunning());
-    EXPECT_EQ(events->GetItem(0).interpreter.TopFrame().line, 2);
+    ASSERT_TRUE(events->GetItem(0).interpreter->IsRunning());
+    EXPECT_EQ(events->GetItem(0).interpreter->TopFrame().line, 2);
     EXPECT_EQ(Saved(*events), saved);
 
     // A database saved again since, now with a third common event.
@@ -162,7 +164,7 @@ TEST_F(CommonEvents, SavedStateNeedsTheSameDatabase) {
     ASSERT_EQ(events->Count(), 3);
     for (int pos = 0; pos < 3; ++pos) {
         EXPECT_EQ(events->GetItem(pos).id, pos + 1);
-        EXPECT_FALSE(events->GetItem(pos).interpreter.IsRunning()) << pos;
+        EXPECT_FALSE(events->GetItem(pos).interpreter->IsRunning()) << pos;
     }
 
     // The same database with more common events than the save knew.
@@ -170,15 +172,15 @@ TEST_F(CommonEvents, SavedStateNeedsTheSameDatabase) {
     events->Reset();
     Load(*events, saved);
     ASSERT_EQ(events->Count(), 3);
-    EXPECT_TRUE(events->GetItem(0).interpreter.IsRunning());
-    EXPECT_FALSE(events->GetItem(2).interpreter.IsRunning());
+    EXPECT_TRUE(events->GetItem(0).interpreter->IsRunning());
+    EXPECT_FALSE(events->GetItem(2).interpreter->IsRunning());
     EXPECT_EQ(events->GetItem(2).id, 3);
 
     // Without the party character's counters nothing counts as the same database.
     SaveLinks.databaseSaveCounterMatches = nullptr;
     events->Reset();
     Load(*events, saved);
-    EXPECT_FALSE(events->GetItem(0).interpreter.IsRunning());
+    EXPECT_FALSE(events->GetItem(0).interpreter->IsRunning());
 }
 
 TEST_F(CommonEvents, SavedIdsOutsideTheDatabaseAreDropped) {
@@ -187,13 +189,13 @@ TEST_F(CommonEvents, SavedIdsOutsideTheDatabaseAreDropped) {
     TOrvgCommonEvent odd;
     for (int32_t id : {-4, 0, 2, 9})
         odd.GetOrCreate(id);
-    odd.Find(2)->interpreter.StartScript(0, DbCommonEvents->ById(2).commands);
+    odd.Find(2)->interpreter->StartScript(0, DbCommonEvents->ById(2).commands);
     events->Reset();
     Load(*events, Saved(odd));
     ASSERT_EQ(events->Count(), 2);
     EXPECT_EQ(events->GetItem(0).id, 1);
     EXPECT_EQ(events->GetItem(1).id, 2);
-    EXPECT_TRUE(events->GetItem(1).interpreter.IsRunning());
+    EXPECT_TRUE(events->GetItem(1).interpreter->IsRunning());
     Frame();
     EXPECT_EQ(GameSystem->GetVariable(1), 2);
 }

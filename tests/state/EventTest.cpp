@@ -110,12 +110,12 @@ TEST_F(MapEvent, AutomaticStartNeedsMoreThanTheEndLine) {
 
     bool byKey = true;
     const TOrvEventScriptList* commands = nullptr;
-    ASSERT_TRUE(ScripterLinks.takePendingStart(full, byKey, commands));
+    ASSERT_TRUE(InterpreterLinks.takePendingStart(full, byKey, commands));
     EXPECT_FALSE(full.StartPending);
     EXPECT_FALSE(byKey);
     ASSERT_NE(commands, nullptr);
     EXPECT_EQ(commands, &full.Page->commands);
-    EXPECT_FALSE(ScripterLinks.takePendingStart(full, byKey, commands));
+    EXPECT_FALSE(InterpreterLinks.takePendingStart(full, byKey, commands));
 }
 
 TEST_F(MapEvent, StartTurnsTheFacingTowardThePartyOnly) {
@@ -203,7 +203,7 @@ TEST_F(MapEvent, ParallelPageRunsOnItsOwnInterpreter) {
     });
     Frame();
     EXPECT_TRUE(GameSystem->GetSwitch(3));
-    EXPECT_TRUE(e.ParallelInterpreter.IsRunning());
+    EXPECT_TRUE(e.ParallelInterpreter->IsRunning());
     EXPECT_FALSE(GameInterpreter->IsRunning());
 }
 

@@ -36,6 +36,7 @@ class MapCharsTest : public MapTest {
         HeroRoster = new TOrvgPlayer;
         GamePartyInfo = new TOrvgPartyInfo;
         GameScreen = new TOrvgScreen;
+        InstallInterpreterLinks();
         GameInterpreter = new TOrvgScripter;
         input = std::make_unique<TMultiInput>(&keys, &clock, TMultiInput::smManual);
         GameInput = input.get();
@@ -45,6 +46,7 @@ class MapCharsTest : public MapTest {
     void TearDown() override {
         FreeMapCharacters();
         ScripterLinks = TOrvgScripterLinks();
+        InterpreterLinks = TOrvgInterpreterLinks();
         ScreenLinks = TOrvgScreenLinks();
         SaveLinks = TOrvgSaveLinks();
         PartyLinks = TOrvgPartyLinks();

@@ -4,7 +4,7 @@
 #include "cantrel/CantrelLog.h"
 #include "database/GameRandom.h"
 #include "engine/Cantrel.h"
-#include "interpreter/OGD_Scripter.h"
+#include "state/OGD_ScriptData.h"
 #include "state/OGD_System.h"
 #include "tests/state/MapFixture.h"
 #include "tests/support/RecordingCantrel.h"
@@ -328,18 +328,14 @@ TEST_F(MoveRouteWithSystem, SoundCommandPlaysThroughTheSystemState) {
 }
 
 TEST_F(MoveRouteWithSystem, OptionLetsCharactersCountWhileEventsRun) {
-    TOrvgScripter interpreter;
-    TOrvEventScriptList commands;
-    commands.Add(0, 0, "");
-    interpreter.StartScript(0, commands);
-    GameInterpreter = &interpreter;
+    InterpreterLinks.mapInterpreterRunning = [] { return true; };
     party->StopCount = 0;
     Frames(3);
     EXPECT_EQ(party->StopCount, 1);
     GameSystem->charactersMoveWhileEvents = true;
     Frames(3);
     EXPECT_EQ(party->StopCount, 4);
-    GameInterpreter = nullptr;
+    InterpreterLinks.mapInterpreterRunning = nullptr;
 }
 
 } // namespace

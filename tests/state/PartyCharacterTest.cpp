@@ -406,7 +406,7 @@ TEST_F(PartyMoveTo, SaveRoundTripRecordsTheCountersAndSetsUpTheMap) {
     EXPECT_EQ(P().SavedSpeed, 2);
     EXPECT_FALSE(P().ViewFollows);
     EXPECT_EQ(P().MapSaveCounter, 12);
-    EXPECT_TRUE(ScripterLinks.mapSaveCounterMatches());
+    EXPECT_TRUE(InterpreterLinks.mapSaveCounterMatches());
     EXPECT_TRUE(SaveLinks.databaseSaveCounterMatches());
     EXPECT_EQ(P().PanTargetX, 2304) << "setting up the map resets the pan";
     EXPECT_EQ(GameMap->Events.Count(), 1);
@@ -425,7 +425,7 @@ TEST_F(PartyMoveTo, SaveRoundTripRecordsTheCountersAndSetsUpTheMap) {
     EXPECT_EQ(P().VehicleKind, 0);
     EXPECT_EQ(P().EncounterCounter, 0);
     EXPECT_EQ(P().MapSaveCounter, 0);
-    EXPECT_FALSE(ScripterLinks.mapSaveCounterMatches());
+    EXPECT_FALSE(InterpreterLinks.mapSaveCounterMatches());
 }
 
 TEST_F(PartyCharacter_, DecisionKeyAndBlockedStepsStartEventsFromTheInput) {

@@ -52,6 +52,7 @@ class SaveFile : public StateTest {
         ReadOnlyGame = false;
         GameFolderName = "Quest";
         TOrvgSaveHeader::Clock = [] { return kSaveTime; };
+        InstallInterpreterLinks();
         data = std::make_unique<TOrvgSaveData>();
         data->NewGameState();
         EnterMap();
@@ -60,6 +61,7 @@ class SaveFile : public StateTest {
         data.reset();
         SaveLinks = TOrvgSaveLinks();
         ScripterLinks = TOrvgScripterLinks();
+        InterpreterLinks = TOrvgInterpreterLinks();
         ScreenLinks = TOrvgScreenLinks();
         CharacterLinks = TOrvgCharacterLinks();
         TOrvgMapEvents::EventFactory = nullptr;
@@ -231,9 +233,30 @@ TEST_F(SaveFile, SavedStateComesBackOnlyForTheSameMapAndDatabase) {
         EXPECT_EQ(PartyCharacter->X, 7) << c.name;
         EXPECT_EQ(GameMap->Events.Items(0)->X, c.mapState ? 9 : 5) << c.name;
         EXPECT_EQ(GameInterpreter->IsRunning(), c.mapState) << c.name;
-        EXPECT_EQ(GameCommonEvents->GetItem(0).interpreter.IsRunning(), c.commonEvent) << c.name;
+        EXPECT_EQ(GameCommonEvents->GetItem(0).interpreter->IsRunning(), c.commonEvent) << c.name;
         EXPECT_EQ(GameCommonEvents->Count(), 1);
     }
+}
+
+TEST_F(SaveFile, BareInterpreterStatesReadAndWriteTheSameBytes) {
+    TOrvCommonEventItem& event = *DbCommonEvents->GetOrCreate(1);
+    event.start = TOrvCommonEventItem::stParallel;
+    writer::SetCommands(event, {{11410, 0, "", {5}}, {0, 0, "", {}}});
+    data->NewGameState();
+    EnterMap();
+    GameSystem->sceneNumber = 0;
+    UpdateParallelCommonEvent(GameCommonEvents->GetItem(0));
+    GameInterpreter->StartScript(0, event.commands);
+    GameInterpreter->TopFrame().ResultByte(2) = 1;
+    const std::vector<uint8_t> bytes = State();
+
+    InterpreterLinks.make = nullptr;
+    Reopen();
+    EXPECT_EQ(GameInterpreter, nullptr);
+    TMemoryStream in(bytes);
+    data->ReadFromStream(in);
+    EXPECT_EQ(State(), bytes);
+    EXPECT_TRUE(GameCommonEvents->GetItem(0).interpreter->IsWaiting());
 }
 
 TEST_F(SaveFile, HeaderHoldsTheLeaderAndTheFaces) {

@@ -82,7 +82,7 @@ TEST_F(Vehicle, BoardingAndLeavingAShip) {
     EXPECT_TRUE(P().Aboard);
     EXPECT_EQ(P().Speed, 4);
     EXPECT_EQ(P().SavedSpeed, 3);
-    EXPECT_EQ(ScripterLinks.vehicleKind(), 1);
+    EXPECT_EQ(InterpreterLinks.vehicleKind(), 1);
 
     FrameHolding({vk::Right});
     FinishStep();
@@ -145,13 +145,13 @@ TEST_F(Vehicle, FlyingVehicleRisesFliesAndLands) {
     EXPECT_EQ(GameSystem->currentMusic.fileName, "Sky");
     int frames = 0;
     while (FlyingVehicle->AscentLeft > 0) {
-        EXPECT_TRUE(ScripterLinks.vehicleInTransition());
+        EXPECT_TRUE(InterpreterLinks.vehicleInTransition());
         FrameHolding({vk::Right});
         ++frames;
     }
     EXPECT_EQ(frames, 32);
     EXPECT_EQ(P().X, 5) << "no input while rising";
-    EXPECT_FALSE(ScripterLinks.vehicleInTransition());
+    EXPECT_FALSE(InterpreterLinks.vehicleInTransition());
 
     MakeEvent(6, 5, 1, 1);
     SetUpper(6, 5, 1, 0);
