@@ -51,7 +51,8 @@ void InstallInterpreterLinks() {
     };
     InterpreterLinks.mapInterpreterRunning = [] { return GameInterpreter && GameInterpreter->IsRunning(); };
     InterpreterLinks.frameFreed = [](const TOrvgScriptData& frame) {
-        if (ScripterMessageBox && frame.HoldsResult(ScripterMessageBox->result)) ScripterMessageBox->result = nullptr;
+        if (ScripterMessageBox && frame.HoldsResult(ScripterMessageBox->result))
+            ScripterMessageBox->result = nullptr;
     };
 }
 

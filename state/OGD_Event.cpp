@@ -322,7 +322,7 @@ void InstallEventLinks() {
     TOrvgMapEvents::EventFactory = [](int32_t id) { return std::make_unique<TOrvgEventItem>(id); };
     CharacterLinks.refreshEventPages = [] { TOrvgEvent::RefreshPages(); };
     InterpreterLinks.takePendingStart = [](TOrvgCharacter& c, bool& byKey,
-                                        const TOrvEventScriptList*& commands) {
+                                           const TOrvEventScriptList*& commands) {
         auto* e = dynamic_cast<TOrvgEventItem*>(&c);
         if (!e || !e->StartPending) return false;
         e->StartPending = false;

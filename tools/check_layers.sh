@@ -4,14 +4,11 @@ set -u
 cd "$(dirname "$0")/.." || exit 2
 # Lowest first.
 order=(platform database engine state interpreter scenes)
-# Includes still pointing up, listed as low:high, until those libraries are cut apart.
-pending=" state:interpreter "
 status=0
 for ((i = 0; i < ${#order[@]}; i++)); do
     low=${order[i]}
     for ((j = i + 1; j < ${#order[@]}; j++)); do
         high=${order[j]}
-        [[ $pending == *" $low:$high "* ]] && continue
         hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$high/" "$low" --include='*.h' --include='*.cpp')
         if [ -n "$hits" ]; then
             printf '%s includes %s, which stands above it:\n%s\n' "$low" "$high" "$hits" >&2

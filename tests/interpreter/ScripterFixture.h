@@ -92,7 +92,8 @@ class ScripterTest : public ::testing::Test {
         ScripterLinks = TOrvgScripterLinks();
         InterpreterLinks = TOrvgInterpreterLinks();
         InstallInterpreterLinks();
-        InterpreterLinks.takePendingStart = [](TOrvgCharacter& ev, bool& byKey, const TOrvEventScriptList*& c) {
+        InterpreterLinks.takePendingStart = [](TOrvgCharacter& ev, bool& byKey,
+                                               const TOrvEventScriptList*& c) {
             TPendingStart& s = Current()->starts.at(static_cast<size_t>(ev.id));
             if (!s.pending) return false;
             s.pending = false;
