@@ -175,6 +175,10 @@ TEST_F(ScripterTest, SavedStateRoundTripsWhenTheMapCounterMatches) {
     EXPECT_EQ(back.waitCounter, 29);
     EXPECT_EQ(back.keyVariable, 4);
     EXPECT_TRUE(back.acceptCancel && back.acceptArithmetic && back.escapeFlag);
+    // The game state without the interpreter keeps the same bytes.
+    TOrvgScriptState bare;
+    dbtest::LoadRecord(bare, saved);
+    EXPECT_EQ(dbtest::SaveRecord(bare), saved);
 
     matches = false;
     dbtest::LoadRecord(back, saved);

@@ -186,25 +186,13 @@ TEST_F(MapEvent, CollisionStartsByWalkingIntoThePartyOrFromBelowButNotWhileEvent
     walker.StepInDirection(1);
     EXPECT_FALSE(walker.StartPending);
     EXPECT_FALSE(below.CheckTouchUnder());
-    GameInterpreter->Clear();
+    mapScript.Clear();
     walker.StepInDirection(1);
     EXPECT_TRUE(walker.StartPending);
     EXPECT_EQ(walker.X, 5);
     P().X = P().Y = 9;
     EXPECT_TRUE(below.CheckTouchUnder());
     EXPECT_TRUE(below.StartPending);
-}
-
-TEST_F(MapEvent, ParallelPageRunsOnItsOwnInterpreter) {
-    TOrvgEventItem& e = MakeEvent(5, 5, [](TOrvEventItem&, TOrvEventPageItem& page) {
-        page.trigger = 4;
-        writer::SetCommands(page,
-                            {{writer::kCmdSwitches, 0, "", {0, 3, 3, 0}}, {writer::kCmdEnd, 0, "", {}}});
-    });
-    Frame();
-    EXPECT_TRUE(GameSystem->GetSwitch(3));
-    EXPECT_TRUE(e.ParallelInterpreter->IsRunning());
-    EXPECT_FALSE(GameInterpreter->IsRunning());
 }
 
 TEST_F(MapEvent, LookupsRaiseForMissingEvents) {
@@ -269,28 +257,6 @@ TEST_F(MapEvent, SavedStateRoundTripsOnlyForTheSameMapFile) {
     fresh.LoadFromStream(empty);
     EXPECT_EQ(fresh.X, 3) << "an empty record gives the record's position";
     EXPECT_FALSE(fresh.StartPending);
-}
-
-TEST_F(MapEvent, ParallelPageThatSwitchesItsOwnPageStopsForTheFrame) {
-    TOrvgEventItem& e = MakeEvent(5, 5, [](TOrvEventItem& record, TOrvEventPageItem& first) {
-        first.trigger = 4;
-        // Turns switch 1 on, which selects page 2, then would turn switch 2 on.
-        writer::SetCommands(first, {{writer::kCmdSwitches, 0, "", {0, 1, 1, 0}},
-                                    {writer::kCmdSwitches, 0, "", {0, 2, 2, 0}},
-                                    {writer::kCmdEnd, 0, "", {}}});
-        TOrvEventPageItem& second = writer::AddPage(record);
-        second.condition.flags = TOrvEventCondition::cfSwitch1;
-        second.trigger = 4;
-        writer::SetCommands(second,
-                            {{writer::kCmdSwitches, 0, "", {0, 1, 1, 1}}, {writer::kCmdEnd, 0, "", {}}});
-    });
-    Frame();
-    EXPECT_EQ(e.GetPageIndex(), 2);
-    EXPECT_FALSE(GameSystem->GetSwitch(2)) << "the old page's process ended with its page";
-    for (int i = 0; i < 20; ++i)
-        Frame();
-    EXPECT_TRUE(e.GetPageIndex() == 1 || e.GetPageIndex() == 2);
-    EXPECT_FALSE(GameSystem->GetSwitch(2));
 }
 
 TEST_F(MapEvent, RoutesThatNeverStepOrFlipTheirOwnPageEndTheFrame) {

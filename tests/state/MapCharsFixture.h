@@ -11,7 +11,6 @@
 #include "database/GameRandom.h"
 #include "engine/Cantrel.h"
 #include "engine/MultiInput.h"
-#include "interpreter/OGD_Scripter.h"
 #include "platform/NullClock.h"
 #include "platform/NullKeyMirror.h"
 #include "state/OGD_Event.h"
@@ -19,6 +18,7 @@
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_Screen.h"
+#include "state/OGD_ScriptData.h"
 #include "state/OGD_Ship.h"
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
@@ -36,8 +36,7 @@ class MapCharsTest : public MapTest {
         HeroRoster = new TOrvgPlayer;
         GamePartyInfo = new TOrvgPartyInfo;
         GameScreen = new TOrvgScreen;
-        InstallInterpreterLinks();
-        GameInterpreter = new TOrvgScripter;
+        InterpreterLinks.mapInterpreterRunning = [this] { return mapScript.IsRunning(); };
         input = std::make_unique<TMultiInput>(&keys, &clock, TMultiInput::smManual);
         GameInput = input.get();
         CreateMapCharacters();
@@ -45,7 +44,6 @@ class MapCharsTest : public MapTest {
     }
     void TearDown() override {
         FreeMapCharacters();
-        ScripterLinks = TOrvgScripterLinks();
         InterpreterLinks = TOrvgInterpreterLinks();
         ScreenLinks = TOrvgScreenLinks();
         SaveLinks = TOrvgSaveLinks();
@@ -53,8 +51,6 @@ class MapCharsTest : public MapTest {
         TOrvgMapEvents::SavedStateMatches = nullptr;
         GameInput = nullptr;
         input.reset();
-        delete GameInterpreter;
-        GameInterpreter = nullptr;
         delete GameScreen;
         GameScreen = nullptr;
         delete GamePartyInfo;
@@ -98,11 +94,11 @@ class MapCharsTest : public MapTest {
         Frame();
     }
     // A started run of the map interpreter.
-    static void RunInterpreter() {
+    void RunInterpreter() {
         TOrvEventScriptList list;
         list.Add(writer::kCmdShowMessage, 0, "x");
         list.Add(writer::kCmdEnd, 0, "");
-        GameInterpreter->StartScript(0, list);
+        mapScript.StartScript(0, list);
     }
 
     std::vector<cantrel::TCantrelCall> Calls() const { return cantrel::ReadCantrelLog(logPath); }
@@ -111,4 +107,6 @@ class MapCharsTest : public MapTest {
     NullClock clock;
     NullKeyMirror keys{&clock};
     std::unique_ptr<TMultiInput> input;
+    // The map interpreter's state as the map characters see it.
+    TOrvgScriptState mapScript;
 };

@@ -52,7 +52,7 @@ TEST_F(PartyCharacter_, TakesNoInputWhileTheInterpreterRunsOrAMessageIsPending) 
     Hold({vk::Escape});
     P().Update();
     EXPECT_FALSE(P().MenuRequested) << "the cancel key asks for no menu while events run";
-    GameInterpreter->Clear();
+    mapScript.Clear();
     MakeEvent(1, 1, 3, 0);
     Frame();
     FrameHolding({vk::Right});
@@ -108,7 +108,7 @@ TEST_F(PartyCharacter_, TouchAtTheStepsEndWaitsForAnInterpreterStartedDuringTheS
     for (uint8_t trigger : {uint8_t{1}, uint8_t{2}}) {
         CurrentMap->events.Clear();
         GameMap->Events.Clear();
-        GameInterpreter->Clear();
+        mapScript.Clear();
         P().X = 5;
         TOrvgEventItem& door = MakeEvent(6, 5, trigger, 0);
         FrameHolding({vk::Right});

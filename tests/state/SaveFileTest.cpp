@@ -12,7 +12,6 @@
 #include "database/OD_MapTree.h"
 #include "database/StringTable.h"
 #include "engine/GR_MapGraphics.h"
-#include "interpreter/OGD_Scripter.h"
 #include "state/GameDataUnit.h"
 #include "state/OGD_CmnEvent.h"
 #include "state/OGD_Map.h"
@@ -20,6 +19,7 @@
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_Screen.h"
+#include "state/OGD_ScriptData.h"
 #include "state/OGD_System.h"
 #include "state/OGD_Teleport.h"
 #include "state/SaveData.h"
@@ -52,7 +52,12 @@ class SaveFile : public StateTest {
         ReadOnlyGame = false;
         GameFolderName = "Quest";
         TOrvgSaveHeader::Clock = [] { return kSaveTime; };
-        InstallInterpreterLinks();
+        // Bare interpreter states; the save data's map interpreter is noted.
+        InterpreterLinks.make = [this](TOrvgInterpreterLinks::TKind kind) {
+            auto made = std::make_unique<TOrvgScriptState>();
+            if (kind == TOrvgInterpreterLinks::ikMap) mapScript = made.get();
+            return made;
+        };
         data = std::make_unique<TOrvgSaveData>();
         data->NewGameState();
         EnterMap();
@@ -60,7 +65,6 @@ class SaveFile : public StateTest {
     void TearDown() override {
         data.reset();
         SaveLinks = TOrvgSaveLinks();
-        ScripterLinks = TOrvgScripterLinks();
         InterpreterLinks = TOrvgInterpreterLinks();
         ScreenLinks = TOrvgScreenLinks();
         CharacterLinks = TOrvgCharacterLinks();
@@ -134,6 +138,7 @@ class SaveFile : public StateTest {
     }
 
     std::unique_ptr<TOrvgSaveData> data;
+    TOrvgScriptState* mapScript = nullptr;
 };
 
 // The chunk ids of a save file in file order, each with its length checked against the file.
@@ -212,7 +217,7 @@ TEST_F(SaveFile, SavedStateComesBackOnlyForTheSameMapAndDatabase) {
     EnterMap();
     GameSystem->sceneNumber = 0;
     UpdateParallelCommonEvent(GameCommonEvents->GetItem(0));
-    GameInterpreter->StartScript(0, event.commands);
+    mapScript->StartScript(0, event.commands);
     PartyCharacter->X = 7;
     GameMap->Events.Items(0)->X = 9;
     ASSERT_TRUE(data->SaveSlot(1));
@@ -232,31 +237,10 @@ TEST_F(SaveFile, SavedStateComesBackOnlyForTheSameMapAndDatabase) {
         ASSERT_TRUE(data->LoadSlot(1)) << c.name;
         EXPECT_EQ(PartyCharacter->X, 7) << c.name;
         EXPECT_EQ(GameMap->Events.Items(0)->X, c.mapState ? 9 : 5) << c.name;
-        EXPECT_EQ(GameInterpreter->IsRunning(), c.mapState) << c.name;
+        EXPECT_EQ(mapScript->IsRunning(), c.mapState) << c.name;
         EXPECT_EQ(GameCommonEvents->GetItem(0).interpreter->IsRunning(), c.commonEvent) << c.name;
         EXPECT_EQ(GameCommonEvents->Count(), 1);
     }
-}
-
-TEST_F(SaveFile, BareInterpreterStatesReadAndWriteTheSameBytes) {
-    TOrvCommonEventItem& event = *DbCommonEvents->GetOrCreate(1);
-    event.start = TOrvCommonEventItem::stParallel;
-    writer::SetCommands(event, {{11410, 0, "", {5}}, {0, 0, "", {}}});
-    data->NewGameState();
-    EnterMap();
-    GameSystem->sceneNumber = 0;
-    UpdateParallelCommonEvent(GameCommonEvents->GetItem(0));
-    GameInterpreter->StartScript(0, event.commands);
-    GameInterpreter->TopFrame().ResultByte(2) = 1;
-    const std::vector<uint8_t> bytes = State();
-
-    InterpreterLinks.make = nullptr;
-    Reopen();
-    EXPECT_EQ(GameInterpreter, nullptr);
-    TMemoryStream in(bytes);
-    data->ReadFromStream(in);
-    EXPECT_EQ(State(), bytes);
-    EXPECT_TRUE(GameCommonEvents->GetItem(0).interpreter->IsWaiting());
 }
 
 TEST_F(SaveFile, HeaderHoldsTheLeaderAndTheFaces) {
