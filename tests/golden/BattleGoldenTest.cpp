@@ -25,6 +25,7 @@
 #include "tests/golden/GoldenMoments.h"
 #include "tests/support/GoldenFrame.h"
 #include "tests/support/GoldenGame.h"
+#include "tests/support/writer/DemoArt.h"
 #include "tests/support/writer/DemoPictures.h"
 
 using namespace goldenmoment;
@@ -95,39 +96,6 @@ TIndexedImage Burst() {
                 if (d <= r * r && d >= (r - 6) * (r - 6))
                     image.pixels[static_cast<size_t>(y) * 480 + 96 * c + x] = static_cast<uint8_t>(1 + c % 2);
             }
-    return image;
-}
-
-// Battle cursors (a white and a yellow arrow in three phases), the HP, SP and time gauges in red, blue
-// and green, digits as bars of their value.
-TIndexedImage System2() {
-    TIndexedImage image = writer::Blank(80, 96,
-                                        {{0, 0, 0},
-                                         {255, 255, 255},
-                                         {255, 230, 60},
-                                         {90, 90, 100},
-                                         {220, 60, 60},
-                                         {60, 110, 230},
-                                         {60, 200, 90},
-                                         {255, 160, 160},
-                                         {160, 200, 255},
-                                         {170, 255, 180}});
-    for (int32_t phase = 0; phase < 3; ++phase)
-        for (int32_t row = 0; row < 2; ++row)
-            for (int32_t k = 0; k < 8; ++k)
-                Fill(image, 16 * phase + k, 16 * row + 2 + k + phase, 16 - 2 * k, 1,
-                     static_cast<uint8_t>(1 + row));
-    for (int32_t kind = 0; kind < 3; ++kind) {
-        const int32_t y = 32 + 16 * kind;
-        Fill(image, 12, y + 4, 4, 8, 3);
-        Fill(image, 16, y + 4, 16, 1, 3);
-        Fill(image, 16, y + 11, 16, 1, 3);
-        Fill(image, 32, y + 4, 4, 8, 3);
-        Fill(image, 48, y + 5, 16, 6, static_cast<uint8_t>(4 + kind));
-        Fill(image, 64, y + 5, 16, 6, static_cast<uint8_t>(7 + kind));
-    }
-    for (int32_t d = 0; d < 10; ++d)
-        Fill(image, 8 * d + 2, 80 + 14 - d, 4, d + 1, 1);
     return image;
 }
 
@@ -243,7 +211,7 @@ void WriteBattleGame(TGameRunner& run, int32_t layout, bool fierceEnemies) {
     writer::WritePicture(run.folder, "BattleCharSet", "Fighter1", Fighter({200, 50, 50}));
     writer::WritePicture(run.folder, "BattleCharSet", "Fighter2", Fighter({50, 90, 210}));
     writer::WritePicture(run.folder, "Battle", "Burst", Burst());
-    writer::WritePicture(run.folder, "System2", "Gauges", System2());
+    writer::WritePicture(run.folder, "System2", "Gauges", writer::DemoBattleSystem2());
 }
 
 TOrvBattleScene& Battle() {

@@ -1,67 +1,8 @@
 // Moments of a running game at which golden frames are taken or keys pressed.
 #pragma once
 
-#include "engine/SorvikDraw.h"
-#include "scenes/GameScenes.h"
-#include "scenes/GameWindows.h"
-#include "scenes/OS_Field.h"
-#include "scenes/OS_Menu.h"
-#include "scenes/OS_SaveFile.h"
-#include "scenes/OS_Title.h"
-#include "state/GameDataUnit.h"
-#include "state/OGD_Party.h"
-#include "state/OGD_System.h"
-#include "tests/support/writer/MapWriter.h"
+#include "tests/support/GameMoments.h"
 
 namespace goldenmoment {
-
-inline int Scene() {
-    return GameSystem ? GameSystem->sceneNumber : -1;
-}
-
-// The screen at full brightness: no fade in progress.
-inline bool Lit() {
-    return GameDisplay && GameDisplay->Board()->Brightness() == 100;
-}
-
-inline bool TitleReady() {
-    return Lit() && Scene() == 6 && TitleScene && TitleScene->opened && TitleScene->commandWindow.IsReady();
-}
-
-inline bool FieldReady() {
-    return Lit() && Scene() == 0 && FieldScene && FieldScene->entered && PartyCharacter &&
-           PartyCharacter->StepLeft == 0 && GameMessageWindow && !GameMessageWindow->IsVisible();
-}
-
-// Open with all its text typed.
-inline bool MessageReady() {
-    return Lit() && Scene() == 0 && GameMessageWindow && GameMessageWindow->IsReady() &&
-           GameMessageWindow->lineIndex >= GameMessageWindow->LineCount();
-}
-
-inline bool MenuReady() {
-    return Lit() && Scene() == 1 && MenuScene && MenuScene->opened && MenuScene->commandWindow.IsReady();
-}
-
-inline bool SaveListReady() {
-    return Lit() && Scene() == 5 && SaveFileScene && SaveFileScene->opened;
-}
-
-} // namespace goldenmoment
-
-namespace goldenmoment {
-
-// An event that starts by itself, runs the commands once and then turns to a page without trigger.
-inline void AddAutoStart(TOrvMap& map, std::vector<writer::Command> commands) {
-    TOrvEventItem& e = writer::AddEvent(map, "Auto", 1, 1);
-    TOrvEventPageItem& first = e.pages.ById(1);
-    first.trigger = 3;
-    commands.push_back(writer::Command{writer::kCmdSwitches, 0, "", {0, 20, 20, 0}});
-    commands.push_back(writer::Command{writer::kCmdEnd, 0, "", {}});
-    writer::SetCommands(first, commands);
-    TOrvEventPageItem& done = writer::AddPage(e);
-    done.condition.flags = TOrvEventCondition::cfSwitch1;
-    done.condition.switch1Id = 20;
-}
-
+using namespace moment;
 } // namespace goldenmoment

@@ -1,51 +1,72 @@
-// The demo game that tools/make_demo_game writes: its words, and a tour of the title, the face message
-// with a choice, the menu, the save screen, the shop and a battle on the null platform with the real
-// fonts.
+// The demo game that tools/make_demo_game writes: its words, and two tours through the whole program on
+// the null platform with the real fonts: title, face message with a choice, menu, save screen, shop
+// and an event battle; then chest, name entry, inn, picture with rain, airship, portal, a random
+// encounter on the meadow and game over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
+#include "database/OD_Map.h"
+#include "interpreter/OGD_Scripter.h"
 #include "platform/Glyphs.h"
 #include "platform/sdl/FreeTypeGlyphs.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWindows.h"
-#include "state/GameDataUnit.h"
-#include "state/OGD_Party.h"
-#include "state/OGD_System.h"
-#include "tests/scenes/SceneScript.h"
+#include "scenes/OS_Battle.h"
+#include "scenes/OS_GameOver.h"
+#include "scenes/OS_Name.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
+#include "state/OGD_Ship.h"
+#include "tests/support/GameMoments.h"
+#include "tests/support/GoldenFrame.h"
 #include "tests/support/writer/DemoArt.h"
 #include "tests/support/writer/DemoGame.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/ImageWriter.h"
+#include "tests/support/writer/MapWriter.h"
+
+using namespace moment;
 
 namespace {
 
-int Scene() {
-    return GameSystem ? GameSystem->sceneNumber : -1;
+bool MessageSays(const std::string& first) {
+    return MessageReady() && !GameMessageWindow->lines.empty() && GameMessageWindow->lines[0] == first;
 }
 
-bool TitleReady() {
-    return Scene() == 6 && TitleScene && TitleScene->opened && TitleScene->commandWindow.IsReady();
+bool BattleOpen() {
+    return Lit() && Scene() == 2 && BattleScene->opened;
 }
 
-bool FieldReady() {
-    return Scene() == 0 && FieldScene && FieldScene->entered && PartyCharacter &&
-           PartyCharacter->StepLeft == 0 && GameMessageWindow && !GameMessageWindow->IsVisible();
+// The command window of the hero whose turn it is.
+bool BattleCommands(int32_t heroId) {
+    const TOrvBattleScene& b = *BattleScene;
+    return BattleOpen() && b.inputState == 2 && b.commandWindow.IsReady() && b.commandWindow.active &&
+           b.actingHero && b.actingHero->id == heroId;
 }
 
-bool MessageReady() {
-    return Scene() == 0 && GameMessageWindow && GameMessageWindow->IsReady() &&
-           GameMessageWindow->lineIndex >= GameMessageWindow->LineCount();
+bool BattleTarget() {
+    return BattleOpen() && BattleScene->targetCursorShown && BattleScene->monsterWindow.IsReady();
 }
 
-bool MenuReady() {
-    return Scene() == 1 && MenuScene && MenuScene->opened && MenuScene->commandWindow.IsReady();
+bool BattleSays(const std::string& text) {
+    return BattleOpen() && BattleScene->messageWindow.IsReady() &&
+           BattleScene->messageWindow.lines[0] == text;
+}
+
+// A message of the battle's end, all typed.
+bool BattleEnded() {
+    return Scene() == 2 && BattleScene->endPhase != 0 && GameMessageWindow->IsReady() &&
+           GameMessageWindow->lineIndex >= GameMessageWindow->LineCount() &&
+           GameMessageWindow->LineCount() > 0;
 }
 
 // Pixels of the frame in the shades of the skin's text colour 0 below its top rows, which nothing but
@@ -64,7 +85,7 @@ int TextPixels(const NullWindow::Frame& f) {
 }
 
 // The frame as a PNG into the folder that ZANDOR_DEMO_SHOTS names, for looking at.
-void Shot(const NullWindow::Frame& f, const std::string& name) {
+void Keep(const NullWindow::Frame& f, const std::string& name) {
     const char* folder = std::getenv("ZANDOR_DEMO_SHOTS");
     if (!folder || f.Pixels.empty()) return;
     std::vector<uint8_t> rgb;
@@ -76,6 +97,100 @@ void Shot(const NullWindow::Frame& f, const std::string& name) {
     writer::WriteBytes(std::string(folder) + "/" + name + ".png",
                        writer::PngRgbBytes(f.Width, f.Height, rgb));
 }
+
+// A walk through the demo with the real fonts: each step waits until its moment has held for a while,
+// keeps the frame when it is named, and presses its key.
+class TTour {
+  public:
+    // The same random rolls in every run from the title on.
+    explicit TTour(TGameRunner& run) : script(run, &glyphs_), run_(run) {
+        script.Do(TitleReady, [] { SeedRandom(1); });
+    }
+
+    TTour& Press(std::function<bool()> when, int key, const std::string& shot = "") {
+        if (!shot.empty()) {
+            script.Shot(shot, when, 24);
+            names_.push_back(shot);
+        }
+        script.Key(when, key);
+        return *this;
+    }
+    // Steps on the field, one key each.
+    TTour& Walk(std::initializer_list<std::pair<int, int>> moves) {
+        for (auto [key, count] : moves)
+            for (int i = 0; i < count; ++i)
+                Press(FieldReady, key);
+        return *this;
+    }
+    TTour& Shot(std::function<bool()> when, const std::string& name, int settle = 24) {
+        script.Shot(name, when, settle);
+        names_.push_back(name);
+        return *this;
+    }
+    // A frame without text, checked for a colour of its pictures instead.
+    TTour& Shot(std::function<bool()> when, const std::string& name, writer::TRgb shows) {
+        script.Shot(name, when, 24);
+        names_.push_back(name);
+        colours_[name] = static_cast<uint16_t>((shows.r >> 3) << 11 | (shows.g >> 2) << 5 | shows.b >> 3);
+        return *this;
+    }
+
+    // A frame kept whenever it comes while the steps go on: the first one after when has held for
+    // settle frames.
+    TTour& Watch(std::function<bool()> when, const std::string& name, int settle = 2) {
+        watches_.push_back({std::move(when), name, settle, 0});
+        names_.push_back(name);
+        return *this;
+    }
+
+    int Run(uint64_t closeAtMs) {
+        return script.Run({"", "", "Window"}, closeAtMs, [this] {
+            const uint64_t now = run_.platform.clock.Milliseconds();
+            for (TWatch& w : watches_) {
+                if (script.shots.count(w.name)) continue;
+                if (!w.when()) {
+                    w.since = 0;
+                    continue;
+                }
+                if (w.since == 0) w.since = now;
+                if (now >= w.since + FramesToMs(w.settle)) script.shots[w.name] = run_.platform.window.Last;
+            }
+        });
+    }
+
+    // Every step was reached and every kept frame shows text, or the colour its step names.
+    void Check() {
+        EXPECT_EQ(script.Done(), script.Steps()) << "the tour stopped before step " << script.Done();
+        for (const std::string& name : names_) {
+            auto it = script.shots.find(name);
+            if (it == script.shots.end()) {
+                ADD_FAILURE() << name << " never reached";
+                continue;
+            }
+            const NullWindow::Frame& f = it->second;
+            Keep(f, name);
+            if (auto c = colours_.find(name); c != colours_.end())
+                EXPECT_GT(std::count(f.Pixels.begin(), f.Pixels.end(), c->second), 40) << name;
+            else
+                EXPECT_GT(TextPixels(f), 40) << name;
+        }
+    }
+
+    golden::TScript script;
+
+  private:
+    struct TWatch {
+        std::function<bool()> when;
+        std::string name;
+        int settle;
+        uint64_t since;
+    };
+    TGameRunner& run_;
+    FreeTypeGlyphs glyphs_;
+    std::vector<std::string> names_;
+    std::vector<TWatch> watches_;
+    std::map<std::string, uint16_t> colours_;
+};
 
 } // namespace
 
@@ -114,94 +229,179 @@ TEST(DemoGame, EveryWordThePlayerShowsIsSet) {
     writer::RemoveFolder(folder);
 }
 
+// The end marker ends the event wherever it stands: only the last line of a list may be one, or the
+// commands after a choice or a battle's cases would never run.
+TEST(DemoGame, EveryCommandListEndsOnlyAtItsLastLine) {
+    const std::string folder = writer::MakeTempFolder("demo-lists");
+    writer::WriteDemoGame(folder);
+    TOrvDataBase db;
+    db.LoadFromFile(folder + TOrvDataBase::kFileName);
+    for (int32_t id : {1, 2}) {
+        TOrvMap map(id);
+        map.LoadFromFile(folder + TOrvMap::FileName(id));
+        for (int e = 0; e < map.events.Count(); ++e)
+            for (int p = 0; p < map.events.Items(e).pages.Count(); ++p) {
+                const TOrvEventScriptList& list = map.events.Items(e).pages.Items(p).commands;
+                ASSERT_GT(list.Count(), 0);
+                EXPECT_EQ(list.Items(list.Count() - 1).code, writer::kCmdEnd);
+                for (int i = 0; i + 1 < list.Count(); ++i)
+                    EXPECT_NE(list.Items(i).code, writer::kCmdEnd)
+                        << "map " << id << ", " << map.events.Items(e).name << " page " << p + 1 << " line "
+                        << i;
+            }
+    }
+    writer::RemoveFolder(folder);
+}
+
 TEST(DemoGame, TourOfTitleMessageMenuSaveShopAndBattle) {
     TGameRunner run;
     writer::WriteDemoGame(run.folder);
-    // Waits until the condition has held for a while, takes the picture, presses the key.
-    struct TStep {
-        std::function<bool()> when;
-        int key;
-        std::string shot;
-    };
-    const auto field = FieldReady;
-    std::vector<TStep> steps = {{TitleReady, vk::Return, "title"}};
+    TTour tour(run);
+    tour.Press(TitleReady, vk::Return, "title");
     // To the elder: three up, then face right.
-    for (int k : {vk::Up, vk::Up, vk::Up, vk::Right, vk::Return})
-        steps.push_back({field, k, ""});
-    steps.push_back({MessageReady, vk::Return, "elder"}); // the choice: yes
-    steps.push_back({MessageReady, vk::Return, "elder-answer"});
-    steps.push_back({field, vk::Escape, ""});
-    steps.push_back({MenuReady, vk::Up, "menu"}); // to the last row: quit
-    steps.push_back({MenuReady, vk::Return, ""});
-    steps.push_back({[] { return Scene() == 1; }, vk::Escape, "quit"});
-    steps.push_back({MenuReady, vk::Up, ""}); // to save
-    steps.push_back({MenuReady, vk::Return, ""});
-    steps.push_back({[] { return Scene() == 5 && SaveFileScene->opened; }, vk::Escape, "save"});
-    steps.push_back({MenuReady, vk::Escape, ""});
+    tour.Walk({{vk::Up, 3}, {vk::Right, 1}}).Press(FieldReady, vk::Return);
+    tour.Press(MessageReady, vk::Return, "elder"); // the choice: yes
+    tour.Press(MessageReady, vk::Return, "elder-answer");
+    tour.Press(FieldReady, vk::Escape);
+    tour.Press(MenuReady, vk::Up, "menu"); // to the last row: quit
+    tour.Press(MenuReady, vk::Return);
+    tour.Press([] { return Scene() == 1; }, vk::Escape, "quit");
+    tour.Press(MenuReady, vk::Up); // to save
+    tour.Press(MenuReady, vk::Return);
+    tour.Press([] { return Scene() == 5 && SaveFileScene->opened; }, vk::Escape, "save");
+    tour.Press(MenuReady, vk::Escape);
     // To the shopkeeper: up four, right five, facing right.
-    for (int k :
-         {vk::Up, vk::Up, vk::Up, vk::Up, vk::Right, vk::Right, vk::Right, vk::Right, vk::Right, vk::Return})
-        steps.push_back({field, k, ""});
-    steps.push_back({MessageReady, vk::Return, ""});
-    steps.push_back({[] { return Scene() == 3 && ShopScene->opened; }, vk::Return, "shop"});
-    steps.push_back({[] { return Scene() == 3; }, vk::Return, "shop-buy"});
-    steps.push_back({[] { return Scene() == 3; }, vk::Return, "shop-quantity"});
-    steps.push_back({[] { return Scene() == 3; }, vk::Escape, "shop-bought"});
-    steps.push_back({[] { return Scene() == 3; }, vk::Escape, ""});
-    steps.push_back({[] { return Scene() == 3; }, vk::Escape, ""});
-    steps.push_back({MessageReady, vk::Return, ""});
+    tour.Walk({{vk::Up, 4}, {vk::Right, 5}}).Press(FieldReady, vk::Return);
+    tour.Press(MessageReady, vk::Return);
+    const auto shop = [] { return Scene() == 3 && ShopScene->opened; };
+    tour.Press(shop, vk::Return, "shop");
+    tour.Press(shop, vk::Return, "shop-buy");
+    tour.Press(shop, vk::Return, "shop-quantity");
+    tour.Press(shop, vk::Escape, "shop-bought");
+    tour.script.KeyUntil([] { return Scene() != 3; }, shop, [] { return vk::Escape; });
+    tour.Press(MessageReady, vk::Return);
     // To the knight at (10, 16) from (15, 4): left one, down the path twelve, left three.
-    steps.push_back({field, vk::Left, ""});
-    for (int i = 0; i < 12; ++i)
-        steps.push_back({field, vk::Down, ""});
-    for (int i = 0; i < 3; ++i)
-        steps.push_back({field, vk::Left, ""});
-    steps.push_back({field, vk::Return, ""});
-    steps.push_back({MessageReady, vk::Return, ""}); // bring it on
-    steps.push_back({[] { return Scene() == 2 && BattleScene->opened; }, vk::Return, ""});
-    for (int i = 1; i <= 6; ++i)
-        steps.push_back({[] { return Scene() == 2; }, vk::Return, "battle" + std::to_string(i)});
-
-    size_t done = 0;
-    uint64_t since = 0, release = 0;
-    bool holding = false;
-    std::vector<std::string> shots;
-    std::vector<NullWindow::Frame> frames;
-    run.events.probe = [&] {
-        const uint64_t now = run.platform.clock.Milliseconds();
-        if (holding) {
-            if (now < release) return;
-            run.platform.keys.SetKey(steps[done].key, false);
-            holding = false;
-            ++done;
-            release = now + 50;
-            return;
-        }
-        if (now < release || done >= steps.size()) return;
-        if (!steps[done].when()) {
-            since = 0;
-            return;
-        }
-        if (since == 0) since = now;
-        if (now < since + 400) return;
-        since = 0;
-        if (!steps[done].shot.empty()) {
-            shots.push_back(steps[done].shot);
-            frames.push_back(run.platform.window.Last);
-            Shot(run.platform.window.Last, steps[done].shot);
-        }
-        run.platform.keys.SetKey(steps[done].key, true);
-        holding = true;
-        release = now + 34;
-    };
-    FreeTypeGlyphs glyphs;
-    SetProgramGlyphs(&glyphs);
-    EXPECT_EQ(run.Run({"", "", "Window"}, 120000), 0);
-    SetProgramGlyphs(nullptr);
+    tour.Walk({{vk::Left, 1}, {vk::Down, 12}, {vk::Left, 3}}).Press(FieldReady, vk::Return);
+    tour.Press(MessageReady, vk::Return); // bring it on
+    // Both attack the slime; the first victory message.
+    const auto returns = [] { return vk::Return; };
+    const auto inBattle = [] { return Scene() == 2; };
+    tour.Press([] { return BattleCommands(1); }, vk::Return, "battle-commands");
+    tour.Press(BattleTarget, vk::Return, "battle-target");
+    tour.Press([] { return BattleCommands(2); }, vk::Return).Press(BattleTarget, vk::Return);
+    tour.script.KeyUntil(BattleEnded, inBattle, returns);
+    tour.Shot(BattleEnded, "battle-victory");
+    tour.script.KeyUntil(FieldReady, inBattle, returns);
+    // The knight's second page.
+    tour.Press(FieldReady, vk::Return);
+    tour.Shot([] { return MessageSays("Well fought! The meadow east of the"); }, "knight-beaten");
+    EXPECT_EQ(tour.Run(120000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
-    ASSERT_EQ(done, steps.size());
-    ASSERT_EQ(shots.size(), frames.size());
-    // Every screen shows its words.
-    for (size_t i = 0; i < shots.size(); ++i)
-        EXPECT_GT(TextPixels(frames[i]), 40) << shots[i];
+    tour.Check();
+}
+
+TEST(DemoGame, TourOfChestNameEntryInnRainAirshipMeadowAndGameOver) {
+    TGameRunner run;
+    writer::WriteDemoGame(run.folder);
+    TTour tour(run);
+    tour.Press(TitleReady, vk::Return);
+    // The chest at (6, 15): left three, down three.
+    tour.Walk({{vk::Left, 3}, {vk::Down, 3}}).Press(FieldReady, vk::Return);
+    tour.Press([] { return MessageSays("You found a Silver Ring and 50 G!"); }, vk::Return, "chest");
+    // The scribe at (6, 8): up five; the choice: rename.
+    tour.Walk({{vk::Up, 5}}).Press(FieldReady, vk::Return);
+    tour.Press(MessageReady, vk::Return, "scribe");
+    const auto naming = [] {
+        return Lit() && Scene() == 4 && NameScene->opened && NameScene->inputWindow.IsReady();
+    };
+    // "Ayla" loses its last letter and gains "i" (row 3, column 8) and "n" (row 4, column 3); then to OK
+    // at row 8, column 8, skipping the missing column 7.
+    tour.Press(naming, vk::Escape, "name");
+    for (auto [key, count] : std::initializer_list<std::pair<int, int>>{{vk::Down, 3},
+                                                                        {vk::Right, 8},
+                                                                        {vk::Return, 1},
+                                                                        {vk::Down, 1},
+                                                                        {vk::Left, 5},
+                                                                        {vk::Return, 1},
+                                                                        {vk::Down, 4},
+                                                                        {vk::Right, 4}})
+        for (int i = 0; i < count; ++i)
+            tour.Press(naming, key);
+    tour.Press(naming, vk::Return, "name-typed");
+    std::string renamed;
+    tour.script.Do([] { return Scene() == 0; }, [&renamed] { renamed = HeroRoster->GetById(1).GetName(); });
+    tour.Press([] { return MessageSays("Pleased to meet you, Aylin."); }, vk::Return, "name-greeting");
+    tour.Press(FieldReady, vk::Escape);
+    tour.Press(MenuReady, vk::Escape, "name-menu");
+    // The innkeeper at (19, 4): right eight, up four, right five, facing up.
+    tour.Walk({{vk::Right, 8}, {vk::Up, 4}, {vk::Right, 5}, {vk::Up, 1}}).Press(FieldReady, vk::Return);
+    tour.Press(MessageReady, vk::Return, "inn"); // stay
+    tour.Press([] { return MessageSays("Good morning! You look rested."); }, vk::Return, "inn-morning");
+    // The weather mage at (22, 8): down three, right two, facing right.
+    tour.Walk({{vk::Down, 3}, {vk::Right, 2}}).Press(FieldReady, vk::Return);
+    tour.Press(MessageReady, vk::Return);
+    tour.Press([] { return MessageSays("Talk to me again to clear the sky."); }, vk::Return, "rain-message");
+    tour.Shot(FieldReady, "rain", {240, 230, 60}); // the rainbow's yellow
+    tour.Press(FieldReady, vk::Return);
+    tour.Press([] { return MessageSays("The sky is clear again."); }, vk::Return);
+    // The airship at (12, 13): down three, left nine, down two; up, four east, down.
+    tour.Walk({{vk::Down, 3}, {vk::Left, 9}, {vk::Down, 2}}).Press(FieldReady, vk::Return);
+    const auto flying = [] {
+        return FieldReady() && PartyCharacter->Aboard && FlyingVehicle->AscentLeft == 0;
+    };
+    tour.Shot(flying, "airship", {230, 80, 60}); // the airship's red
+    tour.Press(flying, vk::Right);
+    for (int i = 0; i < 3; ++i)
+        tour.Press(flying, vk::Right);
+    tour.Shot(flying, "airship-flying", {230, 80, 60});
+    tour.Press(flying, vk::Return);
+    // Landed at (16, 13): up two and east along the path into the portal at (27, 11).
+    tour.Press([] { return FieldReady() && !PartyCharacter->Aboard; }, vk::Up);
+    tour.Walk({{vk::Up, 1}, {vk::Right, 11}});
+    const auto meadow = [] { return FieldReady() && PartyCharacter->MapId == 2; };
+    tour.Shot(meadow, "meadow", {190, 90, 230}); // the portal's swirl
+    // East into the flowers and to and fro there until monsters appear.
+    int heading = vk::Right;
+    const auto roam = [&heading] {
+        if (PartyCharacter->X >= 30) heading = vk::Left;
+        if (PartyCharacter->X <= 16) heading = vk::Right;
+        return heading;
+    };
+    const auto returns = [] { return vk::Return; };
+    const auto inBattle = [] { return Scene() == 2; };
+    tour.script.KeyUntil(BattleOpen, FieldReady, roam);
+    tour.Watch([] { return BattleSays("Fire"); }, "encounter-message");
+    // Ayla casts Fire from her skills, then attacks go on to victory; the skill's name on the way.
+    tour.Press([] { return BattleCommands(1); }, vk::Down, "encounter-commands");
+    tour.Press([] { return BattleCommands(1); }, vk::Return);
+    const auto skills = [] {
+        return BattleOpen() && BattleScene->skillWindow.IsReady() && BattleScene->skillWindow.active;
+    };
+    tour.Press(skills, vk::Return, "encounter-skills");
+    tour.Press(BattleTarget, vk::Return, "encounter-target");
+    tour.script.KeyUntil(BattleEnded, inBattle, returns);
+    tour.Shot(BattleEnded, "encounter-victory");
+    tour.script.KeyUntil(FieldReady, inBattle, returns);
+    // A party at 1 HP that only defends falls in the next fight.
+    tour.script.Do(FieldReady, [] {
+        for (int32_t i = 0; i < GamePartyInfo->GetMemberCount(); ++i)
+            GamePartyInfo->GetMember(i)->Hp = 1;
+    });
+    tour.script.KeyUntil(BattleOpen, FieldReady, roam);
+    const auto defend = [] {
+        const TOrvBattleScene& b = *BattleScene;
+        return b.inputState == 2 && b.commandWindow.active && b.commandWindow.cursor < 2 ? vk::Down
+                                                                                         : vk::Return;
+    };
+    tour.script.KeyUntil([] { return BattleEnded() && BattleScene->endPhase == 1; }, inBattle, defend);
+    tour.Shot([] { return BattleEnded() && BattleScene->endPhase == 1; }, "defeat");
+    const auto over = [] { return Lit() && Scene() == 7 && GameOverScene->opened; };
+    tour.script.KeyUntil(over, inBattle, returns);
+    tour.Shot(over, "game-over", {240, 230, 230}); // the words' ink
+    tour.Press(over, vk::Return);
+    tour.Press(TitleReady, vk::Escape);
+    EXPECT_EQ(tour.Run(400000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_EQ(renamed, "Aylin");
+    tour.Check();
 }

@@ -21,6 +21,8 @@
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
 #include "tests/scenes/SceneScript.h"
+#include "tests/support/GameMoments.h"
+#include "tests/support/GoldenGame.h"
 #include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/ImageWriter.h"
@@ -28,11 +30,13 @@
 
 namespace {
 
+using namespace moment;
 using writer::Command;
 
-constexpr int32_t kStartX = 9, kStartY = 8;
+using golden::kStartX;
+using golden::kStartY;
 
-// The demo game with the villager standing still below the tile right of the start and the sign right
+// The demo map with the villager standing still below the tile right of the start and the sign right
 // of that tile; change edits the map before it is written.
 void WritePlayGame(TGameRunner& run, const std::function<void(TOrvMap&)>& change = {}) {
     {
@@ -51,61 +55,10 @@ void WritePlayGame(TGameRunner& run, const std::function<void(TOrvMap&)>& change
         DbMonsterGroups->GetOrCreate(1);
         writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
     }
-    TOrvMap map(1);
-    writer::BuildDemoMap(map);
-    TOrvEventItem& villager = *map.events.Find(2);
-    villager.x = kStartX + 1;
-    villager.y = kStartY + 1;
-    villager.pages.ById(1).moveType = 0;
-    if (change) change(map);
-    writer::WriteMap(run.folder, map);
-    TOrvMapTree tree;
-    writer::BuildSimpleMapTree(tree, kStartX, kStartY);
-    writer::WriteMapTree(run.folder + TOrvMapTree::kFileName, tree);
-    writer::WriteDemoPictures(run.folder);
+    golden::WriteStartMap(run, change);
     std::filesystem::create_directories(run.folder + "Backdrop");
     writer::WriteBytes(run.folder + "Backdrop/Plains.bmp",
                        writer::BmpBytes(writer::PatternImage(320, 160, 16, 1)));
-}
-
-// An event that starts by itself, runs the commands once and then turns to a page without trigger.
-void AddAutoStart(TOrvMap& map, std::vector<Command> commands) {
-    TOrvEventItem& e = writer::AddEvent(map, "Auto", 1, 1);
-    TOrvEventPageItem& first = e.pages.ById(1);
-    first.trigger = 3;
-    commands.push_back(Command{writer::kCmdSwitches, 0, "", {0, 2, 2, 0}});
-    commands.push_back(Command{writer::kCmdEnd, 0, "", {}});
-    writer::SetCommands(first, commands);
-    TOrvEventPageItem& done = writer::AddPage(e);
-    done.condition.flags = TOrvEventCondition::cfSwitch1;
-    done.condition.switch1Id = 2;
-}
-
-int Scene() {
-    return GameSystem ? GameSystem->sceneNumber : -1;
-}
-
-bool TitleReady() {
-    return Scene() == 6 && TitleScene && TitleScene->opened && TitleScene->commandWindow.IsReady();
-}
-
-bool FieldReady() {
-    return Scene() == 0 && FieldScene && FieldScene->entered && PartyCharacter &&
-           PartyCharacter->StepLeft == 0 && GameMessageWindow && !GameMessageWindow->IsVisible();
-}
-
-// Open with all its text typed.
-bool MessageReady() {
-    return Scene() == 0 && GameMessageWindow && GameMessageWindow->IsReady() &&
-           GameMessageWindow->lineIndex >= GameMessageWindow->LineCount();
-}
-
-bool MenuReady() {
-    return Scene() == 1 && MenuScene && MenuScene->opened && MenuScene->commandWindow.IsReady();
-}
-
-bool SaveListReady() {
-    return Scene() == 5 && SaveFileScene && SaveFileScene->opened;
 }
 
 int32_t VillagerPage() {
@@ -289,7 +242,7 @@ TEST(Playthrough, EventBattleEndsAndReturnsToTheField) {
     TGameRunner run;
     WritePlayGame(run, [](TOrvMap& map) {
         // Troop 1 against the "Plains" backdrop, escape allowed.
-        AddAutoStart(map, {Command{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}}});
+        AddAutoStart(map, {Command{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}}}, 2);
     });
     KeyScript keys(run);
     keys.Then(TitleReady, vk::Return);
@@ -315,7 +268,7 @@ TEST(Playthrough, EventBattleEndsAndReturnsToTheField) {
 TEST(Playthrough, TheBattleReloadsAHerosBattleGraphicsForTheInterpreter) {
     TGameRunner run;
     WritePlayGame(run, [](TOrvMap& map) {
-        AddAutoStart(map, {Command{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}}});
+        AddAutoStart(map, {Command{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}}}, 2);
     });
     KeyScript keys(run);
     keys.Then(TitleReady, vk::Return);
@@ -339,7 +292,7 @@ TEST(Playthrough, TheBattleReloadsAHerosBattleGraphicsForTheInterpreter) {
 
 TEST(Playthrough, GameOverReturnsToTheTitle) {
     TGameRunner run;
-    WritePlayGame(run, [](TOrvMap& map) { AddAutoStart(map, {Command{12420, 0, "", {}}}); });
+    WritePlayGame(run, [](TOrvMap& map) { AddAutoStart(map, {Command{12420, 0, "", {}}}, 2); });
     KeyScript keys(run);
     uint64_t overAt = 0;
     keys.Then(TitleReady, vk::Return)

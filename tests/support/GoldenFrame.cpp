@@ -140,14 +140,14 @@ testing::AssertionResult Matches(const std::string& name, const TSorvikBoard& bo
     return Matches(name, board.GetBits(), board.Width(), board.Height(), board.Width());
 }
 
-TScript::TScript(TGameRunner& run) : run_(run) {}
+TScript::TScript(TGameRunner& run, Glyphs* glyphs) : run_(run), glyphs_(glyphs ? glyphs : &readable_) {}
 
 TScript::~TScript() {
-    if (ProgramGlyphs() == &glyphs_) SetProgramGlyphs(nullptr);
+    if (ProgramGlyphs() == glyphs_) SetProgramGlyphs(nullptr);
 }
 
 TScript& TScript::Key(std::function<bool()> when, int key, int frames) {
-    steps_.push_back({std::move(when), key, frames, "", {}});
+    steps_.push_back({std::move(when), key, frames, "", {}, {}, {}});
     return *this;
 }
 
@@ -156,17 +156,23 @@ TScript& TScript::Key(int key, int frames) {
 }
 
 TScript& TScript::Shot(const std::string& name, std::function<bool()> when, int settle) {
-    steps_.push_back({std::move(when), 0, settle, name, {}});
+    steps_.push_back({std::move(when), 0, settle, name, {}, {}, {}});
     return *this;
 }
 
 TScript& TScript::Do(std::function<bool()> when, std::function<void()> action) {
-    steps_.push_back({std::move(when), 0, 0, "", std::move(action)});
+    steps_.push_back({std::move(when), 0, 0, "", std::move(action), {}, {}});
+    return *this;
+}
+
+TScript& TScript::KeyUntil(std::function<bool()> done, std::function<bool()> when,
+                           std::function<int()> pick) {
+    steps_.push_back({std::move(when), 0, 2, "", {}, std::move(done), std::move(pick)});
     return *this;
 }
 
 int TScript::Run(const std::vector<std::string>& args, uint64_t closeAtMs, std::function<void()> extra) {
-    SetProgramGlyphs(&glyphs_);
+    SetProgramGlyphs(glyphs_);
     run_.events.probe = [this, extra] {
         if (extra) extra();
         Probe();
@@ -183,10 +189,14 @@ void TScript::Probe() {
         if (now < until_) return;
         run_.platform.keys.SetKey(steps_[done_].key, false);
         holding_ = false;
-        ++done_;
+        if (!steps_[done_].until) ++done_;
         // Two frames up, so that the next hold is a new press.
         until_ = now + 34;
         return;
+    }
+    if (done_ < steps_.size() && steps_[done_].until && steps_[done_].until()) {
+        ++done_;
+        waiting_ = false;
     }
     if (done_ >= steps_.size() && !closing_) {
         // Nothing left to wait for: the program ends.
@@ -216,6 +226,7 @@ void TScript::Probe() {
         ++done_;
         return;
     }
+    if (step.pick) step.key = step.pick();
     run_.platform.keys.SetKey(step.key, true);
     holding_ = true;
     until_ = now + FramesToMs(step.frames) + 1;

@@ -36,10 +36,10 @@ bool WritePng(const std::string& path, const uint16_t* pixels, int32_t width, in
 
 // Drives a whole-program run to named moments: each step waits until its condition has held for a
 // few frames, then presses a key or keeps the frame on screen under a name. The readable glyphs
-// draw the texts.
+// draw the texts unless others are given.
 class TScript {
   public:
-    explicit TScript(TGameRunner& run);
+    explicit TScript(TGameRunner& run, Glyphs* glyphs = nullptr);
     ~TScript();
     TScript(const TScript&) = delete;
     TScript& operator=(const TScript&) = delete;
@@ -47,6 +47,8 @@ class TScript {
     // The key held for frames, once when has held for 5 frames.
     TScript& Key(std::function<bool()> when, int key, int frames = 2);
     TScript& Key(int key, int frames = 2);
+    // The key that pick names, again each time when holds, until done holds.
+    TScript& KeyUntil(std::function<bool()> done, std::function<bool()> when, std::function<int()> pick);
     // The frame on screen once when has held for settle frames.
     TScript& Shot(const std::string& name, std::function<bool()> when, int settle = 5);
     // Something done as soon as when holds, e.g. a key event or a change of the game state.
@@ -69,11 +71,14 @@ class TScript {
         int frames = 0;
         std::string shot;
         std::function<void()> action;
+        std::function<bool()> until;
+        std::function<int()> pick;
     };
     void Probe();
 
     TGameRunner& run_;
-    GoldenGlyphs glyphs_;
+    GoldenGlyphs readable_;
+    Glyphs* glyphs_;
     std::vector<Step> steps_;
     size_t done_ = 0;
     bool holding_ = false;

@@ -20,13 +20,6 @@ namespace {
 using writer::TIndexedImage;
 using writer::TRgb;
 
-void Outline(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
-    Fill(image, x, y, w, 1, index);
-    Fill(image, x, y + h - 1, w, 1, index);
-    Fill(image, x, y, 1, h, index);
-    Fill(image, x + w - 1, y, 1, h, index);
-}
-
 // A sky over hills, with a sun: the title picture.
 TIndexedImage Landscape(uint8_t sky, uint8_t hills) {
     std::vector<TRgb> palette(32);
@@ -91,10 +84,7 @@ TIndexedImage Skin() {
     Outline(image, 32, 0, 32, 32, 3);
     Outline(image, 33, 1, 30, 30, 4);
     // Arrows, yellow.
-    Fill(image, 44, 10, 8, 2, 7);
-    Fill(image, 46, 8, 4, 2, 7);
-    Fill(image, 44, 20, 8, 2, 7);
-    Fill(image, 46, 22, 4, 2, 7);
+    writer::SkinArrows(image, 7);
     // Cursors: a white and a grey outline around a lighter blue.
     for (int phase = 0; phase < 2; ++phase) {
         const int32_t x = 64 + phase * 32;
@@ -127,8 +117,7 @@ TIndexedImage Skin() {
     Fill(image, 115, 43, 2, 2, 5);
     // The flying vehicle's shadow.
     Fill(image, 132, 36, 8, 8, 9);
-    for (int c = 0; c < 20; ++c)
-        Fill(image, (c % 10) * 16, 48 + (c / 10) * 16, 16, 16, static_cast<uint8_t>(16 + c));
+    writer::SkinTextColours(image, 16);
     return image;
 }
 
@@ -147,6 +136,21 @@ TIndexedImage Faces() {
         Fill(image, x + 18, y + 32, 12, 2 + f % 3, 3);
     }
     return image;
+}
+
+void WriteStartMap(TGameRunner& run, const std::function<void(TOrvMap&)>& mapChange) {
+    TOrvMap map(1);
+    writer::BuildDemoMap(map);
+    TOrvEventItem& villager = *map.events.Find(2);
+    villager.x = kStartX + 1;
+    villager.y = kStartY + 1;
+    villager.pages.ById(1).moveType = 0;
+    if (mapChange) mapChange(map);
+    writer::WriteMap(run.folder, map);
+    TOrvMapTree tree;
+    writer::BuildSimpleMapTree(tree, kStartX, kStartY);
+    writer::WriteMapTree(run.folder + TOrvMapTree::kFileName, tree);
+    writer::WriteDemoPictures(run.folder);
 }
 
 void WriteGame(TGameRunner& run, const std::function<void()>& dbChange,
@@ -240,18 +244,7 @@ void WriteGame(TGameRunner& run, const std::function<void()>& dbChange,
         if (dbChange) dbChange();
         writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
     }
-    TOrvMap map(1);
-    writer::BuildDemoMap(map);
-    TOrvEventItem& villager = *map.events.Find(2);
-    villager.x = kStartX + 1;
-    villager.y = kStartY + 1;
-    villager.pages.ById(1).moveType = 0;
-    if (mapChange) mapChange(map);
-    writer::WriteMap(run.folder, map);
-    TOrvMapTree tree;
-    writer::BuildSimpleMapTree(tree, kStartX, kStartY);
-    writer::WriteMapTree(run.folder + TOrvMapTree::kFileName, tree);
-    writer::WriteDemoPictures(run.folder);
+    WriteStartMap(run, mapChange);
     writer::WritePicture(run.folder, "System", "Skin", Skin());
     writer::WritePicture(run.folder, "FaceSet", "Faces", Faces());
     writer::WritePicture(run.folder, "Title", "Top", Landscape(160, 140));

@@ -21,6 +21,10 @@ writer::TIndexedImage Skin();
 // 192x192: sixteen 48x48 faces, each its own background colour, with eyes and a mouth.
 writer::TIndexedImage Faces();
 
+// The demo map with the villager standing still, the one-map tree starting there and the demo pictures
+// (tiles, walking figures, a window skin); mapChange edits the map before it is written.
+void WriteStartMap(TGameRunner& run, const std::function<void(TOrvMap&)>& mapChange = {});
+
 // Database (heroes "Ayla" the knight with sword and shield and skill "Heal", and "Boris" the mage with
 // "Heal", "Fire" and "Blaze", in the party with their faces and walking figures; items 1 "Potion",
 // 2 "Ether", 3 "Sword", 4 "Shield", 5 "Helmet", 6 "Axe"; five menu commands, the title, menu and save

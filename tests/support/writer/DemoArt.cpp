@@ -189,6 +189,37 @@ TIndexedImage DemoFullSkin() {
     return image;
 }
 
+TIndexedImage DemoBattleSystem2() {
+    TIndexedImage image = Blank(80, 96,
+                                {{0, 0, 0},
+                                 {255, 255, 255},
+                                 {255, 230, 60},
+                                 {90, 90, 100},
+                                 {220, 60, 60},
+                                 {60, 110, 230},
+                                 {60, 200, 90},
+                                 {255, 160, 160},
+                                 {160, 200, 255},
+                                 {170, 255, 180}});
+    for (int32_t phase = 0; phase < 3; ++phase)
+        for (int32_t row = 0; row < 2; ++row)
+            for (int32_t k = 0; k < 8; ++k)
+                Fill(image, 16 * phase + k, 16 * row + 2 + k + phase, 16 - 2 * k, 1,
+                     static_cast<uint8_t>(1 + row));
+    for (int32_t kind = 0; kind < 3; ++kind) {
+        const int32_t y = 32 + 16 * kind;
+        Fill(image, 12, y + 4, 4, 8, 3);
+        Fill(image, 16, y + 4, 16, 1, 3);
+        Fill(image, 16, y + 11, 16, 1, 3);
+        Fill(image, 32, y + 4, 4, 8, 3);
+        Fill(image, 48, y + 5, 16, 6, static_cast<uint8_t>(4 + kind));
+        Fill(image, 64, y + 5, 16, 6, static_cast<uint8_t>(7 + kind));
+    }
+    for (int32_t d = 0; d < 10; ++d)
+        Fill(image, 8 * d + 2, 80 + 14 - d, 4, d + 1, 1);
+    return image;
+}
+
 TIndexedImage DemoTitleScreen() {
     TIndexedImage image = Blank(320, 240, {});
     Gradient(image, 1, 64, {40, 60, 160}, {250, 170, 110});
@@ -404,6 +435,7 @@ TIndexedImage DemoRainbow() {
 
 void WriteDemoArt(const std::string& folder) {
     WritePicture(folder, "System", "Blue", DemoFullSkin());
+    WritePicture(folder, "System2", "Battle", DemoBattleSystem2());
     WritePicture(folder, "Title", "Title", DemoTitleScreen());
     WritePicture(folder, "GameOver", "GameOver", DemoGameOverScreen());
     WritePicture(folder, "FaceSet", "Faces", DemoFaces());

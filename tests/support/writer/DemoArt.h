@@ -1,5 +1,6 @@
-// The demo game's pictures beyond the tile set and the walking figures: window skin, title and
-// game-over screens, faces, objects, monsters, a battle backdrop, a battle animation and a picture.
+// The demo game's pictures beyond the tile set and the walking figures: window skin, battle cursors and
+// gauges, title and game-over screens, faces, objects, monsters, a battle backdrop, a battle animation
+// and a picture.
 #pragma once
 
 #include <string>
@@ -11,6 +12,9 @@ namespace writer {
 // A 160x80 window skin with every part of the layout: background, frame, arrows, cursor, icons,
 // background and shadow colours, timer digits and colon, the flying vehicle's shadow, 20 text colours.
 TIndexedImage DemoFullSkin();
+// 80x96 battle cursors (a white and a yellow arrow in three phases), the HP, SP and time gauges in red,
+// blue and green, digits as bars of their value.
+TIndexedImage DemoBattleSystem2();
 // 320x240 screens with the game's name and with "GAME OVER" written large.
 TIndexedImage DemoTitleScreen();
 TIndexedImage DemoGameOverScreen();

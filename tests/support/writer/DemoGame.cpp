@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "database/DataBaseObj.h"
+#include "database/OD_Ground.h"
 #include "database/OD_MapTree.h"
 #include "tests/support/writer/DemoArt.h"
 #include "tests/support/writer/DemoMedia.h"
@@ -52,8 +53,8 @@ Lines Sound(const std::string& name, int32_t indent = 0) {
     return {{11550, indent, name, {100, 100, 50}}};
 }
 
-// An opening command with its case lines; each case body runs one indent deeper and ends with an
-// end line, and the marker closes the group.
+// An opening command with its case lines; each case body runs one indent deeper and ends with a
+// branch end, and the marker closes the group.
 struct TCase {
     int32_t code;
     std::vector<int32_t> args;
@@ -69,7 +70,7 @@ Lines Cases(const Command& open, const std::vector<TCase>& cases, int32_t endCod
             line.indent += open.indent + 1;
             out.push_back(line);
         }
-        out.push_back({kCmdEnd, open.indent + 1, "", {}});
+        out.push_back({kCmdBranchEnd, open.indent + 1, "", {}});
     }
     out.push_back({endCode, open.indent, "", {}});
     return out;
@@ -92,6 +93,18 @@ TOrvEventPageItem& Person(TOrvMap& map, const std::string& name, int32_t x, int3
     page.layer = 1;
     SetCommands(page, Done(talk));
     return page;
+}
+
+// A swirl that moves the party on touch: to is map, x, y and direction.
+void Portal(TOrvMap& map, int32_t x, int32_t y, const std::vector<int32_t>& to) {
+    TOrvEventPageItem& portal = AddEvent(map, "Portal", x, y).pages.ById(1);
+    portal.charGraphic = "Objects";
+    portal.graphicIndex = 3;
+    portal.trigger = 1;
+    portal.animationType = 1;
+    Lines go = Sound("Escape");
+    go.push_back({10810, 0, "", to});
+    SetCommands(portal, Done(go));
 }
 
 void FillVocabulary(TOrvVocabulary& w) {
@@ -168,6 +181,7 @@ void FillSystem(TOrvSystem& s) {
     s.titlePicture = "Title";
     s.gameOverPicture = "GameOver";
     s.windowSkin = "Blue";
+    s.system2Graphic = "Battle";
     s.vehicleSheet[2] = "Objects";
     s.vehicleIndex[2] = 4;
     s.SetStartParty({1, 2});
@@ -344,6 +358,11 @@ void FillMonsters() {
     }
 }
 
+// The knocked-out condition keeps its defaults and gets a name for the status rows.
+void FillConditions() {
+    DbConditions->GetOrCreate(1)->name = "Fallen";
+}
+
 void FillSwitchNames() {
     const std::pair<int32_t, const char*> names[5] = {{kSwChestOpened, "Chest opened"},
                                                       {kSwWeather, "Rain on"},
@@ -357,12 +376,7 @@ void FillSwitchNames() {
 // Map 1: the village, walled in, with the path crossing it.
 void BuildVillage(TOrvMap& map) {
     constexpr int32_t w = 30, h = 22;
-    InitMap(map, w, h);
-    FillRect(map.lowerLayer, 0, 0, w, h, kDemoGrass);
-    FillRect(map.lowerLayer, 0, 0, w, 1, kDemoWall);
-    FillRect(map.lowerLayer, 0, h - 1, w, 1, kDemoWall);
-    FillRect(map.lowerLayer, 0, 0, 1, h, kDemoWall);
-    FillRect(map.lowerLayer, w - 1, 0, 1, h, kDemoWall);
+    InitWalledGrass(map, w, h);
     FillRect(map.lowerLayer, 1, 11, w - 2, 1, kDemoPath);
     FillRect(map.lowerLayer, 14, 1, 1, h - 2, kDemoPath);
     FillRect(map.lowerLayer, 3, 3, 5, 2, kDemoFlowers);
@@ -491,25 +505,13 @@ void BuildVillage(TOrvMap& map) {
     bellPage.trigger = 0;
 
     // The portal to the meadow.
-    TOrvEventPageItem& portal = AddEvent(map, "Portal", 27, 11).pages.ById(1);
-    portal.charGraphic = "Objects";
-    portal.graphicIndex = 3;
-    portal.trigger = 1;
-    portal.animationType = 1;
-    Lines go = Sound("Escape");
-    go.push_back({10810, 0, "", {2, 3, 9, 2}});
-    SetCommands(portal, Done(go));
+    Portal(map, 27, 11, {2, 3, 9, 2});
 }
 
 // Map 2: the meadow, with a field of flowers where monsters roam.
 void BuildMeadow(TOrvMap& map) {
     constexpr int32_t w = 36, h = 20;
-    InitMap(map, w, h);
-    FillRect(map.lowerLayer, 0, 0, w, h, kDemoGrass);
-    FillRect(map.lowerLayer, 0, 0, w, 1, kDemoWall);
-    FillRect(map.lowerLayer, 0, h - 1, w, 1, kDemoWall);
-    FillRect(map.lowerLayer, 0, 0, 1, h, kDemoWall);
-    FillRect(map.lowerLayer, w - 1, 0, 1, h, kDemoWall);
+    InitWalledGrass(map, w, h);
     FillRect(map.lowerLayer, 1, 9, 12, 1, kDemoPath);
     FillRect(map.lowerLayer, 14, 3, 18, 13, kDemoFlowers);
     for (int32_t x = 3; x < 12; x += 3) {
@@ -521,14 +523,7 @@ void BuildMeadow(TOrvMap& map) {
     sign.layer = 1;
     SetCommands(sign, Done(Message({"The Meadow.", "Monsters hide in the flowers to the east.",
                                     "The portal takes you back to the village."})));
-    TOrvEventPageItem& portal = AddEvent(map, "Portal", 2, 9).pages.ById(1);
-    portal.charGraphic = "Objects";
-    portal.graphicIndex = 3;
-    portal.trigger = 1;
-    portal.animationType = 1;
-    Lines back = Sound("Escape");
-    back.push_back({10810, 0, "", {1, 26, 11, 4}});
-    SetCommands(portal, Done(back));
+    Portal(map, 2, 9, {1, 26, 11, 4});
 }
 
 void BuildTree(TOrvMapTree& tree) {
@@ -574,6 +569,7 @@ void WriteDemoGame(const std::string& folder) {
         FillHeroes();
         FillItemsAndSkills();
         FillMonsters();
+        FillConditions();
         FillSwitchNames();
         BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
         BuildDemoTerrains(*DbTerrains);

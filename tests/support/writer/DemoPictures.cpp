@@ -138,6 +138,18 @@ TIndexedImage DemoCharacterSheet(uint32_t seed) {
     return image;
 }
 
+void SkinArrows(TIndexedImage& skin, uint8_t index) {
+    Fill(skin, 44, 10, 8, 2, index);
+    Fill(skin, 46, 8, 4, 2, index);
+    Fill(skin, 44, 20, 8, 2, index);
+    Fill(skin, 46, 22, 4, 2, index);
+}
+
+void SkinTextColours(TIndexedImage& skin, uint8_t first) {
+    for (int c = 0; c < 20; ++c)
+        Fill(skin, (c % 10) * 16, 48 + (c / 10) * 16, 16, 16, static_cast<uint8_t>(first + c));
+}
+
 TIndexedImage DemoWindowSkin() {
     std::vector<TRgb> palette = {{0, 0, 0},       {20, 30, 90},    {40, 60, 140}, {230, 230, 240},
                                  {150, 160, 200}, {255, 255, 255}, {30, 30, 30}};
@@ -157,25 +169,14 @@ TIndexedImage DemoWindowSkin() {
     Fill(image, 32, 30, 32, 2, 3);
     Fill(image, 32, 0, 2, 32, 3);
     Fill(image, 62, 0, 2, 32, 3);
-    // Scroll arrows.
-    Fill(image, 44, 10, 8, 2, 5);
-    Fill(image, 46, 8, 4, 2, 5);
-    Fill(image, 44, 20, 8, 2, 5);
-    Fill(image, 46, 22, 4, 2, 5);
+    SkinArrows(image, 5);
     // Cursor phases: a bright and a dimmer outline.
-    for (int phase = 0; phase < 2; ++phase) {
-        int32_t x = 64 + phase * 32;
-        uint8_t c = phase == 0 ? 5 : 4;
-        Fill(image, x, 0, 32, 1, c);
-        Fill(image, x, 31, 32, 1, c);
-        Fill(image, x, 0, 1, 32, c);
-        Fill(image, x + 31, 0, 1, 32, c);
-    }
-    // Background colour at (0, 32) and shadow colour at (16, 32); text colour cells from (0, 48).
+    for (int phase = 0; phase < 2; ++phase)
+        Outline(image, 64 + phase * 32, 0, 32, 32, phase == 0 ? 5 : 4);
+    // Background colour at (0, 32) and shadow colour at (16, 32).
     Fill(image, 0, 32, 16, 16, 1);
     Fill(image, 16, 32, 16, 16, 6);
-    for (int c = 0; c < 20; ++c)
-        Fill(image, (c % 10) * 16, 48 + (c / 10) * 16, 16, 16, static_cast<uint8_t>(16 + c));
+    SkinTextColours(image, 16);
     return image;
 }
 

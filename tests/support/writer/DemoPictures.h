@@ -15,6 +15,10 @@ void WritePicture(const std::string& folder, const std::string& sub, const std::
 TIndexedImage DemoTileSheet();
 // A 288x256 character sheet of eight walking figures in four directions and three patterns.
 TIndexedImage DemoCharacterSheet(uint32_t seed);
+// Parts of a window skin's layout: the two scroll arrows in one colour; the 20 text colour cells from
+// (0, 48), cell c in index first + c.
+void SkinArrows(TIndexedImage& skin, uint8_t index);
+void SkinTextColours(TIndexedImage& skin, uint8_t first);
 // A 160x80 window skin: dark blue background, light frame, cursor cells and text colours.
 TIndexedImage DemoWindowSkin();
 

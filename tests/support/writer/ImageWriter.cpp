@@ -172,6 +172,13 @@ void Fill(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint
             image.pixels[static_cast<size_t>(j) * image.width + i] = index;
 }
 
+void Outline(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index) {
+    Fill(image, x, y, w, 1, index);
+    Fill(image, x, y + h - 1, w, 1, index);
+    Fill(image, x, y, 1, h, index);
+    Fill(image, x + w - 1, y, 1, h, index);
+}
+
 TIndexedImage PatternImage(int32_t width, int32_t height, int paletteSize, uint32_t seed) {
     TIndexedImage img;
     img.width = width;

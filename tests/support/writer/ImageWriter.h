@@ -22,6 +22,8 @@ struct TIndexedImage {
 TIndexedImage Blank(int32_t width, int32_t height, std::vector<TRgb> palette);
 // Sets a rectangle to an index; the parts outside the picture are left out.
 void Fill(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index);
+// The one-pixel border of a rectangle.
+void Outline(TIndexedImage& image, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t index);
 
 // A picture with gradients, edges and a few index-0 areas, deterministic for a seed.
 TIndexedImage PatternImage(int32_t width, int32_t height, int paletteSize, uint32_t seed);

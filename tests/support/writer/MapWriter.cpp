@@ -87,14 +87,18 @@ void BuildDemoTerrains(TOrvGround& terrains) {
     wall.flyingLands = false;
 }
 
+void InitWalledGrass(TOrvMap& map, int32_t width, int32_t height, int32_t tileSetId) {
+    InitMap(map, width, height, tileSetId);
+    FillRect(map.lowerLayer, 0, 0, width, height, kDemoGrass);
+    FillRect(map.lowerLayer, 0, 0, width, 1, kDemoWall);
+    FillRect(map.lowerLayer, 0, height - 1, width, 1, kDemoWall);
+    FillRect(map.lowerLayer, 0, 0, 1, height, kDemoWall);
+    FillRect(map.lowerLayer, width - 1, 0, 1, height, kDemoWall);
+}
+
 void BuildDemoMap(TOrvMap& map, int32_t tileSetId) {
     constexpr int32_t w = 25, h = 19;
-    InitMap(map, w, h, tileSetId);
-    FillRect(map.lowerLayer, 0, 0, w, h, kDemoGrass);
-    FillRect(map.lowerLayer, 0, 0, w, 1, kDemoWall);
-    FillRect(map.lowerLayer, 0, h - 1, w, 1, kDemoWall);
-    FillRect(map.lowerLayer, 0, 0, 1, h, kDemoWall);
-    FillRect(map.lowerLayer, w - 1, 0, 1, h, kDemoWall);
+    InitWalledGrass(map, w, h, tileSetId);
     FillRect(map.lowerLayer, 1, 9, w - 2, 1, kDemoPath);
     FillRect(map.lowerLayer, 12, 1, 1, h - 2, kDemoPath);
     FillRect(map.lowerLayer, 3, 3, 4, 2, kDemoFlowers);

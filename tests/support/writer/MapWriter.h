@@ -19,8 +19,10 @@ struct Command {
     std::vector<int32_t> args;
 };
 
-// Command codes used by the demo content.
+// Command codes used by the demo content. kCmdEnd ends the whole list (and the event); a branch or
+// case body closes with kCmdBranchEnd, a line the interpreter passes over.
 constexpr int32_t kCmdEnd = 0;
+constexpr int32_t kCmdBranchEnd = 10;
 constexpr int32_t kCmdShowMessage = 10110;
 constexpr int32_t kCmdMessageLine = 20110;
 constexpr int32_t kCmdSwitches = 10210;
@@ -28,6 +30,8 @@ constexpr int32_t kCmdSwitches = 10210;
 // Resets the map to its defaults at the given size, both layers holding their fill values.
 void InitMap(TOrvMap& map, int32_t width, int32_t height, int32_t tileSetId = 1);
 void FillRect(TOrvMapLayer& layer, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t tileId);
+// InitMap, then demo grass walled in by demo walls along the edges.
+void InitWalledGrass(TOrvMap& map, int32_t width, int32_t height, int32_t tileSetId = 1);
 
 // A new event with the next id and its one default page.
 TOrvEventItem& AddEvent(TOrvMap& map, const std::string& name, int32_t x, int32_t y);
