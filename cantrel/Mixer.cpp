@@ -238,6 +238,8 @@ struct TMixer::TState {
     TVoice waveMusic;
     int volume = 100, tempo = 100, balance = 50;
     double fade = 1, fadeStep = 0;
+    // Frames until the fade is done: it ends on its last frame however its steps round.
+    int64_t fadeFrames = 0;
     bool fadingOut = false;
     bool looping = false;
     std::vector<uint8_t> midiBytes;
@@ -324,6 +326,7 @@ struct TMixer::TState {
         fadingOut = false;
         fade = 1;
         fadeStep = 0;
+        fadeFrames = 0;
     }
 
     void RenderBlock(float* out, int frames);
@@ -557,6 +560,12 @@ void TMixer::StopMusic() {
     s_->StopMusicLocked();
 }
 
+namespace {
+int64_t FadeFrames(int32_t milliseconds) {
+    return std::max<int64_t>(1, int64_t{milliseconds} * TMixer::SampleRate / 1000);
+}
+} // namespace
+
 void TMixer::FadeInMusic(int32_t milliseconds) {
     std::lock_guard g(s_->lock);
     auto& s = *s_;
@@ -568,6 +577,7 @@ void TMixer::FadeInMusic(int32_t milliseconds) {
     }
     s.fade = 0;
     s.fadeStep = 1000.0 / (static_cast<double>(milliseconds) * SampleRate);
+    s.fadeFrames = FadeFrames(milliseconds);
 }
 
 void TMixer::FadeOutMusic(int32_t milliseconds) {
@@ -580,6 +590,7 @@ void TMixer::FadeOutMusic(int32_t milliseconds) {
     }
     s.fadingOut = true;
     s.fadeStep = -s.fade * 1000.0 / (static_cast<double>(milliseconds) * SampleRate);
+    s.fadeFrames = FadeFrames(milliseconds);
     if (s.fadeStep == 0) s.StopMusicLocked();
 }
 
@@ -725,7 +736,8 @@ void TMixer::TState::RenderBlock(float* out, int frames) {
             const float vol = static_cast<float>(volume) / 100.0f;
             for (int i = 0; i < frames; ++i) {
                 if (fadeStep != 0) {
-                    fade = std::clamp(fade + fadeStep, 0.0, 1.0);
+                    fade = --fadeFrames <= 0 ? (fadeStep > 0 ? 1.0 : 0.0)
+                                             : std::clamp(fade + fadeStep, 0.0, 1.0);
                     if (fade == 0.0 || fade == 1.0) fadeStep = 0;
                 }
                 const float gv = vol * static_cast<float>(fade);

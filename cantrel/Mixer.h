@@ -15,7 +15,8 @@ namespace cantrel {
 
 class TMixer {
   public:
-    static constexpr int SampleRate = 44100;
+    // Keeps everything up to 16 kHz, the top of what is heard, for a quarter less synthesis than 44.1 kHz.
+    static constexpr int SampleRate = 32000;
     static constexpr int Channels = 2;
     static constexpr int MaxVoices = 16;
 

@@ -404,9 +404,10 @@ double Rms(const std::vector<float>& buf, double from, double to) {
     return std::sqrt(sum / static_cast<double>(std::max<size_t>(n, 1)));
 }
 
-// One short note with a controller before it, then a rest of 288 ticks (1.5 seconds) to the track's end.
+// One short piano note with a controller before it, then a rest of 288 ticks (1.5 seconds) to the track's
+// end. The piano's own sound dies away quickly, so that what the reverb adds stands out at any sample rate.
 Bytes NoteWithController(uint8_t controller, uint8_t value) {
-    Bytes b = MakeMidi(24);
+    Bytes b = MakeMidi(24, 0);
     const Bytes send = {0x00, 0xB0, controller, value};
     b.insert(b.begin() + 22 + 7, send.begin(), send.end());
     const Bytes rest = {0x82, 0x20, 0xFF, 0x2F, 0x00};
