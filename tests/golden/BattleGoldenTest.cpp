@@ -218,32 +218,11 @@ TOrvBattleScene& Battle() {
     return *BattleScene;
 }
 
-bool BattleOpen() {
-    return Lit() && Scene() == 2 && BattleScene && BattleScene->opened;
-}
-
 // The random rolls from here on are the same in every run; Boris is poisoned and the Slime weak.
 void Prepare() {
     SeedRandom(1);
     Battle().Member(1)->AddCondition(2);
     EnemyTroop->EnemyAt(0)->AddCondition(3);
-}
-
-bool Commands(int32_t heroId) {
-    TOrvBattleScene& s = Battle();
-    return BattleOpen() && s.inputState == 2 && s.commandWindow.IsReady() && s.commandWindow.active &&
-           s.actingHero && s.actingHero->id == heroId;
-}
-
-bool Message(const std::string& text) {
-    return BattleOpen() && Battle().messageWindow.IsReady() && Battle().messageWindow.lines[0] == text;
-}
-
-// The one-line message window of the battle's end with its text typed.
-bool EndMessage() {
-    return Scene() == 2 && GameMessageWindow && GameMessageWindow->IsReady() &&
-           GameMessageWindow->lineIndex >= GameMessageWindow->LineCount() &&
-           GameMessageWindow->LineCount() > 0;
 }
 
 const std::vector<std::string> kArgs = {"BattleTest", "", "Window", "1", "0", "0", "0"};
@@ -257,17 +236,17 @@ TEST(Golden, BattleLayoutZero) {
     WriteBattleGame(run, 0, false);
     golden::TScript script(run);
     script.Do(BattleOpen, Prepare)
-        .Shot("battle0-commands", [] { return Commands(1); })
+        .Shot("battle0-commands", [] { return BattleCommands(1); })
         .Key(vk::Return)
         .Shot("battle0-target", [] { return Battle().targetCursorShown && Battle().monsterWindow.IsReady(); })
         .Key(vk::Escape)
-        .Key([] { return Commands(1); }, vk::Down)
+        .Key([] { return BattleCommands(1); }, vk::Down)
         .Key(vk::Return)
         .Key([] { return Battle().skillWindow.IsReady() && Battle().skillWindow.active; }, vk::Return)
-        .Shot("battle0-skill-name", [] { return Message("Fire"); })
+        .Shot("battle0-skill-name", [] { return BattleSays("Fire"); })
         .Shot(
             "battle0-animation", [] { return EnemyTroop->Playing && EnemyTroop->AnimationId == 2; }, 6)
-        .Shot("battle0-victory", [] { return EndMessage() && Battle().endPhase == 2; });
+        .Shot("battle0-victory", [] { return BattleEndMessage() && Battle().endPhase == 2; });
     EXPECT_EQ(script.Run(kArgs, 60000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
@@ -283,7 +262,7 @@ TEST(Golden, BattleLayoutOne) {
     std::vector<std::string> args = kArgs;
     args[5] = "1";
     script.Do(BattleOpen, Prepare)
-        .Shot("battle1-first-strike", [] { return Message("First strike!"); })
+        .Shot("battle1-first-strike", [] { return BattleSays("First strike!"); })
         .Shot(
             "battle1-party-command",
             [] { return BattleOpen() && Battle().inputState == 0 && Battle().partyCommandWindow.IsReady(); })
@@ -294,7 +273,7 @@ TEST(Golden, BattleLayoutOne) {
                          Battle().commandWindow.IsVisible();
               })
         .Key(vk::Return)
-        .Key([] { return Commands(1); }, vk::Down)
+        .Key([] { return BattleCommands(1); }, vk::Down)
         .Key(vk::Return)
         .Key([] { return Battle().skillWindow.IsReady() && Battle().skillWindow.active; }, vk::Right)
         .Key(vk::Return)
@@ -318,7 +297,7 @@ TEST(Golden, BattleLayoutTwo) {
         .Key(vk::Return)
         .Shot(
             "battle2-attack-animation", [] { return HeroRoster->Playing && HeroRoster->AnimationId == 1; }, 6)
-        .Shot("battle2-defeat", [] { return EndMessage() && Battle().endPhase == 1; });
+        .Shot("battle2-defeat", [] { return BattleEndMessage() && Battle().endPhase == 1; });
     EXPECT_EQ(script.Run(kArgs, 60000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();

@@ -42,31 +42,13 @@ bool MessageSays(const std::string& first) {
     return MessageReady() && !GameMessageWindow->lines.empty() && GameMessageWindow->lines[0] == first;
 }
 
-bool BattleOpen() {
-    return Lit() && Scene() == 2 && BattleScene->opened;
-}
-
-// The command window of the hero whose turn it is.
-bool BattleCommands(int32_t heroId) {
-    const TOrvBattleScene& b = *BattleScene;
-    return BattleOpen() && b.inputState == 2 && b.commandWindow.IsReady() && b.commandWindow.active &&
-           b.actingHero && b.actingHero->id == heroId;
-}
-
 bool BattleTarget() {
     return BattleOpen() && BattleScene->targetCursorShown && BattleScene->monsterWindow.IsReady();
 }
 
-bool BattleSays(const std::string& text) {
-    return BattleOpen() && BattleScene->messageWindow.IsReady() &&
-           BattleScene->messageWindow.lines[0] == text;
-}
-
 // A message of the battle's end, all typed.
 bool BattleEnded() {
-    return Scene() == 2 && BattleScene->endPhase != 0 && GameMessageWindow->IsReady() &&
-           GameMessageWindow->lineIndex >= GameMessageWindow->LineCount() &&
-           GameMessageWindow->LineCount() > 0;
+    return BattleEndMessage() && BattleScene->endPhase != 0;
 }
 
 // Pixels of the frame in the shades of the skin's text colour 0 below its top rows, which nothing but

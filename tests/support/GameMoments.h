@@ -4,12 +4,14 @@
 #include "engine/SorvikDraw.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWindows.h"
+#include "scenes/OS_Battle.h"
 #include "scenes/OS_Field.h"
 #include "scenes/OS_Menu.h"
 #include "scenes/OS_SaveFile.h"
 #include "scenes/OS_Title.h"
 #include "state/GameDataUnit.h"
 #include "state/OGD_Party.h"
+#include "state/OGD_Player.h"
 #include "state/OGD_System.h"
 #include "tests/support/writer/MapWriter.h"
 
@@ -45,6 +47,29 @@ inline bool MenuReady() {
 
 inline bool SaveListReady() {
     return Lit() && Scene() == 5 && SaveFileScene && SaveFileScene->opened;
+}
+
+inline bool BattleOpen() {
+    return Lit() && Scene() == 2 && BattleScene && BattleScene->opened;
+}
+
+// The command window of the hero whose turn it is, ready for a key.
+inline bool BattleCommands(int32_t heroId) {
+    const TOrvBattleScene& b = *BattleScene;
+    return BattleOpen() && b.inputState == 2 && b.commandWindow.IsReady() && b.commandWindow.active &&
+           b.actingHero && b.actingHero->id == heroId;
+}
+
+inline bool BattleSays(const std::string& text) {
+    return BattleOpen() && BattleScene->messageWindow.IsReady() &&
+           BattleScene->messageWindow.lines[0] == text;
+}
+
+// The one-line message window of the battle's end with its text typed.
+inline bool BattleEndMessage() {
+    return Scene() == 2 && GameMessageWindow && GameMessageWindow->IsReady() &&
+           GameMessageWindow->lineIndex >= GameMessageWindow->LineCount() &&
+           GameMessageWindow->LineCount() > 0;
 }
 
 // An event that starts by itself, runs the commands once, sets the switch and then turns to a page

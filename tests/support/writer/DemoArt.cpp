@@ -333,9 +333,21 @@ TIndexedImage DemoObjects() {
             Fill(image, x + (dir == 3 ? 1 : 20), y + 10, 3, 4 + pat, 11);
             Fill(image, x + 5, y + 19, 1, 2, 10), Fill(image, x + 18, y + 19, 1, 2, 10);
         }
-    // Figures 5 to 7: people in other clothes.
+    // 7: a golden bell, its clapper swinging by pattern.
+    for (int dir = 0; dir < 4; ++dir)
+        for (int pat = 0; pat < 3; ++pat) {
+            int32_t x, y;
+            cell(7, dir, pat, x, y);
+            Fill(image, x + 11, y + 7, 2, 2, 4);
+            Disc(image, x + 12, y + 13, 5, 4, 3);
+            for (int32_t r = 0; r < 10; ++r)
+                Fill(image, x + 7 - r / 3, y + 13 + r, 10 + 2 * (r / 3), 1, 3);
+            Fill(image, x + 3, y + 23, 18, 2, 2);
+            Disc(image, x + 10 + pat * 2, y + 26, 2, 2, 4);
+        }
+    // Figures 5 and 6: people in other clothes.
     TIndexedImage people = DemoCharacterSheet(5);
-    for (int figure = 5; figure < 8; ++figure)
+    for (int figure = 5; figure < 7; ++figure)
         for (int32_t j = 0; j < 128; ++j)
             for (int32_t i = 0; i < 72; ++i) {
                 const int32_t sx = (figure % 4) * 72 + i, sy = (figure / 4) * 128 + j;

@@ -20,7 +20,8 @@ TIndexedImage DemoTitleScreen();
 TIndexedImage DemoGameOverScreen();
 // 192x192: sixteen 48x48 faces, four to a row.
 TIndexedImage DemoFaces();
-// A 288x256 character sheet: closed chest, open chest, save crystal, portal, airship, three more figures.
+// A 288x256 character sheet: closed chest, open chest, save crystal, portal, airship, two more people
+// and a bell.
 TIndexedImage DemoObjects();
 // A monster picture of kind 0 (slime) or 1 (bat).
 TIndexedImage DemoMonster(int kind);

@@ -501,7 +501,7 @@ void BuildVillage(TOrvMap& map) {
     // A bell that plays a sound effect.
     Lines bell = Sound("Chime");
     Append(bell, Message({"Ding! A clear sound rings out."}));
-    TOrvEventPageItem& bellPage = Person(map, "Bell", 24, 13, "Objects", 3, bell);
+    TOrvEventPageItem& bellPage = Person(map, "Bell", 24, 13, "Objects", 7, bell);
     bellPage.trigger = 0;
 
     // The portal to the meadow.
