@@ -39,16 +39,23 @@ struct TState {
 };
 
 // Switch and variable commands over wide ranges are correct but slow (every id of the range, up to
-// 10000 commands a frame): keep them out of the run so that the fuzzer looks for faults, not slowness.
+// 10000 commands a frame), and so are ranges inside a loop or a jump back: keep them out of the run so
+// that the fuzzer looks for faults, not slowness.
 bool RunsQuickly(const TOrvgScripter& interp) {
     for (int f = 0; f < interp.stack.Count(); ++f) {
         const TOrvEventScriptList& list = interp.stack.GetByIndex(f).commands;
+        bool repeats = false;
+        int64_t ids = 0;
         for (int i = 0; i < list.Count(); ++i) {
             const TOrvEventScriptLine& line = list.Items(i);
-            if ((line.code == 10210 || line.code == 10220) && line.GetArg(0) == 1 &&
-                int64_t{line.GetArg(2)} - line.GetArg(1) > 100)
-                return false;
+            if (line.code == 12210 || line.code == 12120) repeats = true;
+            if ((line.code == 10210 || line.code == 10220) && line.GetArg(0) == 1) {
+                const int64_t width = int64_t{line.GetArg(2)} - line.GetArg(1);
+                if (width > 100) return false;
+                if (width > 0) ids += width;
+            }
         }
+        if (repeats && ids > 0) return false;
     }
     return true;
 }
