@@ -61,6 +61,13 @@ void WritePlayGame(TGameRunner& run, const std::function<void(TOrvMap&)>& change
                        writer::BmpBytes(writer::PatternImage(320, 160, 16, 1)));
 }
 
+// The play game starting with a battle against troop 1 on the "Plains" backdrop, escape allowed.
+void WriteBattleStartGame(TGameRunner& run) {
+    WritePlayGame(run, [](TOrvMap& map) {
+        AddAutoStart(map, {Command{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}}}, 2);
+    });
+}
+
 int32_t VillagerPage() {
     TOrvgCharacter* c = GameMap ? GameMap->Events.Find(2) : nullptr;
     return c ? static_cast<TOrvgEventItem*>(c)->GetPageIndex() : -1;
@@ -240,10 +247,7 @@ TEST(Playthrough, SaveThroughTheMenuAndContinueFromTheTitle) {
 
 TEST(Playthrough, EventBattleEndsAndReturnsToTheField) {
     TGameRunner run;
-    WritePlayGame(run, [](TOrvMap& map) {
-        // Troop 1 against the "Plains" backdrop, escape allowed.
-        AddAutoStart(map, {Command{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}}}, 2);
-    });
+    WriteBattleStartGame(run);
     KeyScript keys(run);
     keys.Then(TitleReady, vk::Return);
     // The decision key through the battle's messages.
@@ -267,9 +271,7 @@ TEST(Playthrough, EventBattleEndsAndReturnsToTheField) {
 
 TEST(Playthrough, TheBattleReloadsAHerosBattleGraphicsForTheInterpreter) {
     TGameRunner run;
-    WritePlayGame(run, [](TOrvMap& map) {
-        AddAutoStart(map, {Command{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}}}, 2);
-    });
+    WriteBattleStartGame(run);
     KeyScript keys(run);
     keys.Then(TitleReady, vk::Return);
     bool hooked = false, reloaded = false, tried = false;
