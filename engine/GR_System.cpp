@@ -1,8 +1,9 @@
 #include "engine/GR_System.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "engine/ExFontData.h"
 #include "engine/HelperUtils.h"
@@ -140,20 +141,28 @@ void TOrvSystemGraphic::PaintWindowBackground(TSorvikSheet& sheet, int32_t x, in
                                               int32_t h) const {
     int32_t left = x, top = y, cw = w, ch = h;
     ClipRect(left, top, cw, ch, sheet.Width(), sheet.Height());
-    if (cw <= 0 || ch <= 0) return;
-    // Every row takes the same source columns.
-    std::vector<int32_t> columns(static_cast<size_t>(cw));
-    for (int32_t dx = left; dx < left + cw; ++dx) {
-        const int64_t j = int64_t{dx} - x;
-        columns[static_cast<size_t>(dx - left)] = static_cast<int32_t>(TiledBackground ? j % 32 : j * 32 / w);
-    }
+    if (cw <= 0 || ch <= 0 || w <= 0 || h <= 0) return;
+    const int64_t right = int64_t{left} + cw;
     for (int32_t dy = top; dy < top + ch; ++dy) {
         const int64_t i = int64_t{dy} - y;
         const int32_t sy = static_cast<int32_t>(TiledBackground ? i % 32 : i * 32 / h);
         const uint8_t* s = system_.GetScanLine(sy);
-        uint8_t* d = sheet.GetScanLine(dy) + left;
-        for (const int32_t c : columns)
-            *d++ = s[c];
+        uint8_t* d = sheet.GetScanLine(dy);
+        // Source column j * 32 / w (or j mod 32) is constant over spans: filled or copied a span at a time.
+        for (int64_t dx = left; dx < right;) {
+            const int64_t j = dx - x;
+            int64_t end;
+            if (TiledBackground) {
+                end = std::min(right, dx + 32 - j % 32);
+                std::memcpy(d + dx, s + j % 32, static_cast<size_t>(end - dx));
+            } else {
+                const int64_t column = j * 32 / w;
+                // The first j whose column is the next one.
+                end = std::min(right, x + ((column + 1) * w + 31) / 32);
+                std::memset(d + dx, s[column], static_cast<size_t>(end - dx));
+            }
+            dx = end;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 #include "engine/HelperUtils.h"
@@ -398,8 +399,9 @@ void TSorvikSheet::SetSize(int32_t width, int32_t height) {
 
 void TSorvikSheet::Clear() {
     std::fill(pixels_.begin(), pixels_.end(), 0);
-    std::fill(std::begin(palette_), std::end(palette_), TPaletteEntry{});
-    std::fill(std::begin(rgb565_), std::end(rgb565_), 0);
+    static_assert(std::is_trivially_copyable_v<TPaletteEntry>);
+    std::memset(static_cast<void*>(palette_), 0, sizeof palette_);
+    std::memset(rgb565_, 0, sizeof rgb565_);
 }
 
 void TSorvikSheet::FreePixels() {

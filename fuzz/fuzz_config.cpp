@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/ScratchFolder.h"
 #include "platform/Config.h"
 #include "tests/support/writer/GameWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = writer::MakeTempFolder("inifuzz");
-    const std::string path = folder + "Zandor_RT.ini";
+    static const std::string path = ScratchFolder() + "Zandor_RT.ini";
     writer::WriteBytes(path, std::vector<uint8_t>(data, data + size));
     TIniFile ini(path);
     static const char* const keys[][2] = {

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Files.h"
+#include "fuzz/ScratchFolder.h"
 #include "platform/sdl/FfmpegMovie.h"
 
 namespace {
 
-// One file per process, named for the container the bytes look like.
+// One file at a time, named for the container the bytes look like.
 std::string MoviePath(const uint8_t* data, size_t size) {
     const bool riff = size >= 4 && std::memcmp(data, "RIFF", 4) == 0;
-    return Files::TempFolder() + "/fuzz-movie-" + std::to_string(::getpid()) + (riff ? ".avi" : ".mpg");
+    return ScratchFolder() + (riff ? "movie.avi" : "movie.mpg");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "database/OD_MapTree.h"
 #include "engine/GR_MapGraphics.h"
 #include "engine/HelperUtils.h"
+#include "fuzz/ScratchFolder.h"
 #include "state/GameDataUnit.h"
 #include "state/SaveData.h"
 
@@ -22,11 +23,7 @@ struct TState {
     TOrvMap map{0};
     TOrvgSaveData save;
     TState() {
-        ProgramFolder = GetTempFolder();
-        char folder[] = "zandor-savefuzz-XXXXXX";
-        std::string pattern = ProgramFolder + folder;
-        if (!mkdtemp(pattern.data())) std::abort();
-        ProgramFolder = pattern + "/";
+        ProgramFolder = ScratchFolder();
         TOrvMap first(1);
         first.Clear();
         first.lowerLayer.Resize(first.width, first.height);

@@ -10,6 +10,7 @@
 
 #include "database/DataBaseObj.h"
 #include "engine/HelperUtils.h"
+#include "fuzz/ScratchFolder.h"
 #include "platform/NullGlyphs.h"
 #include "scenes/OS_SaveFile.h"
 #include "state/GameDataUnit.h"
@@ -28,7 +29,7 @@ struct TState {
     TOrvSaveFileWindow window;
     std::vector<uint8_t> before;
     TState() {
-        ProgramFolder = writer::MakeTempFolder("headerfuzz");
+        ProgramFolder = ScratchFolder();
         ReadOnlyGame = false;
         SetProgramGlyphs(&glyphs);
         DbHeroes->GetOrCreate(1)->name = "Ayla";

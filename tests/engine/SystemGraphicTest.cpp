@@ -269,6 +269,25 @@ TEST_F(SystemGraphic, WindowBackgroundStretchedOrTiled) {
     EXPECT_EQ(target.GetScanLine(40)[32], 9);
 }
 
+TEST_F(SystemGraphic, WindowBackgroundColumnsAtEveryWidth) {
+    // Row 0 of the skin's background names its column: 1 + column.
+    TSorvikSheet target;
+    target.SetSize(90, 1);
+    for (const bool tiled : {false, true})
+        for (const int32_t w : {1, 7, 31, 32, 33, 45, 64, 100, 320})
+            for (const int32_t x : {0, 5, -7, -40}) {
+                target.FillRect(target.GetBounds(), 9);
+                graphic.TiledBackground = tiled;
+                graphic.PaintWindowBackground(target, x, 0, w, 1);
+                for (int32_t dx = 0; dx < target.Width(); ++dx) {
+                    const int32_t j = dx - x;
+                    const int expected = j < 0 || j >= w ? 9 : 1 + (tiled ? j % 32 : j * 32 / w);
+                    ASSERT_EQ(target.GetScanLine(0)[dx], expected)
+                        << tiled << " w " << w << " x " << x << " at " << dx;
+                }
+            }
+}
+
 TEST_F(SystemGraphic, WindowFramePieces) {
     TSorvikSheet target;
     target.SetSize(40, 24);
