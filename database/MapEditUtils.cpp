@@ -362,9 +362,13 @@ void UpdateAutoTile(TOrvMapLayer& layer, int32_t x, int32_t y, int32_t tileId, u
 
     int kinds[8];
     uint8_t different = 0;
+    // Away from the edges every neighbour is a cell of the layer, without wrapping.
+    const bool inside = x >= 1 && y >= 1 && x + 1 < layer.Width() && y + 1 < layer.Height();
+    const uint16_t* centre = layer.Cells() + static_cast<size_t>(y) * static_cast<size_t>(layer.Width()) + x;
     for (int i = 0; i < 8; ++i) {
         const Neighbour& n = kNeighbours[i];
-        int k = TileKindAt(layer, x + n.dx, y + n.dy);
+        int k = inside ? TileIdToTileKind(centre[n.dy * layer.Width() + n.dx])
+                       : TileKindAt(layer, x + n.dx, y + n.dy);
         kinds[i] = k;
         if (k != -1 && k != kind && links.Get(k) != kind && (kind >= 6 || k >= 6)) different |= n.bit;
     }
