@@ -6,7 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TOrvDataBase db;
-    db.Reset();
     TMemoryStream s(std::vector<uint8_t>(data, data + size));
     try {
         db.LoadFromStream(s);
@@ -14,5 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         db.SaveToStream(out);
     } catch (const Exception&) {
     }
+    // Reset afterwards, so that an input frees what it made: libFuzzer runs again any input that
+    // leaves more allocated than it found, looking for a leak.
+    db.Reset();
     return 0;
 }

@@ -63,7 +63,11 @@ int64_t Query() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TOrvDataBase db;
-    db.Reset();
+    // Reset afterwards, so that an input frees what it made: libFuzzer runs again any input that
+    // leaves more allocated than it found, looking for a leak.
+    struct ResetAfter {
+        ~ResetAfter() { db.Reset(); }
+    } resetAfter;
     TMemoryStream s(std::vector<uint8_t>(data, data + size));
     try {
         db.LoadFromStream(s);

@@ -61,12 +61,15 @@ bool Read(TOrvgSaveData& save, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TState* st = new TState;
-    st->save.NewGameState();
+    // Each input starts from a new game's state, made at the end of the one before (and by the
+    // state's set-up), so that an input frees what it made: libFuzzer runs again any input that
+    // leaves more allocated than it found, looking for a leak.
     const std::vector<uint8_t> before = Written(st->save);
     st->save.headerOnly = true;
     Read(st->save, data, size);
     if (Written(st->save) != before) std::abort();
     st->save.headerOnly = false;
     if (Read(st->save, data, size)) Written(st->save);
+    st->save.NewGameState();
     return 0;
 }
