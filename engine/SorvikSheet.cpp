@@ -1,6 +1,7 @@
 #include "engine/SorvikSheet.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -101,14 +102,38 @@ template <TDrawMode M> inline void PutPixel(uint16_t* d, uint8_t i, const TPixel
     }
 }
 
+// The colours of four indices packed as they lie in memory, for one store.
+inline uint64_t FourColours(const uint16_t* palette, uint32_t quad) {
+    return uint64_t{palette[quad & 255]} | uint64_t{palette[(quad >> 8) & 255]} << 16 |
+           uint64_t{palette[(quad >> 16) & 255]} << 32 | uint64_t{palette[quad >> 24]} << 48;
+}
+
 template <TDrawMode M> void CopyRow(uint16_t* d, const uint8_t* s, int32_t n, const TPixelWriter& w) {
-    if constexpr (M == dmTransparent) {
-        // Runs of index 0 are common (sprite borders); skip them four at a time.
+    constexpr bool little = std::endian::native == std::endian::little;
+    if constexpr (M == dmOpaque && little) {
+        // Four indices in one load, their four colours in one store.
+        int32_t x = 0;
+        for (; x + 4 <= n; x += 4) {
+            uint32_t quad;
+            std::memcpy(&quad, s + x, 4);
+            const uint64_t v = FourColours(w.palette, quad);
+            std::memcpy(d + x, &v, 8);
+        }
+        for (; x < n; ++x)
+            d[x] = w.palette[s[x]];
+    } else if constexpr (M == dmTransparent) {
+        // Runs of index 0 are common (sprite borders); skip them four at a time, and write four pixels
+        // none of which is 0 at once.
         int32_t x = 0;
         for (; x + 4 <= n; x += 4) {
             uint32_t quad;
             std::memcpy(&quad, s + x, 4);
             if (quad == 0) continue;
+            if (little && ((quad - 0x01010101u) & ~quad & 0x80808080u) == 0) {
+                const uint64_t v = FourColours(w.palette, quad);
+                std::memcpy(d + x, &v, 8);
+                continue;
+            }
             if (s[x]) d[x] = w.palette[s[x]];
             if (s[x + 1]) d[x + 1] = w.palette[s[x + 1]];
             if (s[x + 2]) d[x + 2] = w.palette[s[x + 2]];

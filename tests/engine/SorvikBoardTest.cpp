@@ -92,6 +92,32 @@ TEST_F(BoardTest, TransparentIndexZeroIsNeverWritten) {
     }
 }
 
+// Every pixel against one drawn by itself: index 0 at scattered places (whole groups of four, single ones,
+// none), sheets opaque and transparent, at offsets and widths that split the groups anywhere.
+TEST_F(BoardTest, DrawMatchesPixelByPixel) {
+    Numbered(sheet, 37, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 37; ++x)
+            if ((x * 5 + y * 3) % 7 == 0 || (x >= 8 && x < 12 && y % 2 == 0)) sheet.GetScanLine(y)[x] = 0;
+    for (const bool transparent : {false, true})
+        for (const TRect source :
+             {Rect(0, 0, 37, 9), Rect(1, 1, 36, 8), Rect(3, 0, 14, 9), Rect(2, 2, 5, 7)}) {
+            sheet.Transparent = transparent;
+            board.FillRect(Rect(0, 0, 320, 240), 255, 255, 255);
+            board.Draw(-1, 3, sheet, source);
+            int wrong = 0;
+            for (int y = source.Top; y < source.Bottom; ++y)
+                for (int x = source.Left + 1; x < source.Right; ++x) {
+                    const uint8_t i = sheet.GetScanLine(y)[x];
+                    const uint16_t want = transparent && i == 0 ? 0xFFFF : sheet.Rgb565Palette()[i];
+                    wrong += board.Pixel(x - source.Left - 1, y - source.Top + 3) != want;
+                }
+            EXPECT_EQ(wrong, 0) << (transparent ? "transparent " : "opaque ") << source.Left << ","
+                                << source.Top;
+            EXPECT_EQ(board.Pixel(source.Width() - 1, 3), 0xFFFF) << "nothing past the source";
+        }
+}
+
 TEST_F(BoardTest, OpacityBlendsWith257Weights) {
     sheet.SetSize(1, 1);
     sheet.GetScanLine(0)[0] = 1;
