@@ -9,6 +9,8 @@
 namespace {
 
 thread_local int g_depth = 0;
+// The item that a list has just made and reads next; its read skips the clear.
+thread_local const TCatalogBaseItem* g_made = nullptr;
 
 // Counts nesting while a record or list is read; too deep a file is a read error.
 struct DepthGuard {
@@ -80,7 +82,10 @@ void TCatalogBaseItem::SaveToStream(TStream& s) {
 
 void TCatalogBaseItem::ReadRecord(TStream& s) {
     DepthGuard guard;
-    Clear();
+    if (g_made == this)
+        g_made = nullptr;
+    else
+        Clear();
     TCatalogVarData d;
     for (;;) {
         uint32_t id = static_cast<uint32_t>(ReadPackedInt(s));
@@ -225,34 +230,45 @@ TItems::iterator LowerBound(TItems& items, size_t n, int32_t id) {
 }
 
 // Items a list makes in a block at first; later blocks are as large as the list has become.
-constexpr size_t kFirstBlock = 16;
+constexpr size_t kFirstBlock = 32;
 
 } // namespace
 
 TCatalog::~TCatalog() {
     DestroyItems();
-    for (TBlock& b : blocks_)
-        ::operator delete (b.bytes, std::align_val_t{maker_->align});
+    while (blocks_) {
+        TBlock* next = blocks_->next;
+        ::operator delete(blocks_, BlockAlign());
+        blocks_ = next;
+    }
+}
+
+std::align_val_t TCatalog::BlockAlign() const {
+    return std::align_val_t{std::max(maker_->align, alignof(TBlock))};
 }
 
 TCatalogItem* TCatalog::MakeItem(int32_t id, size_t more) {
     if (!maker_) return factory_(id).release();
-    for (TBlock& b : blocks_) {
-        if (b.used == b.capacity) continue;
-        TCatalogItem* item = maker_->makeAt(b.bytes + b.used * maker_->size, id);
-        ++b.used;
+    TBlock* last = nullptr;
+    for (TBlock* b = current_; b; b = b->next) {
+        last = b;
+        if (b->used == b->capacity) continue;
+        current_ = b;
+        TCatalogItem* item =
+            maker_->makeAt(reinterpret_cast<std::byte*>(b) + maker_->slots + b->used * maker_->size, id);
+        ++b->used;
         return item;
     }
     // A single item goes on the heap; many get a block, never larger than the items that follow.
     if (more == 0) return maker_->makeNew(id);
     const size_t capacity = std::min(more + 1, std::max(kFirstBlock, blockCapacity_));
-    std::byte* bytes =
-        static_cast<std::byte*>(::operator new (capacity * maker_->size, std::align_val_t{maker_->align}));
-    blocks_.push_back({bytes, capacity, 0});
+    auto* b = static_cast<TBlock*>(::operator new(maker_->slots + capacity * maker_->size, BlockAlign()));
+    *b = TBlock{nullptr, capacity, 0};
+    (last ? last->next : blocks_) = b;
+    current_ = b;
     blockCapacity_ += capacity;
-    TBlock& b = blocks_.back();
-    TCatalogItem* item = maker_->makeAt(b.bytes, id);
-    b.used = 1;
+    TCatalogItem* item = maker_->makeAt(reinterpret_cast<std::byte*>(b) + maker_->slots, id);
+    b->used = 1;
     return item;
 }
 
@@ -262,9 +278,9 @@ void TCatalog::ReserveOne() {
 
 bool TCatalog::InBlocks(const TCatalogItem* item) const {
     const auto at = reinterpret_cast<uintptr_t>(item);
-    for (const TBlock& b : blocks_) {
-        const auto begin = reinterpret_cast<uintptr_t>(b.bytes);
-        if (at >= begin && at < begin + b.capacity * maker_->size) return true;
+    for (const TBlock* b = blocks_; b; b = b->next) {
+        const auto slots = reinterpret_cast<uintptr_t>(b) + maker_->slots;
+        if (at >= slots && at < slots + b->capacity * maker_->size) return true;
     }
     return false;
 }
@@ -284,9 +300,11 @@ void TCatalog::DestroyItems() {
         DestroyItem(item);
     items.clear();
     items_.swap(items);
-    if (items_.empty())
-        for (TBlock& b : blocks_)
-            b.used = 0;
+    if (items_.empty()) {
+        for (TBlock* b = blocks_; b; b = b->next)
+            b->used = 0;
+        current_ = blocks_;
+    }
 }
 
 TCatalogItem* TCatalog::Find(int32_t id) const {
@@ -377,11 +395,14 @@ void TCatalog::LoadFromStream(TStream& s) {
                 if (!items_.empty() && id <= items_.back()->id) ordered = false;
                 item = MakeItem(id, count - 1 - i);
                 items_.push_back(item);
+                if (item->MadeCleared()) g_made = item;
             }
             item->LoadFromStream(s);
+            g_made = nullptr;
         }
         if (!ordered) SortLoaded(kept);
     } catch (...) {
+        g_made = nullptr;
         Clear();
         throw;
     }

@@ -111,6 +111,9 @@ class TCatalogBaseItem {
     // Objects of one type and layout answer the same chunk ids when written, so those are found
     // once; -1 for a type whose written ids depend on the object's state.
     virtual int32_t ChunkLayout() const { return 0; }
+    // True for a class whose constructor leaves the object as Clear() does: a list that has just made
+    // it then reads it without clearing it again.
+    virtual bool MadeCleared() const { return false; }
 
   protected:
     // Hooks for records that keep a decoded form beside a stored block.
@@ -169,10 +172,18 @@ class TCatalog {
     virtual void SaveToStream(TStream& s);
 
   protected:
+    // A run of item slots; the slots follow the header.
+    struct TBlock {
+        TBlock* next;
+        size_t capacity;
+        size_t used;
+    };
     // Makes the items of a list of one class: many at a time in blocks that the list owns.
     struct TItemMaker {
         size_t size;
         size_t align;
+        // Where a block's slots begin.
+        size_t slots;
         TCatalogItem* (*makeAt)(void* at, int32_t id);
         TCatalogItem* (*makeNew)(int32_t id);
     };
@@ -189,17 +200,13 @@ class TCatalog {
     virtual void MakeDefaults() {}
 
   private:
-    struct TBlock {
-        std::byte* bytes;
-        size_t capacity;
-        size_t used;
-    };
-
     ItemFactory factory_;
     const TItemMaker* maker_ = nullptr;
     std::vector<TCatalogItem*> items_;
-    // Where the maker's items live; kept from one load to the next.
-    std::vector<TBlock> blocks_;
+    // Where the maker's items live, in order; kept from one load to the next.
+    TBlock* blocks_ = nullptr;
+    // The first block that may have a free slot.
+    TBlock* current_ = nullptr;
     size_t blockCapacity_ = 0;
     // The list stands for its defaults, which are not made yet; it looks the same either way.
     mutable bool deferred_ = false;
@@ -213,6 +220,7 @@ class TCatalog {
     void DestroyItem(TCatalogItem* item);
     void DestroyItems();
     bool InBlocks(const TCatalogItem* item) const;
+    std::align_val_t BlockAlign() const;
     // Room for one more item, so that adding the one made cannot fail.
     void ReserveOne();
     // Id order after a load that met ids out of order: the items from position kept on are new; of
@@ -231,7 +239,8 @@ template <class T> class TCatalogOf : public TCatalog {
 
   private:
     static constexpr TItemMaker kMaker = {
-        sizeof(T), alignof(T), [](void* at, int32_t id) -> TCatalogItem* { return new (at) T(id); },
+        sizeof(T), alignof(T), (sizeof(TBlock) + alignof(T) - 1) / alignof(T) * alignof(T),
+        [](void* at, int32_t id) -> TCatalogItem* { return new (at) T(id); },
         [](int32_t id) -> TCatalogItem* { return new T(id); }};
 };
 

@@ -14,6 +14,7 @@
 class TOrvAnimationCellItem : public TCatalogItem {
   public:
     explicit TOrvAnimationCellItem(int32_t id) : TCatalogItem(id) { TOrvAnimationCellItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 
@@ -38,6 +39,7 @@ class TOrvAnimationCell : public TCatalogOf<TOrvAnimationCellItem> {};
 class TOrvAnimationPatternItem : public TCatalogItem {
   public:
     explicit TOrvAnimationPatternItem(int32_t id) : TCatalogItem(id) { TOrvAnimationPatternItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override { cells.Clear(); }
 
@@ -65,6 +67,7 @@ class TOrvAnimationTimingItem : public TCatalogItem {
     enum : uint8_t { ftNone = 0, ftTargets = 1, ftScreen = 2 };
 
     explicit TOrvAnimationTimingItem(int32_t id) : TCatalogItem(id) { TOrvAnimationTimingItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 
@@ -98,6 +101,7 @@ class TOrvAnimationItem : public TCatalogItem {
     enum : uint8_t { anTop = 0, anMiddle = 1, anBottom = 2 };
 
     explicit TOrvAnimationItem(int32_t id) : TCatalogItem(id) { TOrvAnimationItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
     // Keeps the bytes the record was read from, and writes them back while the record is unchanged.

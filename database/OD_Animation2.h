@@ -11,6 +11,7 @@
 class TOrvBattleMyCharacterItem : public TCatalogItem {
   public:
     explicit TOrvBattleMyCharacterItem(int32_t id) : TCatalogItem(id) { TOrvBattleMyCharacterItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 
@@ -38,6 +39,7 @@ class TOrvBattleMyCharacter : public TCatalogOf<TOrvBattleMyCharacterItem> {
 class TOrvCBAWeaponItem : public TCatalogItem {
   public:
     explicit TOrvCBAWeaponItem(int32_t id) : TCatalogItem(id) { TOrvCBAWeaponItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 
@@ -79,6 +81,7 @@ class TOrvAnimation2Item : public TCatalogItem {
     static constexpr int kWeapons = 32;
 
     explicit TOrvAnimation2Item(int32_t id) : TCatalogItem(id) { TOrvAnimation2Item::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 

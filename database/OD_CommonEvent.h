@@ -14,6 +14,7 @@ class TOrvCommonEventItem : public TOrvBaseEventPageItem {
     explicit TOrvCommonEventItem(int32_t id) : TOrvBaseEventPageItem(id, 21, 22) {
         TOrvCommonEventItem::Clear();
     }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 

@@ -41,6 +41,7 @@ class TOrvEventCondition : public TCatalogBaseItem {
 class TOrvEventPageItem : public TOrvBaseEventPageItem {
   public:
     explicit TOrvEventPageItem(int32_t id) : TOrvBaseEventPageItem(id, 51, 52) { TOrvEventPageItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 
@@ -81,6 +82,7 @@ class TOrvEventPage : public TCatalogOf<TOrvEventPageItem> {
 class TOrvEventItem : public TCatalogItem {
   public:
     explicit TOrvEventItem(int32_t id) : TCatalogItem(id) { TOrvEventItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 

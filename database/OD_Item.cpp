@@ -60,11 +60,6 @@ int32_t TOrvCBADataItem::GetMovement(bool targetsOneEnemy) const {
     return movement > 2 && !targetsOneEnemy ? 0 : movement;
 }
 
-void TOrvCBAData::ResetTable() {
-    Clear();
-    GetOrCreate(1);
-}
-
 void TOrvItemItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) {
     if (chunk >= 41 && chunk <= 46) {
         d.SetInt(&seedRaise[chunk - 41], 0);

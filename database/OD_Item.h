@@ -41,8 +41,11 @@ class TOrvCBADataItem : public TCatalogItem {
 class TOrvCBAData : public TCatalogOf<TOrvCBADataItem> {
   public:
     TOrvCBADataItem& ById(int32_t id) const { return CheckedItem(Find(id), msg::BattleMotionMissing); }
-    // One default entry, id 1.
-    void ResetTable();
+    // One default entry, id 1, made when the list is first used.
+    void ResetTable() { DeferDefaults(); }
+
+  protected:
+    void MakeDefaults() override { GetOrCreate(1); }
 };
 
 class TOrvItemItem : public TOrvFlagListsItem {

@@ -19,6 +19,7 @@ class TOrvJobLearning : public TCatalogOf<TOrvJobLearningItem> {};
 class TOrvJobItem : public TOrvClassTraitsItem {
   public:
     explicit TOrvJobItem(int32_t id) : TOrvClassTraitsItem(id) { TOrvJobItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 

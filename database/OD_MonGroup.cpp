@@ -119,7 +119,7 @@ void TOrvMonGroupItem::Clear() {
     terrainCount = 0;
     terrains.Resize(0);
     randomPresence = false;
-    pages.SetCount(1);
+    pages.SetDefaults();
 }
 
 int32_t TOrvMonGroupItem::GetTerrainFlag(int n) const {

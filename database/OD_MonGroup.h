@@ -67,7 +67,14 @@ class TOrvBattleEventPageItem : public TOrvBaseEventPageItem {
 };
 
 // Pages are tried in ascending id order.
-class TOrvBattleEventPage : public TCatalogOf<TOrvBattleEventPageItem> {};
+class TOrvBattleEventPage : public TCatalogOf<TOrvBattleEventPageItem> {
+  public:
+    // Page 1 in its default state, made when the list is first used.
+    void SetDefaults() { DeferDefaults(); }
+
+  protected:
+    void MakeDefaults() override { GetOrCreate(1); }
+};
 
 // One member of a group; the name is not stored.
 class TOrvMonGroupMonsterItem : public TCatalogItem {

@@ -154,9 +154,7 @@ void TOrvMonsterItem::Clear() {
     floats = false;
     ResizeCountedList(conditionRanks, conditionRankCount, 0, kDefaultConditionRank);
     ResizeCountedList(attributeRanks, attributeRankCount, 0, kDefaultAttributeRank);
-    // A basic attack that always holds.
-    actions.Clear();
-    actions.GetOrCreate(1);
+    actions.SetDefaults();
 }
 
 void TOrvMonsterItem::SaveToStream(TStream& s) {

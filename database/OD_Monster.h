@@ -54,7 +54,14 @@ class TOrvMonsterActItem : public TCatalogItem {
 };
 
 // Read by position.
-class TOrvMonsterAct : public TCatalogOf<TOrvMonsterActItem> {};
+class TOrvMonsterAct : public TCatalogOf<TOrvMonsterActItem> {
+  public:
+    // A basic attack that always holds, made when the list is first used.
+    void SetDefaults() { DeferDefaults(); }
+
+  protected:
+    void MakeDefaults() override { GetOrCreate(1); }
+};
 
 class TOrvMonsterItem : public TCatalogItem {
   public:

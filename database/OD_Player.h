@@ -28,6 +28,7 @@ class TOrvPlayerItem : public TOrvClassTraitsItem {
     static constexpr int32_t kMaxExperience = 9999999;
 
     explicit TOrvPlayerItem(int32_t id) : TOrvClassTraitsItem(id) { TOrvPlayerItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 
