@@ -50,8 +50,10 @@ std::vector<uint8_t> XyzOf(uint16_t w, uint16_t h, const std::vector<uint8_t>& p
     std::vector<uint8_t> z(size);
     compress2(z.data(), &size, payload.data(), static_cast<uLong>(payload.size()), 6);
     z.resize(size);
-    std::vector<uint8_t> f = {'X', 'Y', 'Z', '1', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8)};
-    f.insert(f.end(), z.begin(), z.end());
+    const uint8_t head[] = {'X', 'Y', 'Z', '1', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8)};
+    std::vector<uint8_t> f(std::begin(head), std::end(head));
+    f.resize(sizeof head + z.size());
+    std::copy(z.begin(), z.end(), f.begin() + sizeof head);
     return f;
 }
 
