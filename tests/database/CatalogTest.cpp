@@ -215,6 +215,36 @@ TEST(Record, GrowableBlockNeverWritesMoreThanItHolds) {
     EXPECT_EQ(b.count, 100);
 }
 
+TEST(Record, BlockKeepsItsBytesAcrossInlineAndHeapSizes) {
+    auto bytes = [](const TCatalogBlock& b) { return std::vector<uint8_t>(b.Data(), b.Data() + b.Size()); };
+    TCatalogBlock b;
+    for (size_t i = 0; i < 40; ++i)
+        b.Set<uint8_t>(i, static_cast<uint8_t>(i + 1));
+    ASSERT_EQ(b.Size(), 40u);
+    EXPECT_EQ(b.Get<uint8_t>(39), 40);
+    b.Resize(10);
+    b.Resize(20);
+    std::vector<uint8_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(bytes(b), expected);
+    TCatalogBlock copy(b);
+    EXPECT_TRUE(copy == b);
+    // From its own bytes: on the heap, then back inline.
+    b.Assign(b.Data() + 2, 18);
+    EXPECT_EQ(bytes(b), std::vector<uint8_t>(expected.begin() + 2, expected.end()));
+    b.Assign(b.Data() + 1, 5);
+    EXPECT_EQ(bytes(b), (std::vector<uint8_t>{4, 5, 6, 7, 8}));
+    b.Resize(12);
+    EXPECT_EQ(bytes(b), (std::vector<uint8_t>{4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0}));
+    TCatalogBlock moved(std::move(copy));
+    EXPECT_EQ(bytes(moved), expected);
+    EXPECT_TRUE(copy.Empty());
+    moved = b;
+    EXPECT_TRUE(moved == b);
+    b.Resize(0);
+    EXPECT_TRUE(b.Empty());
+    EXPECT_FALSE(moved == b);
+}
+
 TEST(Record, SkipsUnknownAndMissizedChunks) {
     // chunk 3 (boolean) with length 2 is skipped, unknown chunk 50 too; chunk 2 follows.
     TMemoryStream s(Raw({0x03, 0x02, 0x01, 0x01, 0x32, 0x03, 9, 9, 9, 0x02, 0x01, 0x05, 0x00}));
