@@ -423,7 +423,7 @@ void TSorvikSheet::SetSize(int32_t width, int32_t height) {
 }
 
 void TSorvikSheet::Clear() {
-    std::fill(pixels_.begin(), pixels_.end(), 0);
+    if (!pixels_.empty()) std::memset(pixels_.data(), 0, pixels_.size());
     static_assert(std::is_trivially_copyable_v<TPaletteEntry>);
     std::memset(static_cast<void*>(palette_), 0, sizeof palette_);
     std::memset(rgb565_, 0, sizeof rgb565_);
