@@ -25,44 +25,6 @@ struct DepthGuard {
 
 } // namespace
 
-void TCatalogBlock::Resize(size_t n) {
-    if (n == size_) return;
-    if (n <= kInline) {
-        if (size_ > kInline) {
-            uint8_t* heap = heap_;
-            std::memcpy(inline_, heap, n);
-            delete[] heap;
-        } else if (n > size_) {
-            std::memset(inline_ + size_, 0, n - size_);
-        }
-    } else {
-        auto* heap = new uint8_t[n];
-        const size_t keep = std::min(n, size_);
-        if (keep > 0) std::memcpy(heap, Data(), keep);
-        std::memset(heap + keep, 0, n - keep);
-        if (size_ > kInline) delete[] heap_;
-        heap_ = heap;
-    }
-    size_ = n;
-}
-
-void TCatalogBlock::Assign(const uint8_t* data, size_t n) {
-    if (n <= kInline) {
-        // The source may lie in this block's own bytes.
-        uint8_t bytes[kInline];
-        if (n > 0) std::memcpy(bytes, data, n);
-        Free();
-        if (n > 0) std::memcpy(inline_, bytes, n);
-        size_ = n;
-        return;
-    }
-    auto* heap = new uint8_t[n];
-    std::memcpy(heap, data, n);
-    Free();
-    heap_ = heap;
-    size_ = n;
-}
-
 void TCatalogVarData::SetField(Kind k, void* f, int32_t sz) {
     kind = k;
     field = f;

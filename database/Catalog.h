@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "database/SmallArray.h"
 #include "database/StreamUtils.h"
 
 class TCatalog;
@@ -18,68 +19,23 @@ class TCatalogBaseItem;
 
 // A raw variable-length block beside an explicit count field of its record. Blocks of up to 16 bytes
 // are held inline.
-class TCatalogBlock {
+class TCatalogBlock : public TSmallArray<uint8_t, size_t, 16> {
   public:
-    TCatalogBlock() = default;
-    TCatalogBlock(const TCatalogBlock& other) { Assign(other.Data(), other.size_); }
-    TCatalogBlock(TCatalogBlock&& other) noexcept { Take(other); }
-    TCatalogBlock& operator=(const TCatalogBlock& other) {
-        if (this != &other) Assign(other.Data(), other.size_);
-        return *this;
-    }
-    TCatalogBlock& operator=(TCatalogBlock&& other) noexcept {
-        if (this != &other) {
-            Free();
-            Take(other);
-        }
-        return *this;
-    }
-    ~TCatalogBlock() { Free(); }
-
-    size_t Size() const { return size_; }
-    // Growing zero-fills the new bytes; 0 frees the block.
-    void Resize(size_t n);
-    // Replaces the block with n bytes from data; 0 frees it.
-    void Assign(const uint8_t* data, size_t n);
-    uint8_t* Data() { return size_ > kInline ? heap_ : inline_; }
-    const uint8_t* Data() const { return size_ > kInline ? heap_ : inline_; }
-    bool Empty() const { return size_ == 0; }
-
     // Element i of type T, or def when the block does not hold it.
     template <class T> T Get(size_t i, T def = T()) const {
-        if (i >= size_ / sizeof(T)) return def;
+        if (i >= Size() / sizeof(T)) return def;
         T v;
         std::memcpy(&v, Data() + i * sizeof(T), sizeof(T));
         return v;
     }
     // Sets element i, growing the block when needed.
     template <class T> void Set(size_t i, T v) {
-        if ((i + 1) * sizeof(T) > size_) Resize((i + 1) * sizeof(T));
+        if ((i + 1) * sizeof(T) > Size()) Resize((i + 1) * sizeof(T));
         std::memcpy(Data() + i * sizeof(T), &v, sizeof(T));
     }
-    template <class T> size_t Length() const { return size_ / sizeof(T); }
+    template <class T> size_t Length() const { return Size() / sizeof(T); }
     bool operator==(const TCatalogBlock& other) const {
-        return size_ == other.size_ && (size_ == 0 || std::memcmp(Data(), other.Data(), size_) == 0);
-    }
-
-  private:
-    static constexpr size_t kInline = 16;
-    size_t size_ = 0;
-    union {
-        uint8_t inline_[kInline] = {};
-        uint8_t* heap_;
-    };
-    void Free() {
-        if (size_ > kInline) delete[] heap_;
-        size_ = 0;
-    }
-    void Take(TCatalogBlock& other) noexcept {
-        size_ = other.size_;
-        if (size_ > kInline)
-            heap_ = other.heap_;
-        else
-            std::memcpy(inline_, other.inline_, kInline);
-        other.size_ = 0;
+        return Size() == other.Size() && (Empty() || std::memcmp(Data(), other.Data(), Size()) == 0);
     }
 };
 

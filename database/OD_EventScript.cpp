@@ -19,27 +19,6 @@ void StoreBlock(TCatalogBlock& block, int32_t& length, const TMemoryStream& tmp)
 
 } // namespace
 
-void TOrvScriptArgs::Resize(uint32_t n) {
-    if (n == size_) return;
-    if (n <= kInline) {
-        if (size_ > kInline) {
-            int32_t* heap = heap_;
-            std::copy_n(heap, n, inline_);
-            delete[] heap;
-        } else if (n > size_) {
-            std::fill(inline_ + size_, inline_ + n, 0);
-        }
-    } else {
-        auto* heap = new int32_t[n];
-        const uint32_t keep = std::min(n, size_);
-        std::copy_n(Data(), keep, heap);
-        std::fill(heap + keep, heap + n, 0);
-        if (size_ > kInline) delete[] heap_;
-        heap_ = heap;
-    }
-    size_ = n;
-}
-
 void TOrvEventScriptLine::LoadFromStream(TStream& s) {
     code = ReadPackedInt(s);
     indent = ReadPackedInt(s);

@@ -10,54 +10,7 @@
 #include "database/Catalog.h"
 
 // Integer arguments of a command: the first few inline, more on the heap.
-class TOrvScriptArgs {
-  public:
-    TOrvScriptArgs() = default;
-    TOrvScriptArgs(const TOrvScriptArgs& other) { *this = other; }
-    TOrvScriptArgs(TOrvScriptArgs&& other) noexcept { MoveFrom(other); }
-    TOrvScriptArgs& operator=(const TOrvScriptArgs& other) {
-        if (this != &other) {
-            Resize(0);
-            Resize(other.size_);
-            std::copy_n(other.Data(), other.size_, Data());
-        }
-        return *this;
-    }
-    TOrvScriptArgs& operator=(TOrvScriptArgs&& other) noexcept {
-        if (this != &other) {
-            Free();
-            MoveFrom(other);
-        }
-        return *this;
-    }
-    ~TOrvScriptArgs() { Free(); }
-
-    uint32_t Size() const { return size_; }
-    int32_t* Data() { return size_ > kInline ? heap_ : inline_; }
-    const int32_t* Data() const { return size_ > kInline ? heap_ : inline_; }
-    // New elements are 0; the kept ones keep their values.
-    void Resize(uint32_t n);
-
-  private:
-    static constexpr uint32_t kInline = 6;
-    uint32_t size_ = 0;
-    union {
-        int32_t inline_[kInline] = {};
-        int32_t* heap_;
-    };
-    void Free() {
-        if (size_ > kInline) delete[] heap_;
-        size_ = 0;
-    }
-    void MoveFrom(TOrvScriptArgs& other) noexcept {
-        size_ = other.size_;
-        if (size_ > kInline)
-            heap_ = other.heap_;
-        else
-            std::copy_n(other.inline_, kInline, inline_);
-        other.size_ = 0;
-    }
-};
+using TOrvScriptArgs = TSmallArray<int32_t, uint32_t, 6>;
 
 // One command: code, nesting depth, one string and integer arguments.
 class TOrvEventScriptLine {
