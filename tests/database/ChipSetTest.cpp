@@ -51,7 +51,7 @@ TEST(ChipSet, DefaultTablesAreLeftOutOfTheSave) {
 TEST(ChipSet, TableChunksOfTheWrongLengthKeepTheDefaults) {
     TOrvChipSetItem set(1);
     Bytes raw = {4, 0x81, 0x21}; // 161 bytes
-    raw.insert(raw.end(), 161, 0);
+    raw.resize(raw.size() + 161);
     raw.push_back(11);
     raw.push_back(1);
     raw.push_back(1);
