@@ -4,7 +4,8 @@
 #   bash tools/setup.sh test   build with AddressSanitizer and UBSan, run every test and replay every fuzz corpus
 #   bash tools/setup.sh fuzz [NAME...]
 #                              build the fuzz targets with clang and fuzz each (or the named ones) for
-#                              FUZZ_SECONDS (default 60), FUZZ_JOBS at a time (default: all cores)
+#                              FUZZ_SECONDS (default 60), FUZZ_JOBS at a time (default: all cores),
+#                              each in FUZZ_FORK worker processes (default 1)
 # Run it as yourself: only the package step needs root, and asks for it through sudo.
 set -euo pipefail
 mode=${1:-test}
@@ -46,7 +47,11 @@ fuzz() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZANDOR_FUZZ=ON -DZANDOR_SANITIZE=ON -DZANDOR_TESTS=OFF -DZANDOR_BENCH=OFF
     cmake --build build-fuzz -j "$jobs"
-    local seconds=${FUZZ_SECONDS:-60} parallel=${FUZZ_JOBS:-$jobs} names=("$@") name
+    local seconds=${FUZZ_SECONDS:-60} parallel=${FUZZ_JOBS:-$jobs} workers=${FUZZ_FORK:-1} names=("$@") name
+    local fork=()
+    [[ $workers =~ ^[1-9][0-9]*$ ]] || { echo "FUZZ_FORK must be a positive number" >&2; exit 2; }
+    # Several workers share one target's corpus; their log lines count the executions of all.
+    [ "$workers" -gt 1 ] && fork=(-fork="$workers")
     if [ ${#names[@]} -eq 0 ]; then
         for name in fuzz/corpus/*/; do
             name=${name%/}
@@ -60,7 +65,7 @@ fuzz() {
         mkdir -p "fuzz-corpus/$name" "fuzz-findings/$name"
         rm -f "fuzz-corpus/$name.result"
         (
-            if "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+            if "build-fuzz/fuzz/fuzz_$name" "${fork[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
                 -artifact_prefix="fuzz-findings/$name/" "fuzz-corpus/$name" "fuzz/corpus/$name" \
                 > "fuzz-corpus/$name.log" 2>&1; then
                 echo ok > "fuzz-corpus/$name.result"
@@ -72,6 +77,7 @@ fuzz() {
     local failed=0 runs
     for name in "${names[@]}"; do
         runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "fuzz-corpus/$name.log" | tail -n 1)
+        [ -z "$runs" ] && runs=$(tr '\r' '\n' < "fuzz-corpus/$name.log" | sed -n 's/^#\([0-9]*\).*/\1/p' | tail -n 1)
         if [ -f "fuzz-corpus/$name.result" ]; then
             echo "fuzz $name: ok, ${runs:-?} runs"
         else
