@@ -216,32 +216,49 @@ void XrgbRowScaled(const uint16_t* s, int32_t n, int32_t scale, uint8_t* to, int
     int32_t x = 0;
 #if defined(__SSE2__)
     if (scale <= 2) {
-        for (; x + 8 <= n; x += 8) {
-            __m128i lo, hi;
-            Xrgb8888x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), lo, hi);
+        auto store = [&](__m128i lo, __m128i hi, int32_t at, int32_t count) {
             for (int32_t r = 0; r < rows; ++r) {
-                auto* d = reinterpret_cast<__m128i*>(to + static_cast<ptrdiff_t>(r) * pitch) + x * scale / 4;
+                auto* d = reinterpret_cast<__m128i*>(to + static_cast<ptrdiff_t>(r) * pitch) + at * scale / 4;
                 if (scale == 1) {
                     _mm_storeu_si128(d, lo);
-                    _mm_storeu_si128(d + 1, hi);
+                    if (count == 8) _mm_storeu_si128(d + 1, hi);
                 } else {
                     _mm_storeu_si128(d, _mm_unpacklo_epi32(lo, lo));
                     _mm_storeu_si128(d + 1, _mm_unpackhi_epi32(lo, lo));
-                    _mm_storeu_si128(d + 2, _mm_unpacklo_epi32(hi, hi));
-                    _mm_storeu_si128(d + 3, _mm_unpackhi_epi32(hi, hi));
+                    if (count == 8) {
+                        _mm_storeu_si128(d + 2, _mm_unpacklo_epi32(hi, hi));
+                        _mm_storeu_si128(d + 3, _mm_unpackhi_epi32(hi, hi));
+                    }
                 }
             }
+        };
+        __m128i lo, hi;
+        for (; x + 8 <= n; x += 8) {
+            Xrgb8888x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), lo, hi);
+            store(lo, hi, x, 8);
+        }
+        if (x + 4 <= n) {
+            Xrgb8888x8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x)), lo, hi);
+            store(lo, hi, x, 4);
+            x += 4;
         }
     } else if (scale == 4) {
+        // Each group of four pixels fills 64 bytes of every row: whole cache lines, written with streaming
+        // stores where the rows allow, since the window system reads them and we do not.
+        const bool aligned = ((reinterpret_cast<uintptr_t>(to) | static_cast<uintptr_t>(pitch)) & 15) == 0;
         for (; x + 4 <= n; x += 4) {
             __m128i lo, hi;
             Xrgb8888x8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x)), lo, hi);
+            const __m128i p[4] = {_mm_shuffle_epi32(lo, 0x00), _mm_shuffle_epi32(lo, 0x55),
+                                  _mm_shuffle_epi32(lo, 0xAA), _mm_shuffle_epi32(lo, 0xFF)};
             for (int32_t r = 0; r < rows; ++r) {
                 auto* d = reinterpret_cast<__m128i*>(to + static_cast<ptrdiff_t>(r) * pitch) + x;
-                _mm_storeu_si128(d, _mm_shuffle_epi32(lo, 0x00));
-                _mm_storeu_si128(d + 1, _mm_shuffle_epi32(lo, 0x55));
-                _mm_storeu_si128(d + 2, _mm_shuffle_epi32(lo, 0xAA));
-                _mm_storeu_si128(d + 3, _mm_shuffle_epi32(lo, 0xFF));
+                for (int i = 0; i < 4; ++i) {
+                    if (aligned)
+                        _mm_stream_si128(d + i, p[i]);
+                    else
+                        _mm_storeu_si128(d + i, p[i]);
+                }
             }
         }
     }
@@ -263,39 +280,43 @@ template <class P>
 void Convert(const uint16_t* pixels, int32_t stride, const uint32_t* table, uint8_t* base, int32_t pitch,
              int32_t x0, int32_t y0, int32_t w, int32_t h, int32_t srcW, int32_t srcH, int32_t dstW,
              int32_t dstH, int32_t clipX0, int32_t clipY0, int32_t clipX1, int32_t clipY1,
-             std::vector<int32_t>& columns, const uint8_t* rows, bool xrgb, std::vector<uint32_t>& line) {
+             std::vector<int32_t>& columns, const TColumnSpan* spans, const uint32_t* rowSpans, bool xrgb,
+             std::vector<uint32_t>& line) {
     const int32_t sx = dstW / srcW;
     const bool integral = dstW == srcW * sx && dstH == srcH * sx && sx > 0;
     if (integral && x0 >= clipX0 && y0 >= clipY0 && x0 + w <= clipX1 && y0 + h <= clipY1) {
-        // The common case: a whole number of surface pixels per board pixel. Each row is converted once,
-        // widened, and copied to its rows of the surface.
+        // The common case: a whole number of surface pixels per board pixel. Each changed span is
+        // converted once, widened, and written to its rows of the surface.
         line.resize(static_cast<size_t>(srcW) * static_cast<size_t>(sx + 1));
         P* converted = reinterpret_cast<P*>(line.data());
         P* wide = sx == 1 ? converted : converted + srcW;
-        const size_t bytes = static_cast<size_t>(w) * sizeof(P);
         for (int32_t y = 0; y < srcH; ++y) {
-            if (!rows[y]) continue;
             const uint16_t* src = pixels + static_cast<ptrdiff_t>(y) * stride;
             uint8_t* first = base + static_cast<ptrdiff_t>(y0 + y * sx) * pitch + x0 * sizeof(P);
-            if (sizeof(P) == 4 && xrgb) {
-                if (sx <= 2) {
-                    XrgbRowScaled(src, srcW, sx, first, pitch, sx);
-                    continue;
+            for (uint32_t k = rowSpans[y]; k < rowSpans[y + 1]; ++k) {
+                const int32_t a = spans[k].Begin, n = spans[k].End - a;
+                uint8_t* at = first + static_cast<ptrdiff_t>(a) * sx * static_cast<ptrdiff_t>(sizeof(P));
+                if (sizeof(P) == 4 && xrgb) {
+                    if (sx <= 2 || sx == 4) {
+                        XrgbRowScaled(src + a, n, sx, at, pitch, sx);
+                        continue;
+                    }
+                    XrgbRowScaled(src + a, n, sx, reinterpret_cast<uint8_t*>(wide), 0, 1);
+                } else {
+                    ConvertRow(src + a, n, table, converted);
+                    if (sx > 1)
+                        for (int32_t x = 0; x < n; ++x)
+                            std::fill_n(wide + x * sx, sx, converted[x]);
                 }
-                XrgbRowScaled(src, srcW, sx, reinterpret_cast<uint8_t*>(wide), 0, 1);
-            } else {
-                ConvertRow(src, srcW, table, converted);
-                if (sx > 1)
-                    for (int32_t x = 0; x < srcW; ++x)
-                        std::fill_n(wide + x * sx, sx, converted[x]);
-            }
-            for (int32_t r = 0; r < sx; ++r) {
-                uint8_t* to = first + static_cast<ptrdiff_t>(r) * pitch;
-                // From three times the board's size on, the surface no longer stays in the cache.
-                if (sx >= 3)
-                    CopyToSurface(to, reinterpret_cast<const uint8_t*>(wide), bytes);
-                else
-                    std::memcpy(to, wide, bytes);
+                const size_t bytes = static_cast<size_t>(n) * static_cast<size_t>(sx) * sizeof(P);
+                for (int32_t r = 0; r < sx; ++r) {
+                    uint8_t* to = at + static_cast<ptrdiff_t>(r) * pitch;
+                    // From three times the board's size on, the surface no longer stays in the cache.
+                    if (sx >= 3)
+                        CopyToSurface(to, reinterpret_cast<const uint8_t*>(wide), bytes);
+                    else
+                        std::memcpy(to, wide, bytes);
+                }
             }
         }
         FinishSurfaceCopies();
@@ -310,7 +331,7 @@ void Convert(const uint16_t* pixels, int32_t stride, const uint32_t* table, uint
         columns[x - cx0] = static_cast<int32_t>((int64_t)(x - x0) * srcW / w);
     for (int32_t y = cy0; y < cy1; ++y) {
         const int32_t sy = static_cast<int32_t>((int64_t)(y - y0) * srcH / h);
-        if (!rows[sy]) continue;
+        if (rowSpans[sy] == rowSpans[sy + 1]) continue;
         const uint16_t* s = pixels + static_cast<ptrdiff_t>(sy) * stride;
         P* d = reinterpret_cast<P*>(base + static_cast<ptrdiff_t>(y) * pitch);
         for (int32_t x = cx0; x < cx1; ++x)
@@ -319,8 +340,18 @@ void Convert(const uint16_t* pixels, int32_t stride, const uint32_t* table, uint
 }
 } // namespace
 
+namespace {
+inline uint64_t Load64(const uint16_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+} // namespace
+
 void SdlWindow::MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
                                 bool all) {
+    // Compared four pixels at a time; unchanged gaps of one group are written again rather than split.
+    constexpr int32_t kGroup = 4;
     const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint16_t);
     if (width != shownW_ || height != shownH_) {
         shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
@@ -328,15 +359,32 @@ void SdlWindow::MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t h
         shownH_ = height;
         all = true;
     }
-    changed_.assign(static_cast<size_t>(height), 0);
+    spans_.clear();
+    rowSpans_.assign(static_cast<size_t>(height) + 1, 0);
     for (int32_t y = 0; y < height; ++y) {
+        rowSpans_[static_cast<size_t>(y)] = static_cast<uint32_t>(spans_.size());
         const uint16_t* src = pixels + static_cast<ptrdiff_t>(y) * stride;
         uint16_t* kept = shown_.data() + static_cast<ptrdiff_t>(y) * width;
-        if (all || std::memcmp(src, kept, rowBytes) != 0) {
+        if (all) {
             std::memcpy(kept, src, rowBytes);
-            changed_[static_cast<size_t>(y)] = 1;
+            spans_.push_back({0, width});
+            continue;
+        }
+        if (std::memcmp(src, kept, rowBytes) == 0) continue;
+        const size_t rowFirst = spans_.size();
+        for (int32_t x = 0; x < width; x += kGroup) {
+            const size_t n = static_cast<size_t>(std::min(kGroup, width - x)) * sizeof(uint16_t);
+            if (n == 8 ? Load64(src + x) == Load64(kept + x) : std::memcmp(src + x, kept + x, n) == 0)
+                continue;
+            std::memcpy(kept + x, src + x, n);
+            const int32_t end = x + static_cast<int32_t>(n / sizeof(uint16_t));
+            if (spans_.size() > rowFirst && spans_.back().End >= x - kGroup)
+                spans_.back().End = end;
+            else
+                spans_.push_back({x, end});
         }
     }
+    rowSpans_[static_cast<size_t>(height)] = static_cast<uint32_t>(spans_.size());
 }
 
 void SdlWindow::Present(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
@@ -378,10 +426,11 @@ void SdlWindow::Present(const uint16_t* pixels, int32_t width, int32_t height, i
         auto* base = static_cast<uint8_t*>(target->pixels);
         if (target->format->BytesPerPixel == 2)
             Convert<uint16_t>(pixels, stride, table_.data(), base, target->pitch, x0, y0, w, h, width, height,
-                              w, h, 0, 0, target->w, target->h, columns_, changed_.data(), false, line_);
+                              w, h, 0, 0, target->w, target->h, columns_, spans_.data(), rowSpans_.data(),
+                              false, line_);
         else
             Convert<uint32_t>(pixels, stride, table_.data(), base, target->pitch, x0, y0, w, h, width, height,
-                              w, h, 0, 0, target->w, target->h, columns_, changed_.data(),
+                              w, h, 0, 0, target->w, target->h, columns_, spans_.data(), rowSpans_.data(),
                               target->format->format == SDL_PIXELFORMAT_RGB888, line_);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     }
@@ -407,7 +456,7 @@ void SdlWindow::Present(const uint16_t* pixels, int32_t width, int32_t height, i
             first = -1;
         };
         for (int32_t y = 0; y < height; ++y) {
-            if (!changed_[static_cast<size_t>(y)]) continue;
+            if (rowSpans_[static_cast<size_t>(y)] == rowSpans_[static_cast<size_t>(y) + 1]) continue;
             if (first >= 0 && (y - last > 4 || count == kMaxRuns - 1) && exact) flush();
             if (first < 0) first = y;
             last = y;
@@ -451,8 +500,8 @@ void SdlWindow::PresentTexture(const uint16_t* pixels, int32_t width, int32_t he
     // A locked streaming texture need not keep its pixels, so every row is written.
     MarkChangedRows(pixels, width, height, stride, true);
     Convert<uint32_t>(pixels, stride, table_.data(), static_cast<uint8_t*>(texels), pitch, 0, 0, width,
-                      height, width, height, width, height, 0, 0, width, height, columns_, changed_.data(),
-                      true, line_);
+                      height, width, height, width, height, 0, 0, width, height, columns_, spans_.data(),
+                      rowSpans_.data(), true, line_);
     SDL_UnlockTexture(texture_);
     const Layout l = CurrentLayout(outW, outH);
     const SDL_Rect area{l.OffsetX + dest.Left * l.Scale, l.OffsetY + dest.Top * l.Scale,

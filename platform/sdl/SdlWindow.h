@@ -23,6 +23,11 @@ std::string SdlShiftJisToUtf8(const std::string& text);
 // Whether SDL offers a renderer accelerated by graphics hardware: a software OpenGL does not count.
 bool SdlHardwareRenderer();
 
+// Board columns Begin up to End.
+struct TColumnSpan {
+    int32_t Begin = 0, End = 0;
+};
+
 class SdlWindow : public Window {
   public:
     SdlWindow() = default;
@@ -65,7 +70,8 @@ class SdlWindow : public Window {
     void ChoosePath();
     void PresentTexture(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
                         const TScreenRect& dest);
-    // Marks the rows that differ from the frame shown last and keeps them; all when everything is new.
+    // Finds the spans of each row that differ from the frame shown last and keeps them; all when
+    // everything is new.
     void MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride, bool all);
 
     SDL_Window* window_ = nullptr;
@@ -83,10 +89,12 @@ class SdlWindow : public Window {
     std::vector<int32_t> columns_;
     std::vector<uint32_t> line_;
     SDL_Surface* shadow_ = nullptr;
-    // The frame shown last and which of its rows the current one changes.
+    // The frame shown last and the spans of board columns that the current one changes: row y's are
+    // spans_[rowSpans_[y]] up to spans_[rowSpans_[y + 1]].
     std::vector<uint16_t> shown_;
     int32_t shownW_ = 0, shownH_ = 0;
-    std::vector<uint8_t> changed_;
+    std::vector<TColumnSpan> spans_;
+    std::vector<uint32_t> rowSpans_;
     int32_t lastUpdatedRows_ = 0;
 
     bool pathChosen_ = false;

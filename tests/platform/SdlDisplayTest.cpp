@@ -152,6 +152,44 @@ TEST_F(SdlDisplay, EveryPixelAtEachWholeScale) {
         }
 }
 
+// Changes scattered over the rows, single pixels, runs and pairs a few pixels apart, reach the surface
+// at each whole scale, also at a left edge that is not aligned and a width no multiple of four.
+TEST_F(SdlDisplay, ChangedPixelsAnywhereInTheRowsAreShown) {
+    struct Case {
+        int width, scale, left;
+    };
+    for (const Case c : {Case{320, 1, 0}, Case{317, 2, 0}, Case{320, 3, 1}, Case{320, 4, 0}, Case{317, 4, 1},
+                         Case{319, 4, 3}}) {
+        frame = Pattern();
+        const int w = c.width * c.scale, h = 240 * c.scale;
+        ASSERT_TRUE(window.SetMode(false, w + c.left, h));
+        const TScreenRect dest{c.left, 0, c.left + w, h};
+        window.Present(frame.data(), c.width, 240, 320, dest);
+        for (int round = 0; round < 3; ++round) {
+            for (int y = round; y < 240; y += 3) {
+                const int x = (y * 37 + round * 11) % c.width;
+                frame[y * 320 + x] ^= 0xFFFF;
+                if (x + 5 < c.width) frame[y * 320 + x + 5] ^= 0x8410;
+                if (y % 7 == 0)
+                    for (int k = 0; k < 9 && x + k < c.width; ++k)
+                        frame[y * 320 + (c.width - 1 - k)] += static_cast<uint16_t>(round + 1);
+            }
+            window.Present(frame.data(), c.width, 240, 320, dest);
+            SDL_Surface* s = SDL_GetWindowSurface(window.Handle());
+            ASSERT_NE(s, nullptr);
+            int wrong = 0;
+            for (int y = 0; y < h; ++y) {
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+                for (int x = 0; x < w; ++x)
+                    wrong += (row[c.left + x] & 0xFFFFFF) != Expected(Src(x / c.scale, y / c.scale));
+            }
+            EXPECT_EQ(wrong, 0) << "width " << c.width << ", scale " << c.scale << ", left " << c.left
+                                << ", round " << round;
+        }
+    }
+}
+
 // The surface path converts and hands on only the rows that changed, and everything once the window
 // system lost what was shown.
 TEST_F(SdlDisplay, OnlyChangedRowsArePresented) {
