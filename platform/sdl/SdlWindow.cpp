@@ -211,17 +211,24 @@ inline void Xrgb8888x8(__m128i v, __m128i& lo, __m128i& hi) {
 #endif
 
 // A row converted to 0x00RRGGBB and written `scale` times across, into each of `rows` rows `pitch` bytes
-// apart: one pass over the board's row, no copy in between.
+// apart: one pass over the board's row, no copy in between. What fills whole 64-byte lines of surface
+// memory, which the window system reads and we do not, goes out with streaming stores where the rows allow.
 void XrgbRowScaled(const uint16_t* s, int32_t n, int32_t scale, uint8_t* to, int32_t pitch, int32_t rows) {
     int32_t x = 0;
 #if defined(__SSE2__)
     if (scale <= 2) {
+        const bool aligned = ((reinterpret_cast<uintptr_t>(to) | static_cast<uintptr_t>(pitch)) & 15) == 0;
         auto store = [&](__m128i lo, __m128i hi, int32_t at, int32_t count) {
             for (int32_t r = 0; r < rows; ++r) {
                 auto* d = reinterpret_cast<__m128i*>(to + static_cast<ptrdiff_t>(r) * pitch) + at * scale / 4;
                 if (scale == 1) {
                     _mm_storeu_si128(d, lo);
                     if (count == 8) _mm_storeu_si128(d + 1, hi);
+                } else if (count == 8 && aligned) {
+                    _mm_stream_si128(d, _mm_unpacklo_epi32(lo, lo));
+                    _mm_stream_si128(d + 1, _mm_unpackhi_epi32(lo, lo));
+                    _mm_stream_si128(d + 2, _mm_unpacklo_epi32(hi, hi));
+                    _mm_stream_si128(d + 3, _mm_unpackhi_epi32(hi, hi));
                 } else {
                     _mm_storeu_si128(d, _mm_unpacklo_epi32(lo, lo));
                     _mm_storeu_si128(d + 1, _mm_unpackhi_epi32(lo, lo));
@@ -243,8 +250,7 @@ void XrgbRowScaled(const uint16_t* s, int32_t n, int32_t scale, uint8_t* to, int
             x += 4;
         }
     } else if (scale == 4) {
-        // Each group of four pixels fills 64 bytes of every row: whole cache lines, written with streaming
-        // stores where the rows allow, since the window system reads them and we do not.
+        // Each group of four pixels fills 64 bytes of every row.
         const bool aligned = ((reinterpret_cast<uintptr_t>(to) | static_cast<uintptr_t>(pitch)) & 15) == 0;
         for (; x + 4 <= n; x += 4) {
             __m128i lo, hi;
@@ -340,14 +346,6 @@ void Convert(const uint16_t* pixels, int32_t stride, const uint32_t* table, uint
 }
 } // namespace
 
-namespace {
-inline uint64_t Load64(const uint16_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-} // namespace
-
 void SdlWindow::MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
                                 bool all) {
     // Compared four pixels at a time; unchanged gaps of one group are written again rather than split.
@@ -372,17 +370,29 @@ void SdlWindow::MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t h
         }
         if (std::memcmp(src, kept, rowBytes) == 0) continue;
         const size_t rowFirst = spans_.size();
-        for (int32_t x = 0; x < width; x += kGroup) {
-            const size_t n = static_cast<size_t>(std::min(kGroup, width - x)) * sizeof(uint16_t);
-            if (n == 8 ? Load64(src + x) == Load64(kept + x) : std::memcmp(src + x, kept + x, n) == 0)
-                continue;
-            std::memcpy(kept + x, src + x, n);
-            const int32_t end = x + static_cast<int32_t>(n / sizeof(uint16_t));
+        auto mark = [&](int32_t x, int32_t end) {
             if (spans_.size() > rowFirst && spans_.back().End >= x - kGroup)
                 spans_.back().End = end;
             else
                 spans_.push_back({x, end});
+        };
+        int32_t x = 0;
+#if defined(__SSE2__)
+        for (; x + 8 <= width; x += 8) {
+            const int same = _mm_movemask_epi8(
+                _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + x))));
+            if (same == 0xFFFF) continue;
+            if ((same & 0xFF) != 0xFF) mark(x, x + 4);
+            if ((same >> 8) != 0xFF) mark(x + 4, x + 8);
         }
+#endif
+        for (; x < width; x += kGroup) {
+            const int32_t end = std::min(x + kGroup, width);
+            const size_t n = static_cast<size_t>(end - x) * sizeof(uint16_t);
+            if (std::memcmp(src + x, kept + x, n) != 0) mark(x, end);
+        }
+        std::memcpy(kept, src, rowBytes);
     }
     rowSpans_[static_cast<size_t>(height)] = static_cast<uint32_t>(spans_.size());
 }
