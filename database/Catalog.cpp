@@ -30,6 +30,7 @@ void TCatalogVarData::SetField(Kind k, void* f, int32_t sz) {
     field = f;
     size = sz;
     intDefault = 2147483647;
+    always = true;
 }
 
 void TCatalogVarData::SetInt(int32_t* f, int32_t def) {
@@ -37,6 +38,7 @@ void TCatalogVarData::SetInt(int32_t* f, int32_t def) {
     field = f;
     size = 0;
     intDefault = def;
+    always = false;
 }
 
 void TCatalogVarData::SetBool(bool* f, bool def) {
@@ -165,7 +167,7 @@ void TCatalogBaseItem::WriteRecord(TStream& s) {
             continue;
         case TCatalogVarData::vkInteger: {
             int32_t v = *static_cast<int32_t*>(d.field);
-            if (v == d.intDefault) continue;
+            if (!d.always && v == d.intDefault) continue;
             WritePackedInt(s, id);
             WritePackedInt(s, v, true);
             break;

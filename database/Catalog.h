@@ -60,10 +60,12 @@ struct TCatalogVarData {
     uint8_t boolDefault = 0;
     double doubleDefault = 0;
     bool skipIfEmpty = false;
+    // Written whatever the value, 2147483647 included.
+    bool always = false;
     // While reading: the length of the chunk asked about.
     uint32_t length = 0;
 
-    // Integers declared this way get the default 2147483647 and are therefore always written.
+    // Integers declared this way are always written; their default is 2147483647.
     void SetField(Kind k, void* f, int32_t sz);
     void SetInt(int32_t* f, int32_t def);
     void SetBool(bool* f, bool def);

@@ -169,6 +169,27 @@ TEST(Record, ChunkIdsThatDependOnTheObjectAreWrittenForEachObject) {
     EXPECT_EQ(SaveRecord(state), Raw({0x03, 0x01, 0x01, 0x87, 0x04, 0x01, 0x01, 0x00}));
 }
 
+TEST(Record, AlwaysWrittenIntegerIsWrittenWhateverItsValue) {
+    // 2147483647 is also the descriptor's default: it must not make the chunk go missing.
+    struct Case {
+        int32_t value;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {0, Raw({0x05, 0x01, 0x00, 0x00})},
+        {2147483647, Raw({0x05, 0x05, 0x87, 0xFF, 0xFF, 0xFF, 0x7F, 0x00})},
+    };
+    for (const Case& c : cases) {
+        Shifting a(5, 5);
+        a.value = c.value;
+        const auto bytes = SaveRecord(a);
+        EXPECT_EQ(bytes, c.bytes) << c.value;
+        Shifting b(5, 5);
+        TMemoryStream s(bytes);
+        b.LoadFromStream(s);
+        EXPECT_EQ(b.value, c.value);
+    }
+}
+
 TEST(Record, OmitsDefaultsAndWritesChunksInIdOrder) {
     Plain p(1);
     EXPECT_EQ(SaveRecord(p), Raw({0x04, 0x01, 0x00, 0x00})); // the sub-record is always written

@@ -477,3 +477,31 @@ TEST_F(PlayerTest, SavedCountsBeyondTheirBlocksStayInside) {
     EXPECT_EQ(h.GetSkillCount(), 2);
     Saved(h);
 }
+
+TEST_F(PlayerTest, SkillCountOfAnOverlongPackedRunReadsBackAfterASave) {
+    // A 13-byte packed run keeps its low 32 bits: 2147483647, the count chunk must still be written.
+    TMemoryStream s;
+    const std::vector<uint8_t> longRun = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                          0xF7, 0xFF, 0xFF, 0xFF, 0x7F, 0xF7, 0xFF, 0x3B};
+    WritePackedInt(s, 51, false);
+    WritePackedInt(s, static_cast<int32_t>(longRun.size()), false);
+    s.Write(longRun.data(), longRun.size());
+    for (int i = 0; i < 2; ++i) {
+        WritePackedInt(s, 52, false);
+        WritePackedInt(s, 1, false);
+        s.WriteByte(1);
+    }
+    s.WriteByte(0);
+    TOrvgPlayerItem h(72);
+    TMemoryStream in(s.TakeBytes());
+    h.LoadFromStream(in);
+    EXPECT_EQ(h.SkillCount, 2147483647);
+    EXPECT_EQ(h.GetSkillCount(), 0);
+    const std::vector<uint8_t> bytes = Saved(h);
+    EXPECT_EQ(ChunkIds(bytes), (std::vector<int32_t>{1, 2, 31, 32, 33, 34, 51, 52, 61, 71, 72, 80, 82}));
+    TOrvgPlayerItem copy(72);
+    TMemoryStream back(bytes);
+    copy.LoadFromStream(back);
+    EXPECT_EQ(copy.SkillCount, 2147483647);
+    EXPECT_EQ(Saved(copy), bytes);
+}
