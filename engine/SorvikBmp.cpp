@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/SorvikPng.h"
 #include "engine/SorvikXyz.h"
@@ -81,8 +82,13 @@ void TBitmap::SetFormat(int32_t bitsPerPixel, int32_t width, int32_t height) {
     bpp_ = bitsPerPixel;
     width_ = width < 0 ? 0 : width;
     height_ = height < 0 ? 0 : height;
-    std::vector<uint8_t>().swap(pixels_);
-    pixels_.assign(RowBytes() * static_cast<size_t>(height_), 0);
+    pixels_.reset();
+    // calloc: the pages of a large picture are zeroed as they are first touched, so that rows a
+    // run-length picture skips and a sheet never copies cost nothing.
+    const size_t bytes = RowBytes() * static_cast<size_t>(height_);
+    if (bytes == 0) return;
+    pixels_.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+    if (!pixels_) throw std::bad_alloc();
 }
 
 void ReadBmp(TBitmap& bitmap, TStream& s) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,15 +32,18 @@ class TBitmap {
 
     // Sizes the picture (zero-filled). Callers check the size against their data first.
     void SetFormat(int32_t bitsPerPixel, int32_t width, int32_t height);
-    uint8_t* ScanLine(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * RowBytes(); }
-    const uint8_t* ScanLine(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * RowBytes(); }
+    uint8_t* ScanLine(int32_t y) { return pixels_.get() + static_cast<size_t>(y) * RowBytes(); }
+    const uint8_t* ScanLine(int32_t y) const { return pixels_.get() + static_cast<size_t>(y) * RowBytes(); }
 
     // Up to 256 entries; only 8-bit pictures have one.
     std::vector<TColorEntry> ColorTable;
 
   private:
+    struct TFree {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
     int32_t width_ = 0, height_ = 0, bpp_ = 8;
-    std::vector<uint8_t> pixels_;
+    std::unique_ptr<uint8_t[], TFree> pixels_;
 };
 
 // Largest picture any reader accepts, in pixels; keeps a forged header from a huge allocation.
