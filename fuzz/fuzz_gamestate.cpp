@@ -1,6 +1,7 @@
 // The save-file records of the system state, the screen effects, the pictures, the teleport list and the
 // panorama on arbitrary bytes: the first byte picks the record; whatever loads is run for a few frames,
 // drawn, written and must read back to the same bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,14 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMemoryStream s(std::vector<uint8_t>(data + 1, data + size));
     try {
         switch (data[0] % 5) {
-        case 0:
+        case 0: {
             st->system.LoadFromStream(s);
-            for (int32_t id = -1; id <= st->system.switchCount + 1 && id < 4096; ++id) {
+            // Each list to one past the end it loaded with, bounds taken once: setting one past the end
+            // grows the list, and growing it one id at a time copies it each time.
+            const int32_t switches = std::min(st->system.switchCount + 1, 4095);
+            const int32_t variables = std::min(st->system.variableCount + 1, 4095);
+            for (int32_t id = -1; id <= switches; ++id)
                 st->system.SetSwitch(id, !st->system.GetSwitch(id));
+            for (int32_t id = -1; id <= variables; ++id)
                 st->system.SetVariable(id, st->system.GetVariable(id) ^ 1); // any stored value, no overflow
-            }
             RoundTrip(st->system, st->systemCopy);
             break;
+        }
         case 1:
             st->screen.LoadFromStream(s);
             for (int i = 0; i < 3; ++i)
