@@ -25,43 +25,6 @@ struct DepthGuard {
 
 } // namespace
 
-void TCatalogVarData::SetField(Kind k, void* f, int32_t sz) {
-    kind = k;
-    field = f;
-    size = sz;
-    intDefault = 2147483647;
-    always = true;
-}
-
-void TCatalogVarData::SetInt(int32_t* f, int32_t def) {
-    kind = vkInteger;
-    field = f;
-    size = 0;
-    intDefault = def;
-    always = false;
-}
-
-void TCatalogVarData::SetBool(bool* f, bool def) {
-    kind = vkBoolean;
-    field = f;
-    size = 1;
-    boolDefault = def ? 1 : 0;
-}
-
-void TCatalogVarData::SetDouble(double* f, double def) {
-    kind = vkDouble;
-    field = f;
-    size = 8;
-    doubleDefault = def;
-}
-
-void TCatalogVarData::SetString(std::string* f, bool skipEmpty) {
-    kind = vkString;
-    field = f;
-    size = 0;
-    skipIfEmpty = skipEmpty;
-}
-
 void TCatalogBaseItem::Assign(TCatalogBaseItem& source) {
     Clear();
     TMemoryStream tmp;
@@ -240,6 +203,9 @@ TCatalog::~TCatalog() {
     DestroyItems();
     while (blocks_) {
         TBlock* next = blocks_->next;
+        // The items kept for reuse.
+        for (size_t i = 0; i < blocks_->made; ++i)
+            maker_->at(Slot(blocks_, i))->~TCatalogItem();
         ::operator delete(blocks_, BlockAlign());
         blocks_ = next;
     }
@@ -256,21 +222,36 @@ TCatalogItem* TCatalog::MakeItem(int32_t id, size_t more) {
         last = b;
         if (b->used == b->capacity) continue;
         current_ = b;
-        TCatalogItem* item =
-            maker_->makeAt(reinterpret_cast<std::byte*>(b) + maker_->slots + b->used * maker_->size, id);
+        void* slot = Slot(b, b->used);
+        TCatalogItem* item;
+        if (b->used < b->made) {
+            // Made before and kept: cleared, it is as the constructor leaves it.
+            item = maker_->at(slot);
+            item->id = id;
+            item->Clear();
+        } else {
+            item = maker_->makeAt(slot, id);
+            ++b->made;
+        }
         ++b->used;
+        if (reuse_ == TReuse::unknown) reuse_ = item->MadeCleared() ? TReuse::yes : TReuse::no;
         return item;
     }
     // A single item goes on the heap; many get a block, never larger than the items that follow.
-    if (more == 0) return maker_->makeNew(id);
+    if (more == 0) {
+        TCatalogItem* item = maker_->makeNew(id);
+        ++heapItems_;
+        return item;
+    }
     const size_t capacity = std::min(more + 1, std::max(kFirstBlock, blockCapacity_));
     auto* b = static_cast<TBlock*>(::operator new(maker_->slots + capacity * maker_->size, BlockAlign()));
-    *b = TBlock{nullptr, capacity, 0};
+    *b = TBlock{nullptr, capacity, 0, 0};
     (last ? last->next : blocks_) = b;
     current_ = b;
     blockCapacity_ += capacity;
-    TCatalogItem* item = maker_->makeAt(reinterpret_cast<std::byte*>(b) + maker_->slots, id);
-    b->used = 1;
+    TCatalogItem* item = maker_->makeAt(Slot(b, 0), id);
+    b->used = b->made = 1;
+    if (reuse_ == TReuse::unknown) reuse_ = item->MadeCleared() ? TReuse::yes : TReuse::no;
     return item;
 }
 
@@ -288,23 +269,34 @@ bool TCatalog::InBlocks(const TCatalogItem* item) const {
 }
 
 void TCatalog::DestroyItem(TCatalogItem* item) {
-    if (maker_ && InBlocks(item))
-        item->~TCatalogItem();
-    else
+    if (!maker_ || (heapItems_ > 0 && !InBlocks(item))) {
+        if (maker_) --heapItems_;
         delete item;
+    } else if (reuse_ != TReuse::yes) {
+        item->~TCatalogItem();
+    }
+    // An item kept for reuse stays made in its slot until the list is emptied and it is used again.
 }
 
 void TCatalog::DestroyItems() {
-    // Taken out first: an item's destructor may look at the list.
-    TItems items;
-    items.swap(items_);
-    for (TCatalogItem* item : items)
-        DestroyItem(item);
-    items.clear();
-    items_.swap(items);
+    if (reuse_ == TReuse::yes && heapItems_ == 0) {
+        // Every item lies in a block and stays made there.
+        items_.clear();
+    } else if (!items_.empty()) {
+        // Taken out first: an item's destructor may look at the list.
+        TItems items;
+        items.swap(items_);
+        for (TCatalogItem* item : items)
+            DestroyItem(item);
+        items.clear();
+        items_.swap(items);
+    }
     if (items_.empty()) {
-        for (TBlock* b = blocks_; b; b = b->next)
+        // Blocks are used in order: those past the first unused one are unused too.
+        for (TBlock* b = blocks_; b && b->used > 0; b = b->next) {
             b->used = 0;
+            if (reuse_ != TReuse::yes) b->made = 0;
+        }
         current_ = blocks_;
     }
 }

@@ -66,11 +66,38 @@ struct TCatalogVarData {
     uint32_t length = 0;
 
     // Integers declared this way are always written; their default is 2147483647.
-    void SetField(Kind k, void* f, int32_t sz);
-    void SetInt(int32_t* f, int32_t def);
-    void SetBool(bool* f, bool def);
-    void SetDouble(double* f, double def);
-    void SetString(std::string* f, bool skipEmpty);
+    void SetField(Kind k, void* f, int32_t sz) {
+        kind = k;
+        field = f;
+        size = sz;
+        intDefault = 2147483647;
+        always = true;
+    }
+    void SetInt(int32_t* f, int32_t def) {
+        kind = vkInteger;
+        field = f;
+        size = 0;
+        intDefault = def;
+        always = false;
+    }
+    void SetBool(bool* f, bool def) {
+        kind = vkBoolean;
+        field = f;
+        size = 1;
+        boolDefault = def ? 1 : 0;
+    }
+    void SetDouble(double* f, double def) {
+        kind = vkDouble;
+        field = f;
+        size = 8;
+        doubleDefault = def;
+    }
+    void SetString(std::string* f, bool skipEmpty) {
+        kind = vkString;
+        field = f;
+        size = 0;
+        skipIfEmpty = skipEmpty;
+    }
 
     // Shorthands for the SetField forms.
     void SetAlwaysInt(int32_t* f) { SetField(vkInteger, f, 0); }
@@ -144,7 +171,8 @@ class TCatalog {
     TCatalogItem* GetOrCreate(int32_t id);
     TCatalogItem* Add();
     void Delete(int32_t id);
-    // The list keeps the memory of its items for the next ones.
+    // The list keeps the memory of its items for the next ones; items of a class that MadeCleared
+    // stay made and are cleared again when they are used next.
     void Clear() {
         DestroyItems();
         deferred_ = false;
@@ -156,11 +184,13 @@ class TCatalog {
     virtual void SaveToStream(TStream& s);
 
   protected:
-    // A run of item slots; the slots follow the header.
+    // A run of item slots; the slots follow the header. Slots below made hold objects; those below
+    // used are handed out since the list was last emptied, the rest of the made ones wait for reuse.
     struct TBlock {
         TBlock* next;
         size_t capacity;
         size_t used;
+        size_t made;
     };
     // Makes the items of a list of one class: many at a time in blocks that the list owns.
     struct TItemMaker {
@@ -170,6 +200,8 @@ class TCatalog {
         size_t slots;
         TCatalogItem* (*makeAt)(void* at, int32_t id);
         TCatalogItem* (*makeNew)(int32_t id);
+        // The object that makeAt made at a slot.
+        TCatalogItem* (*at)(void* slot);
     };
     explicit TCatalog(const TItemMaker& maker) : maker_(&maker) {}
 
@@ -192,6 +224,12 @@ class TCatalog {
     // The first block that may have a free slot.
     TBlock* current_ = nullptr;
     size_t blockCapacity_ = 0;
+    // Items made on the heap and not in a block.
+    size_t heapItems_ = 0;
+    // Whether emptying the list keeps the items in its blocks made for reuse: known from the first
+    // one made.
+    enum class TReuse : uint8_t { unknown, yes, no };
+    TReuse reuse_ = TReuse::unknown;
     // The list stands for its defaults, which are not made yet; it looks the same either way.
     mutable bool deferred_ = false;
 
@@ -203,6 +241,9 @@ class TCatalog {
     TCatalogItem* MakeItem(int32_t id, size_t more);
     void DestroyItem(TCatalogItem* item);
     void DestroyItems();
+    void* Slot(TBlock* b, size_t i) const {
+        return reinterpret_cast<std::byte*>(b) + maker_->slots + i * maker_->size;
+    }
     bool InBlocks(const TCatalogItem* item) const;
     std::align_val_t BlockAlign() const;
     // Room for one more item, so that adding the one made cannot fail.
@@ -223,9 +264,12 @@ template <class T> class TCatalogOf : public TCatalog {
 
   private:
     static constexpr TItemMaker kMaker = {
-        sizeof(T), alignof(T), (sizeof(TBlock) + alignof(T) - 1) / alignof(T) * alignof(T),
+        sizeof(T),
+        alignof(T),
+        (sizeof(TBlock) + alignof(T) - 1) / alignof(T) * alignof(T),
         [](void* at, int32_t id) -> TCatalogItem* { return new (at) T(id); },
-        [](int32_t id) -> TCatalogItem* { return new T(id); }};
+        [](int32_t id) -> TCatalogItem* { return new T(id); },
+        [](void* slot) -> TCatalogItem* { return std::launder(static_cast<T*>(slot)); }};
 };
 
 // Deepest nesting of records and lists a reader accepts.

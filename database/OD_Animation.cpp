@@ -140,11 +140,10 @@ std::vector<uint8_t> TOrvAnimationItem::Encode() {
 void TOrvAnimationItem::LoadFromStream(TStream& s) {
     uint64_t start = s.Position();
     TCatalogItem::LoadFromStream(s);
-    uint64_t end = s.Position();
-    std::vector<uint8_t> bytes(static_cast<size_t>(end - start));
+    const size_t n = static_cast<size_t>(s.Position() - start);
     s.SetPosition(start);
-    s.ReadBuffer(bytes.data(), bytes.size());
-    cache_ = std::move(bytes);
+    cache_.assign(s.Cursor(), s.Cursor() + n);
+    s.Skip(n);
     stale_ = false;
 }
 

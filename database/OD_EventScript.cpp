@@ -29,11 +29,17 @@ void TOrvEventScriptLine::LoadFromStream(TStream& s) {
     uint32_t n = static_cast<uint32_t>(ReadPackedInt(s));
     // Every argument takes at least one byte.
     if (n > s.Remaining()) throw EReadError();
-    args_.Resize(0);
-    args_.Resize(n);
+    args_.ResizeForOverwrite(n);
     int32_t* a = args_.Data();
-    for (uint32_t i = 0; i < n; ++i)
-        a[i] = ReadPackedInt(s);
+    uint32_t i = 0;
+    try {
+        for (; i < n; ++i)
+            a[i] = ReadPackedInt(s);
+    } catch (...) {
+        // The arguments not read are 0.
+        std::fill(a + i, a + n, 0);
+        throw;
+    }
 }
 
 void TOrvEventScriptLine::SaveToStream(TStream& s) const {
@@ -50,14 +56,20 @@ TOrvEventScriptLine& TOrvEventScriptList::Items(int index) const {
     return lines_[static_cast<size_t>(index)];
 }
 
+TOrvEventScriptLine& TOrvEventScriptList::Next() {
+    if (count_ == lines_.size()) lines_.emplace_back();
+    return lines_[count_++];
+}
+
 TOrvEventScriptLine& TOrvEventScriptList::Add(std::unique_ptr<TOrvEventScriptLine> line) {
-    lines_.push_back(std::move(*line));
-    return lines_.back();
+    TOrvEventScriptLine& next = Next();
+    next = std::move(*line);
+    return next;
 }
 
 TOrvEventScriptLine& TOrvEventScriptList::Add(int32_t code, int32_t indent, std::string text,
                                               std::vector<int32_t> args) {
-    TOrvEventScriptLine& line = lines_.emplace_back();
+    TOrvEventScriptLine& line = Next();
     line.code = code;
     line.indent = indent;
     line.text = std::move(text);
@@ -129,13 +141,24 @@ size_t CountMoves(const uint8_t* p, const uint8_t* end) {
 void TOrvEventScriptList::LoadFromStream(TStream& s) {
     Clear();
     lines_.reserve(CountLines(s.Cursor(), s.Cursor() + s.Remaining()));
-    while (s.Position() < s.Size())
-        lines_.emplace_back().LoadFromStream(s);
+    while (s.Position() < s.Size()) {
+        const uint64_t start = s.Position();
+        TOrvEventScriptLine& line = Next();
+        try {
+            line.LoadFromStream(s);
+        } catch (...) {
+            // A broken last line is left as a new line reading the same bytes would be.
+            line = TOrvEventScriptLine();
+            s.SetPosition(start);
+            line.LoadFromStream(s);
+            throw;
+        }
+    }
 }
 
 void TOrvEventScriptList::SaveToStream(TStream& s) const {
-    for (auto& line : lines_)
-        line.SaveToStream(s);
+    for (size_t i = 0; i < count_; ++i)
+        lines_[i].SaveToStream(s);
 }
 
 void TOrvEventScriptList::Assign(const TOrvEventScriptList& source) {
@@ -245,26 +268,29 @@ void TOrvMoveRoute::Clear() {
     block.Resize(0);
     repeat = true;
     skip = false;
-    commands_.clear();
+    count_ = 0;
 }
 
+// Each command read starts from a cleared one, so that the commands kept from before change nothing.
 void TOrvMoveRoute::Decode() {
-    commands_.clear();
+    count_ = 0;
     TReadStream tmp(block.Data(), UsableBytes(block, blockLength));
     commands_.reserve(CountMoves(tmp.Cursor(), tmp.Cursor() + tmp.Remaining()));
-    while (tmp.Position() < tmp.Size())
-        commands_.emplace_back().LoadFromStream(tmp);
+    while (tmp.Position() < tmp.Size()) {
+        if (count_ == commands_.size()) commands_.emplace_back();
+        commands_[count_++].LoadFromStream(tmp);
+    }
 }
 
 void TOrvMoveRoute::Encode() {
     TMemoryStream tmp;
-    for (auto& c : commands_)
-        c.SaveToStream(tmp);
+    for (size_t i = 0; i < count_; ++i)
+        commands_[i].SaveToStream(tmp);
     StoreBlock(block, blockLength, tmp);
 }
 
 void TOrvMoveRoute::SetEncoded(const uint8_t* bytes, size_t size) {
-    commands_.clear();
+    count_ = 0;
     block.Resize(size);
     if (size > 0) std::copy(bytes, bytes + size, block.Data());
     blockLength = static_cast<int32_t>(size);
@@ -277,14 +303,16 @@ TOrvMoveRouteItem& TOrvMoveRoute::Items(int index) const {
 }
 
 TOrvMoveRouteItem& TOrvMoveRoute::Add(int32_t code) {
-    TOrvMoveRouteItem& item = commands_.emplace_back();
+    if (count_ == commands_.size()) commands_.emplace_back();
+    TOrvMoveRouteItem& item = commands_[count_++];
+    item.Clear();
     item.code = code;
     return item;
 }
 
 bool TOrvMoveRoute::SameCommands(const TOrvMoveRoute& other) const {
     if (Count() != other.Count()) return false;
-    for (size_t i = 0; i < commands_.size(); ++i)
+    for (size_t i = 0; i < count_; ++i)
         if (commands_[i].code != other.commands_[i].code) return false;
     return true;
 }

@@ -41,14 +41,14 @@ class TOrvEventScriptList {
     TOrvEventScriptList(const TOrvEventScriptList&) = delete;
     TOrvEventScriptList& operator=(const TOrvEventScriptList&) = delete;
 
-    int Count() const { return static_cast<int>(lines_.size()); }
+    int Count() const { return static_cast<int>(count_); }
     // Index outside 0..Count()-1 raises std::out_of_range.
     TOrvEventScriptLine& Items(int index) const;
     // Takes ownership. Adding a line may move the lines held: references to them do not stay.
     TOrvEventScriptLine& Add(std::unique_ptr<TOrvEventScriptLine> line);
     TOrvEventScriptLine& Add(int32_t code, int32_t indent, std::string text, std::vector<int32_t> args = {});
-    // Keeps the memory of the lines for the next ones.
-    void Clear() { lines_.clear(); }
+    // Keeps the lines themselves, with their memory, for the next ones.
+    void Clear() { count_ = 0; }
 
     // Reads lines until the end of the stream.
     void LoadFromStream(TStream& s);
@@ -56,7 +56,10 @@ class TOrvEventScriptList {
     void Assign(const TOrvEventScriptList& source);
 
   private:
+    // The first count_ lines are the list; the rest wait for reuse.
     mutable std::vector<TOrvEventScriptLine> lines_;
+    size_t count_ = 0;
+    TOrvEventScriptLine& Next();
 };
 
 // A record that stores a command block under two chunks of its own (byte length, block) and keeps
@@ -122,7 +125,7 @@ class TOrvMoveRoute : public TCatalogBaseItem {
     // Takes a copy of an encoded route and decodes it.
     void SetEncoded(const uint8_t* bytes, size_t size);
 
-    int Count() const { return static_cast<int>(commands_.size()); }
+    int Count() const { return static_cast<int>(count_); }
     // Index outside 0..Count()-1 raises std::out_of_range.
     TOrvMoveRouteItem& Items(int index) const;
     // Adding a command may move the commands held: references to them do not stay.
@@ -140,5 +143,7 @@ class TOrvMoveRoute : public TCatalogBaseItem {
     void BeforeSave() override { Encode(); }
 
   private:
+    // The first count_ commands are the route; the rest wait for reuse.
     mutable std::vector<TOrvMoveRouteItem> commands_;
+    size_t count_ = 0;
 };

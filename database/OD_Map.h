@@ -49,9 +49,16 @@ class TOrvMapLayer {
     TOrvMap* const map;
 
   private:
+    // Growing leaves new cells unset: every caller fills or overwrites them.
+    template <class T> struct TUnsetAllocator : std::allocator<T> {
+        template <class U> struct rebind { using other = TUnsetAllocator<U>; };
+        template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        using std::allocator<T>::allocator;
+    };
+
     int32_t width_ = 0;
     int32_t height_ = 0;
-    std::vector<uint16_t> cells_;
+    std::vector<uint16_t, TUnsetAllocator<uint16_t>> cells_;
 };
 
 // The drawing side of a map: its tile set graphic and its events' character sheets. The engine

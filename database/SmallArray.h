@@ -52,6 +52,14 @@ template <class T, class SizeT, SizeT N> class TSmallArray {
         size_ = n;
     }
 
+    // Sets the size for elements that are all written next: nothing is kept or zeroed.
+    void ResizeForOverwrite(SizeT n) {
+        if (n == size_) return;
+        Free();
+        if (n > N) heap_ = new T[n];
+        size_ = n;
+    }
+
     // Replaces the contents with n elements from data, which may lie in this array.
     void Assign(const T* data, SizeT n) {
         if (n <= N) {

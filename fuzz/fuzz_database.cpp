@@ -5,7 +5,10 @@
 #include "database/DataBaseObj.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TOrvDataBase db;
+    // Tables of its own for each input, so that an input frees what it made (reset tables keep their
+    // records for the next load): libFuzzer runs again any input that leaves more allocated than it
+    // found, looking for a leak.
+    TOrvDataBase db;
     TMemoryStream s(std::vector<uint8_t>(data, data + size));
     try {
         db.LoadFromStream(s);
@@ -13,8 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         db.SaveToStream(out);
     } catch (const Exception&) {
     }
-    // Reset afterwards, so that an input frees what it made: libFuzzer runs again any input that
-    // leaves more allocated than it found, looking for a leak.
-    db.Reset();
     return 0;
 }

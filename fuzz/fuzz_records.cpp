@@ -62,12 +62,10 @@ int64_t Query() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TOrvDataBase db;
-    // Reset afterwards, so that an input frees what it made: libFuzzer runs again any input that
-    // leaves more allocated than it found, looking for a leak.
-    struct ResetAfter {
-        ~ResetAfter() { db.Reset(); }
-    } resetAfter;
+    // Tables of its own for each input, so that an input frees what it made (reset tables keep their
+    // records for the next load): libFuzzer runs again any input that leaves more allocated than it
+    // found, looking for a leak.
+    TOrvDataBase db;
     TMemoryStream s(std::vector<uint8_t>(data, data + size));
     try {
         db.LoadFromStream(s);
