@@ -347,9 +347,8 @@ void Convert(const uint16_t* pixels, int32_t stride, const uint32_t* table, uint
 } // namespace
 
 void SdlWindow::MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
-                                bool all) {
-    // Compared four pixels at a time; unchanged gaps of one group are written again rather than split.
-    constexpr int32_t kGroup = 4;
+                                bool all, int32_t group) {
+    // Compared four pixels at a time; an unchanged gap of one group is written again rather than split.
     const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint16_t);
     if (width != shownW_ || height != shownH_) {
         shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
@@ -370,11 +369,12 @@ void SdlWindow::MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t h
         }
         if (std::memcmp(src, kept, rowBytes) == 0) continue;
         const size_t rowFirst = spans_.size();
-        auto mark = [&](int32_t x, int32_t end) {
-            if (spans_.size() > rowFirst && spans_.back().End >= x - kGroup)
-                spans_.back().End = end;
+        auto mark = [&](int32_t x) {
+            const int32_t begin = x & -group, end = std::min(begin + group, width);
+            if (spans_.size() > rowFirst && spans_.back().End >= begin - group)
+                spans_.back().End = std::max(spans_.back().End, end);
             else
-                spans_.push_back({x, end});
+                spans_.push_back({begin, end});
         };
         int32_t x = 0;
 #if defined(__SSE2__)
@@ -383,14 +383,13 @@ void SdlWindow::MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t h
                 _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + x))));
             if (same == 0xFFFF) continue;
-            if ((same & 0xFF) != 0xFF) mark(x, x + 4);
-            if ((same >> 8) != 0xFF) mark(x + 4, x + 8);
+            if ((same & 0xFF) != 0xFF) mark(x);
+            if ((same >> 8) != 0xFF) mark(x + 4);
         }
 #endif
-        for (; x < width; x += kGroup) {
-            const int32_t end = std::min(x + kGroup, width);
-            const size_t n = static_cast<size_t>(end - x) * sizeof(uint16_t);
-            if (std::memcmp(src + x, kept + x, n) != 0) mark(x, end);
+        for (; x < width; x += 4) {
+            const size_t n = static_cast<size_t>(std::min(4, width - x)) * sizeof(uint16_t);
+            if (std::memcmp(src + x, kept + x, n) != 0) mark(x);
         }
         std::memcpy(kept, src, rowBytes);
     }
@@ -427,10 +426,12 @@ void SdlWindow::Present(const uint16_t* pixels, int32_t width, int32_t height, i
         SDL_FillRect(target, nullptr, 0);
         if (target != surface) SDL_FillRect(surface, nullptr, 0);
     }
-    // Only the rows that changed since the last frame are converted and handed on.
-    MarkChangedRows(pixels, width, height, stride, rebuilt);
     const int32_t x0 = l.OffsetX + dest.Left * l.Scale, y0 = l.OffsetY + dest.Top * l.Scale;
     const int32_t w = (dest.Right - dest.Left) * l.Scale, h = (dest.Bottom - dest.Top) * l.Scale;
+    // Only what changed since the last frame is converted and handed on, in groups of board pixels that
+    // fill whole 64-byte lines of the surface at one, two and four times the size.
+    const int32_t across = w / width;
+    MarkChangedRows(pixels, width, height, stride, rebuilt, across == 1 ? 16 : across == 2 ? 8 : 4);
     if (w > 0 && h > 0) {
         if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
         auto* base = static_cast<uint8_t*>(target->pixels);
@@ -508,7 +509,7 @@ void SdlWindow::PresentTexture(const uint16_t* pixels, int32_t width, int32_t he
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
     // A locked streaming texture need not keep its pixels, so every row is written.
-    MarkChangedRows(pixels, width, height, stride, true);
+    MarkChangedRows(pixels, width, height, stride, true, 4);
     Convert<uint32_t>(pixels, stride, table_.data(), static_cast<uint8_t*>(texels), pitch, 0, 0, width,
                       height, width, height, width, height, 0, 0, width, height, columns_, spans_.data(),
                       rowSpans_.data(), true, line_);

@@ -70,9 +70,10 @@ class SdlWindow : public Window {
     void ChoosePath();
     void PresentTexture(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
                         const TScreenRect& dest);
-    // Finds the spans of each row that differ from the frame shown last and keeps them; all when
-    // everything is new.
-    void MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride, bool all);
+    // Finds the spans of each row that differ from the frame shown last, in groups of `group` pixels (4, 8
+    // or 16), and keeps them; all when everything is new.
+    void MarkChangedRows(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride, bool all,
+                         int32_t group);
 
     SDL_Window* window_ = nullptr;
     std::string caption_;
