@@ -204,8 +204,9 @@ TCatalog::~TCatalog() {
     while (blocks_) {
         TBlock* next = blocks_->next;
         // The items kept for reuse.
-        for (size_t i = 0; i < blocks_->made; ++i)
-            maker_->at(Slot(blocks_, i))->~TCatalogItem();
+        if (reuse_ == TReuse::yes)
+            for (size_t i = 0; i < blocks_->used; ++i)
+                maker_->at(Slot(blocks_, i))->~TCatalogItem();
         ::operator delete(blocks_, BlockAlign());
         blocks_ = next;
     }
@@ -217,22 +218,19 @@ std::align_val_t TCatalog::BlockAlign() const {
 
 TCatalogItem* TCatalog::MakeItem(int32_t id, size_t more) {
     if (!maker_) return factory_(id).release();
+    if (spareNext_ < spare_.size()) {
+        // Made before and kept: cleared, it is as the constructor leaves it.
+        TCatalogItem* item = spare_[spareNext_++];
+        item->id = id;
+        item->Clear();
+        return item;
+    }
     TBlock* last = nullptr;
     for (TBlock* b = current_; b; b = b->next) {
         last = b;
         if (b->used == b->capacity) continue;
         current_ = b;
-        void* slot = Slot(b, b->used);
-        TCatalogItem* item;
-        if (b->used < b->made) {
-            // Made before and kept: cleared, it is as the constructor leaves it.
-            item = maker_->at(slot);
-            item->id = id;
-            item->Clear();
-        } else {
-            item = maker_->makeAt(slot, id);
-            ++b->made;
-        }
+        TCatalogItem* item = maker_->makeAt(Slot(b, b->used), id);
         ++b->used;
         if (reuse_ == TReuse::unknown) reuse_ = item->MadeCleared() ? TReuse::yes : TReuse::no;
         return item;
@@ -245,12 +243,12 @@ TCatalogItem* TCatalog::MakeItem(int32_t id, size_t more) {
     }
     const size_t capacity = std::min(more + 1, std::max(kFirstBlock, blockCapacity_));
     auto* b = static_cast<TBlock*>(::operator new(maker_->slots + capacity * maker_->size, BlockAlign()));
-    *b = TBlock{nullptr, capacity, 0, 0};
+    *b = TBlock{nullptr, capacity, 0};
     (last ? last->next : blocks_) = b;
     current_ = b;
     blockCapacity_ += capacity;
     TCatalogItem* item = maker_->makeAt(Slot(b, 0), id);
-    b->used = b->made = 1;
+    b->used = 1;
     if (reuse_ == TReuse::unknown) reuse_ = item->MadeCleared() ? TReuse::yes : TReuse::no;
     return item;
 }
@@ -272,17 +270,39 @@ void TCatalog::DestroyItem(TCatalogItem* item) {
     if (!maker_ || (heapItems_ > 0 && !InBlocks(item))) {
         if (maker_) --heapItems_;
         delete item;
-    } else if (reuse_ != TReuse::yes) {
+    } else if (reuse_ == TReuse::yes) {
+        spare_.push_back(item);
+    } else {
         item->~TCatalogItem();
     }
-    // An item kept for reuse stays made in its slot until the list is emptied and it is used again.
 }
 
 void TCatalog::DestroyItems() {
-    if (reuse_ == TReuse::yes && heapItems_ == 0) {
-        // Every item lies in a block and stays made there.
+    if (reuse_ == TReuse::yes) {
+        if (items_.empty()) return;
+        // The items of the blocks wait for reuse; those on the heap go.
+        if (heapItems_ > 0) {
+            size_t kept = 0;
+            for (TCatalogItem* item : items_) {
+                if (InBlocks(item))
+                    items_[kept++] = item;
+                else
+                    delete item;
+            }
+            items_.resize(kept);
+            heapItems_ = 0;
+        }
+        if (spareNext_ == spare_.size()) {
+            spare_.swap(items_);
+        } else {
+            spare_.erase(spare_.begin(), spare_.begin() + static_cast<std::ptrdiff_t>(spareNext_));
+            spare_.insert(spare_.end(), items_.begin(), items_.end());
+        }
+        spareNext_ = 0;
         items_.clear();
-    } else if (!items_.empty()) {
+        return;
+    }
+    if (!items_.empty()) {
         // Taken out first: an item's destructor may look at the list.
         TItems items;
         items.swap(items_);
@@ -293,10 +313,8 @@ void TCatalog::DestroyItems() {
     }
     if (items_.empty()) {
         // Blocks are used in order: those past the first unused one are unused too.
-        for (TBlock* b = blocks_; b && b->used > 0; b = b->next) {
+        for (TBlock* b = blocks_; b && b->used > 0; b = b->next)
             b->used = 0;
-            if (reuse_ != TReuse::yes) b->made = 0;
-        }
         current_ = blocks_;
     }
 }
@@ -378,6 +396,7 @@ void TCatalog::LoadFromStream(TStream& s) {
         const size_t kept = items_.size();
         items_.reserve(kept + count);
         bool ordered = true;
+        int64_t lastId = kept > 0 ? items_.back()->id : INT64_MIN;
         for (uint32_t i = 0; i < count; ++i) {
             int32_t id = ReadPackedInt(s);
             TCatalogItem* item = nullptr;
@@ -386,7 +405,8 @@ void TCatalog::LoadFromStream(TStream& s) {
                 if (it != items_.begin() + static_cast<std::ptrdiff_t>(kept) && (*it)->id == id) item = *it;
             }
             if (!item) {
-                if (!items_.empty() && id <= items_.back()->id) ordered = false;
+                if (id <= lastId) ordered = false;
+                lastId = id;
                 item = MakeItem(id, count - 1 - i);
                 items_.push_back(item);
                 if (item->MadeCleared()) g_made = item;

@@ -184,13 +184,12 @@ class TCatalog {
     virtual void SaveToStream(TStream& s);
 
   protected:
-    // A run of item slots; the slots follow the header. Slots below made hold objects; those below
-    // used are handed out since the list was last emptied, the rest of the made ones wait for reuse.
+    // A run of item slots; the slots follow the header. In a list that reuses its items every slot
+    // below used holds one, in the list or waiting for reuse.
     struct TBlock {
         TBlock* next;
         size_t capacity;
         size_t used;
-        size_t made;
     };
     // Makes the items of a list of one class: many at a time in blocks that the list owns.
     struct TItemMaker {
@@ -230,6 +229,9 @@ class TCatalog {
     // one made.
     enum class TReuse : uint8_t { unknown, yes, no };
     TReuse reuse_ = TReuse::unknown;
+    // Items of the blocks that wait for reuse, from spareNext_ on.
+    std::vector<TCatalogItem*> spare_;
+    size_t spareNext_ = 0;
     // The list stands for its defaults, which are not made yet; it looks the same either way.
     mutable bool deferred_ = false;
 

@@ -28,6 +28,7 @@ enum : uint8_t {
 class TOrvChipSetItem : public TCatalogItem {
   public:
     explicit TOrvChipSetItem(int32_t id) : TCatalogItem(id) { TOrvChipSetItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
     // The flag tables are written only while they differ from their defaults.

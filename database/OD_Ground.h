@@ -11,6 +11,7 @@
 class TOrvGroundItem : public TCatalogItem {
   public:
     explicit TOrvGroundItem(int32_t id) : TCatalogItem(id) { TOrvGroundItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 
@@ -60,6 +61,7 @@ class TOrvGround : public TCatalogOf<TOrvGroundItem> {
 class TOrvAttribItem : public TCatalogItem {
   public:
     explicit TOrvAttribItem(int32_t id) : TCatalogItem(id) { TOrvAttribItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 
@@ -80,6 +82,7 @@ class TOrvAttrib : public TCatalogOf<TOrvAttribItem> {
 class TOrvStatusItem : public TCatalogItem {
   public:
     explicit TOrvStatusItem(int32_t id) : TCatalogItem(id) { TOrvStatusItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
     void LoadFromStream(TStream& s) override;

@@ -66,6 +66,8 @@ class TOrvItemItem : public TOrvFlagListsItem {
     static constexpr int kParameters = 6;
 
     explicit TOrvItemItem(int32_t id) : TOrvFlagListsItem(id, 63) { TOrvItemItem::Clear(); }
+
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 

@@ -96,6 +96,7 @@ class TOrvMonGroupMonster : public TCatalogOf<TOrvMonGroupMonsterItem> {};
 class TOrvMonGroupItem : public TCatalogItem {
   public:
     explicit TOrvMonGroupItem(int32_t id) : TCatalogItem(id) { TOrvMonGroupItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 

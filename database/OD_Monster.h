@@ -69,6 +69,8 @@ class TOrvMonsterItem : public TCatalogItem {
     static constexpr uint8_t kDefaultAttributeRank = 2;
 
     explicit TOrvMonsterItem(int32_t id) : TCatalogItem(id) { TOrvMonsterItem::Clear(); }
+
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
     // Shortens the rank lists first, as the editor does.

@@ -15,6 +15,8 @@ class TOrvSkillItem : public TOrvFlagListsItem {
     enum Scope : uint8_t { scOneEnemy = 0, scAllEnemies = 1, scUser = 2, scOneAlly = 3, scAllAllies = 4 };
 
     explicit TOrvSkillItem(int32_t id) : TOrvFlagListsItem(id, 41) { TOrvSkillItem::Clear(); }
+
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 

@@ -9,6 +9,7 @@
 class TOrvSwitchItem : public TCatalogItem {
   public:
     explicit TOrvSwitchItem(int32_t id) : TCatalogItem(id) { TOrvSwitchItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 };
@@ -23,6 +24,7 @@ class TOrvSwitch : public TCatalogOf<TOrvSwitchItem> {
 class TOrvVariableItem : public TCatalogItem {
   public:
     explicit TOrvVariableItem(int32_t id) : TCatalogItem(id) { TOrvVariableItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 };

@@ -9,8 +9,14 @@
 #include "database/OD_Animation2.h"
 #include "database/OD_CommonEvent.h"
 #include "database/OD_Event.h"
+#include "database/OD_Ground.h"
+#include "database/OD_Item.h"
 #include "database/OD_Job.h"
+#include "database/OD_MonGroup.h"
+#include "database/OD_Monster.h"
 #include "database/OD_Player.h"
+#include "database/OD_Skill.h"
+#include "database/OD_Switch.h"
 #include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/MapWriter.h"
@@ -75,7 +81,9 @@ template <class T> class ReusedRecord : public ::testing::Test {};
 using ReusedClasses =
     ::testing::Types<TOrvAnimationCellItem, TOrvAnimationPatternItem, TOrvAnimationTimingItem,
                      TOrvAnimationItem, TOrvBattleMyCharacterItem, TOrvCBAWeaponItem, TOrvAnimation2Item,
-                     TOrvEventPageItem, TOrvEventItem, TOrvPlayerItem, TOrvJobItem, TOrvCommonEventItem>;
+                     TOrvEventPageItem, TOrvEventItem, TOrvPlayerItem, TOrvJobItem, TOrvCommonEventItem,
+                     TOrvSkillItem, TOrvItemItem, TOrvGroundItem, TOrvAttribItem, TOrvStatusItem,
+                     TOrvMonsterItem, TOrvMonGroupItem, TOrvChipSetItem, TOrvSwitchItem, TOrvVariableItem>;
 TYPED_TEST_SUITE(ReusedRecord, ReusedClasses);
 
 TYPED_TEST(ReusedRecord, ClearGivesWhatTheConstructorGives) {
