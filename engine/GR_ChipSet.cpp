@@ -278,25 +278,24 @@ void TOrvChipSetGraphic::DrawTile(TSorvikBoard& board, int32_t x, int32_t y, int
     } else if (tileId < 3000 + kAnimatedTiles * kShapes) {
         TTileOrigin origin = lower_[(tileId - 3000) / kShapes + 3].origin;
         origin.row = static_cast<uint8_t>(origin.row + 2 * PositiveMod(phase / 6, 4));
-        DrawWholeTile(sheet_, origin, board, x, y, size);
+        DrawWholeTile(origin, board, x, y, size);
     } else if (tileId < 4000) {
         return;
     } else if (tileId < 4000 + kTerrainKinds * kShapes) {
         const int kind = (tileId - 4000) / kShapes + kFirstTerrain;
-        DrawQuarterTiles(sheet_, lower_[kind].origin, kTerrainQuarters[tileId % kShapes], board, x, y,
-                         size / 2);
+        DrawQuarterTiles(lower_[kind].origin, kTerrainQuarters[tileId % kShapes], board, x, y, size / 2);
     } else if (tileId < 5000) {
         return;
     } else if (tileId < 5000 + kPlainTiles) {
         const TLowerSlot& slot = lower_[tileId - 5000 + kFirstPlain];
         if (slot.clear && sheet_.Transparent) return;
-        DrawWholeTile(sheet_, slot.origin, board, x, y, size);
+        DrawWholeTile(slot.origin, board, x, y, size);
     } else if (tileId < 10000) {
         return;
     } else if (tileId < 20000) {
         const TUpperSlot& slot = upper_[Clamp(tileId - 10000, 0, UpperSlots - 1)];
         if (slot.clear && sheet_.Transparent) return;
-        DrawWholeTile(sheet_, slot.origin, board, x, y, size);
+        DrawWholeTile(slot.origin, board, x, y, size);
     }
 }
 
@@ -322,26 +321,32 @@ void TOrvChipSetGraphic::DrawWater(TSorvikBoard& board, int32_t x, int32_t y, in
     }
     for (TQuarter& p : q)
         p.column += 2 * step;
-    DrawQuarterTiles(sheet_, lower_[kind].origin, q, board, x, y, size / 2);
+    DrawQuarterTiles(lower_[kind].origin, q, board, x, y, size / 2);
 }
 
-void TOrvChipSetGraphic::DrawWholeTile(TSorvikSheet& sheet, TTileOrigin origin, TSorvikBoard& board,
-                                       int32_t x, int32_t y, int32_t size) {
-    board.StretchDraw(Bounds(x, y, size, size), sheet, WholeTileRect(origin.column, origin.row, {}));
+void TOrvChipSetGraphic::Put(TSorvikBoard& board, const TRect& dest, const TRect& source) {
+    if (dest.Width() == source.Width() && dest.Height() == source.Height())
+        board.DrawColours(dest.Left, dest.Top, sheet_, colours_, source);
+    else
+        board.StretchDraw(dest, sheet_, source);
 }
 
-void TOrvChipSetGraphic::DrawQuarterTiles(TSorvikSheet& sheet, TTileOrigin origin, const TQuarters& q,
-                                          TSorvikBoard& board, int32_t x, int32_t y, int32_t half) {
+void TOrvChipSetGraphic::DrawWholeTile(TTileOrigin origin, TSorvikBoard& board, int32_t x, int32_t y,
+                                       int32_t size) {
+    Put(board, Bounds(x, y, size, size), WholeTileRect(origin.column, origin.row, {}));
+}
+
+void TOrvChipSetGraphic::DrawQuarterTiles(TTileOrigin origin, const TQuarters& q, TSorvikBoard& board,
+                                          int32_t x, int32_t y, int32_t half) {
     const TQuarter& a = q[0];
     const bool block = q[1] == TQuarter{a.column + 1, a.row} && q[2] == TQuarter{a.column, a.row + 1} &&
                        q[3] == TQuarter{a.column + 1, a.row + 1};
     if (block) {
-        board.StretchDraw(Bounds(x, y, 2 * half, 2 * half), sheet,
-                          WholeTileRect(origin.column, origin.row, a));
+        Put(board, Bounds(x, y, 2 * half, 2 * half), WholeTileRect(origin.column, origin.row, a));
         return;
     }
     const int32_t dx[4] = {0, half, 0, half}, dy[4] = {0, 0, half, half};
     for (int i = 0; i < 4; ++i)
-        board.StretchDraw(Bounds(x + dx[i], y + dy[i], half, half), sheet,
-                          QuarterTileRect(origin.column, origin.row, q[i]));
+        Put(board, Bounds(x + dx[i], y + dy[i], half, half),
+            QuarterTileRect(origin.column, origin.row, q[i]));
 }

@@ -63,10 +63,9 @@ class TOrvChipSetGraphic {
 
     // size x size pixels at (x, y); phase is the game's frame counter.
     void DrawTile(TSorvikBoard& board, int32_t x, int32_t y, int32_t size, int32_t tileId, int32_t phase);
-    static void DrawWholeTile(TSorvikSheet& sheet, TTileOrigin origin, TSorvikBoard& board, int32_t x,
-                              int32_t y, int32_t size);
-    static void DrawQuarterTiles(TSorvikSheet& sheet, TTileOrigin origin, const TQuarters& quarters,
-                                 TSorvikBoard& board, int32_t x, int32_t y, int32_t half);
+    void DrawWholeTile(TTileOrigin origin, TSorvikBoard& board, int32_t x, int32_t y, int32_t size);
+    void DrawQuarterTiles(TTileOrigin origin, const TQuarters& quarters, TSorvikBoard& board, int32_t x,
+                          int32_t y, int32_t half);
 
     const TOrvChipSetItem* ChipSet() const { return chipSet_; }
     const std::string& FileName() const { return fileName_; }
@@ -87,10 +86,13 @@ class TOrvChipSetGraphic {
 
     void Analyse();
     void DrawWater(TSorvikBoard& board, int32_t x, int32_t y, int32_t size, int32_t tileId, int32_t phase);
+    // Unscaled from the converted colours, scaled from the sheet.
+    void Put(TSorvikBoard& board, const TRect& dest, const TRect& source);
 
     const TOrvChipSetItem* chipSet_ = nullptr;
     std::string fileName_;
     TSorvikSheet sheet_;
+    TSorvikSheetColours colours_;
     std::array<TLowerSlot, LowerSlots> lower_{};
     std::array<TUpperSlot, UpperSlots> upper_{};
 };

@@ -1,5 +1,9 @@
 #include "engine/SorvikSheet.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -420,6 +424,7 @@ void TSorvikSheet::SetSize(int32_t width, int32_t height) {
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    ++version_;
 }
 
 void TSorvikSheet::Clear() {
@@ -427,11 +432,13 @@ void TSorvikSheet::Clear() {
     static_assert(std::is_trivially_copyable_v<TPaletteEntry>);
     std::memset(static_cast<void*>(palette_), 0, sizeof palette_);
     std::memset(rgb565_, 0, sizeof rgb565_);
+    ++version_;
 }
 
 void TSorvikSheet::FreePixels() {
     std::vector<uint8_t>().swap(pixels_);
     width_ = height_ = 0;
+    ++version_;
 }
 
 void TSorvikSheet::SetPaletteEntry(int index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -482,6 +489,7 @@ void TSorvikSheet::UpdatePalette() {
         b = Brighten(b, level, 31);
         rgb565_[i] = Pack565(r, g, b);
     }
+    ++version_;
 }
 
 void TSorvikSheet::RotateHue(int32_t degrees) {
@@ -550,6 +558,7 @@ void TSorvikSheet::LoadFromXyzResource(const std::string& name, bool raise) {
 void TSorvikSheet::Mirror() {
     for (int32_t y = 0; y < height_; ++y)
         std::reverse(GetScanLine(y), GetScanLine(y) + width_);
+    ++version_;
 }
 
 bool TSorvikSheet::SameArea(const TRect& a, const TRect& b) const {
@@ -576,6 +585,7 @@ void TSorvikSheet::FillRect(const TRect& r, uint8_t index) {
     if (w <= 0 || h <= 0) return;
     for (int32_t i = 0; i < h; ++i)
         std::memset(GetScanLine(y + i) + x, index, static_cast<size_t>(w));
+    ++version_;
 }
 
 void TSorvikSheet::CopyFrom(int32_t x, int32_t y, const TRect& source, const TSorvikSheet& sheet) {
@@ -592,6 +602,42 @@ void TSorvikSheet::CopyFrom(int32_t x, int32_t y, const TRect& source, const TSo
             std::memmove(d, s, static_cast<size_t>(w));
         }
     }
+    ++version_;
+}
+
+// ---- TSorvikSheetColours
+
+void TSorvikSheetColours::Prepare(const TSorvikSheet& sheet, const TRect& r) {
+    if (&sheet != sheet_ || sheet.Version() != version_ || sheet.Width() != width_ ||
+        sheet.Height() != height_) {
+        sheet_ = &sheet;
+        version_ = sheet.Version();
+        if (sheet.Width() != width_ || sheet.Height() != height_) {
+            width_ = sheet.Width();
+            height_ = sheet.Height();
+            colours_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+            columns_ = (width_ + kBlock - 1) / kBlock;
+            blocks_.assign(
+                static_cast<size_t>(columns_) * static_cast<size_t>((height_ + kBlock - 1) / kBlock), 0);
+        }
+        // Every block converted before is stale now.
+        ++stamp_;
+    }
+    const uint16_t* palette = sheet.Rgb565Palette();
+    for (int32_t by = r.Top / kBlock; by <= (r.Bottom - 1) / kBlock; ++by)
+        for (int32_t bx = r.Left / kBlock; bx <= (r.Right - 1) / kBlock; ++bx) {
+            uint32_t& block =
+                blocks_[static_cast<size_t>(by) * static_cast<size_t>(columns_) + static_cast<size_t>(bx)];
+            if (block == stamp_) continue;
+            block = stamp_;
+            const int32_t x0 = bx * kBlock, n = std::min(kBlock, width_ - x0);
+            for (int32_t y = by * kBlock; y < std::min(by * kBlock + kBlock, height_); ++y) {
+                const uint8_t* s = sheet.GetScanLine(y) + x0;
+                uint16_t* d = colours_.data() + static_cast<ptrdiff_t>(y) * width_ + x0;
+                for (int32_t x = 0; x < n; ++x)
+                    d[x] = palette[s[x]];
+            }
+        }
 }
 
 // ---- TSorvikBoard
@@ -665,6 +711,45 @@ void TSorvikBoard::Draw(int32_t x, int32_t y, TSorvikSheet& sheet, const TRect& 
     TPixelWriter writer;
     const TDrawMode mode = PrepareWriter(sheet, writer);
     DrawRows(mode, writer, GetScanLine(y) + x, width_, sheet.GetScanLine(sy) + sx, sheet.Width(), w, h);
+}
+
+void TSorvikBoard::DrawColours(int32_t x, int32_t y, TSorvikSheet& sheet, TSorvikSheetColours& colours,
+                               const TRect& source) {
+    int32_t sx = source.Left, sy = source.Top, w = source.Width(), h = source.Height();
+    ClipCopy(x, y, sx, sy, w, h, width_, height_, sheet.Width(), sheet.Height());
+    if (w <= 0 || h <= 0) return;
+    PrepareSheet(sheet);
+    if (sheet.Opacity < 255) {
+        TPixelWriter writer;
+        const TDrawMode mode = PrepareWriter(sheet, writer);
+        DrawRows(mode, writer, GetScanLine(y) + x, width_, sheet.GetScanLine(sy) + sx, sheet.Width(), w, h);
+        return;
+    }
+    colours.Prepare(sheet, Bounds(sx, sy, w, h));
+    for (int32_t i = 0; i < h; ++i) {
+        uint16_t* d = GetScanLine(y + i) + x;
+        const uint16_t* c = colours.Row(sy + i) + sx;
+        if (!sheet.Transparent) {
+            std::memcpy(d, c, static_cast<size_t>(w) * sizeof(uint16_t));
+            continue;
+        }
+        const uint8_t* s = sheet.GetScanLine(sy + i) + sx;
+        int32_t j = 0;
+#if defined(__SSE2__)
+        // Index 0 keeps what the board shows.
+        for (; j + 8 <= w; j += 8) {
+            const __m128i zero =
+                _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + j)), _mm_setzero_si128());
+            const __m128i keep = _mm_unpacklo_epi8(zero, zero);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+            const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j),
+                             _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, colour)));
+        }
+#endif
+        for (; j < w; ++j)
+            if (s[j]) d[j] = c[j];
+    }
 }
 
 void TSorvikBoard::StretchDraw(const TRect& dest, TSorvikSheet& sheet, const TRect& source) {

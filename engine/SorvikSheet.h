@@ -100,6 +100,9 @@ class TSorvikSheet {
     TPaletteEntry* Palette() { return palette_; }
     const TPaletteEntry* Palette() const { return palette_; }
     const uint16_t* Rgb565Palette() const { return rgb565_; }
+    // Changes with every change of size, pixels or RGB565 colours made through the methods below (not
+    // through writes to Pixels or GetScanLine).
+    uint32_t Version() const { return version_; }
     TRect GetBounds() const { return Rect(0, 0, width_, height_); }
 
     void SetSize(int32_t width, int32_t height);
@@ -141,6 +144,26 @@ class TSorvikSheet {
     std::vector<uint8_t> pixels_;
     TPaletteEntry palette_[256];
     uint16_t rgb565_[256] = {};
+    uint32_t version_ = 0;
+};
+
+// A sheet's pixels in its RGB565 colours, converted in 8x8 blocks as they are first drawn after a change
+// of the sheet, for sheets drawn again and again in the same colours (tiles).
+class TSorvikSheetColours {
+  public:
+    // Converts what is stale of the blocks that r, inside the sheet, covers.
+    void Prepare(const TSorvikSheet& sheet, const TRect& r);
+    const uint16_t* Row(int32_t y) const { return colours_.data() + static_cast<ptrdiff_t>(y) * width_; }
+
+  private:
+    static constexpr int32_t kBlock = 8;
+    const TSorvikSheet* sheet_ = nullptr;
+    uint32_t version_ = 0;
+    int32_t width_ = 0, height_ = 0, columns_ = 0;
+    std::vector<uint16_t> colours_;
+    // The stamp each block was converted under; blocks of an older stamp are stale.
+    std::vector<uint32_t> blocks_;
+    uint32_t stamp_ = 1;
 };
 
 // A 16-bit RGB565 drawing target (red bits 11-15, green 5-10, blue 0-4).
@@ -175,6 +198,9 @@ class TSorvikBoard {
     void CopyFrom(int32_t x, int32_t y, const TRect& source, const TSorvikBoard& board);
 
     void Draw(int32_t x, int32_t y, TSorvikSheet& sheet, const TRect& source);
+    // The same pixels as Draw, taken from the sheet's converted colours where it is not blended.
+    void DrawColours(int32_t x, int32_t y, TSorvikSheet& sheet, TSorvikSheetColours& colours,
+                     const TRect& source);
     void StretchDraw(const TRect& dest, TSorvikSheet& sheet, const TRect& source);
     void ZoomDraw(double x, double y, TSorvikSheet& sheet, const TRect& source, double halfWidth,
                   double halfHeight, double zoom);

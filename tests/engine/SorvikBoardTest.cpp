@@ -310,6 +310,54 @@ TEST_F(BoardTest, BrightnessRecoloursSheetsAndFills) {
     EXPECT_EQ(board.Pixel(1, 1), 0xFFFF);
 }
 
+// Drawing from converted colours gives Draw's pixels in every mode, clipped anywhere, and follows each
+// change of the sheet's colours, its pixels and the board's brightness.
+TEST_F(BoardTest, DrawColoursMatchesDraw) {
+    Numbered(sheet, 37, 29);
+    sheet.FillRect(Rect(3, 2, 9, 7), 0);
+    for (int y = 0; y < 29; y += 3)
+        sheet.GetScanLine(y)[(y * 5) % 37] = 0;
+    sheet.UpdatePalette();
+    TSorvikBoard other;
+    other.SetSize(320, 240);
+    TSorvikSheetColours colours;
+    const struct {
+        int x, y;
+        TRect source;
+    } draws[] = {{10, 20, Rect(0, 0, 37, 29)},   {-5, -3, Rect(0, 0, 16, 16)},
+                 {310, 232, Rect(8, 8, 24, 24)}, {100, 50, Rect(30, 20, 45, 40)},
+                 {40, 40, Rect(-4, -2, 8, 8)},   {64, 0, Rect(1, 3, 6, 4)}};
+    auto drawAll = [&](const char* step) {
+        board.FillRect(Rect(0, 0, 320, 240), 40, 80, 120);
+        other.FillRect(Rect(0, 0, 320, 240), 40, 80, 120);
+        for (const bool transparent : {false, true})
+            for (const int opacity : {255, 128}) {
+                sheet.Transparent = transparent;
+                sheet.Opacity = opacity;
+                for (const auto& d : draws) {
+                    board.Draw(d.x, d.y, sheet, d.source);
+                    other.DrawColours(d.x, d.y, sheet, colours, d.source);
+                }
+            }
+        EXPECT_TRUE(SameBoards(board, other)) << step;
+    };
+    drawAll("first");
+    drawAll("again");
+    sheet.SecondControl.SetTone(150, 80, 100, 60, 0, 0, 0, 0, true);
+    drawAll("tone");
+    sheet.FillRect(Rect(0, 0, 5, 5), 17);
+    drawAll("pixels");
+    board.SetBrightness(50);
+    other.SetBrightness(50);
+    drawAll("brightness");
+    TSorvikSheet second;
+    Numbered(second, 37, 29);
+    second.Transparent = true;
+    board.Draw(0, 0, second, second.GetBounds());
+    other.DrawColours(0, 0, second, colours, second.GetBounds());
+    EXPECT_TRUE(SameBoards(board, other)) << "another sheet";
+}
+
 TEST_F(BoardTest, CopySizeAndPaint) {
     Numbered(sheet, 8, 8);
     TSorvikBoard small;
