@@ -11,21 +11,6 @@
 // Layer cells and the generator tiles are 16-bit little-endian in the file and read in place.
 static_assert(std::endian::native == std::endian::little);
 
-int TileIdToTileKind(int32_t tileId) {
-    if (tileId < 0) return -1;
-    if (tileId < 3000) return tileId / 1000;
-    if (tileId < 4000) return (tileId - 3000) / 50 + 3;
-    if (tileId < 5000) return (tileId - 4000) / 50 + 6;
-    return tileId - 4982;
-}
-
-int32_t TileKindToTileId(int kind) {
-    if (kind < 3) return kind * 1000;
-    if (kind < 6) return 3000 + (kind - 3) * 50;
-    if (kind < 18) return 4000 + (kind - 6) * 50;
-    return 5000 + kind - 18;
-}
-
 namespace {
 
 int32_t Wrap(int32_t v, int32_t n) {

@@ -12,10 +12,22 @@
 
 class TOrvChipSetItem;
 
-// Tile kinds: 0..2 water, 3..5 animated, 6..17 terrain autotiles, 18..161 plain lower tiles.
-int TileIdToTileKind(int32_t tileId);
+// Tile kinds: 0..2 water, 3..5 animated, 6..17 terrain autotiles, 18..161 plain lower tiles. Inline:
+// the autotile shaping asks for the kinds of eight neighbours per cell.
+inline int TileIdToTileKind(int32_t tileId) {
+    if (tileId < 0) return -1;
+    if (tileId < 3000) return tileId / 1000;
+    if (tileId < 4000) return (tileId - 3000) / 50 + 3;
+    if (tileId < 5000) return (tileId - 4000) / 50 + 6;
+    return tileId - 4982;
+}
 // The first tile id of a kind.
-int32_t TileKindToTileId(int kind);
+inline int32_t TileKindToTileId(int kind) {
+    if (kind < 3) return kind * 1000;
+    if (kind < 6) return 3000 + (kind - 3) * 50;
+    if (kind < 18) return 4000 + (kind - 6) * 50;
+    return 5000 + kind - 18;
+}
 
 class TOrvMap;
 
