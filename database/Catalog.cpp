@@ -409,7 +409,8 @@ void TCatalog::LoadFromStream(TStream& s) {
                 lastId = id;
                 item = MakeItem(id, count - 1 - i);
                 items_.push_back(item);
-                if (item->MadeCleared()) g_made = item;
+                if (reuse_ == TReuse::yes || (reuse_ == TReuse::unknown && item->MadeCleared()))
+                    g_made = item;
             }
             item->LoadFromStream(s);
             g_made = nullptr;

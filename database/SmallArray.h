@@ -1,4 +1,5 @@
-// A run of plain elements held inline up to a fixed count and on the heap beyond it.
+// A run of plain elements held inline up to a fixed count and on the heap beyond it. Heap memory, once
+// taken, is kept for later contents of any size until the array is emptied.
 #pragma once
 
 #include <algorithm>
@@ -27,72 +28,83 @@ template <class T, class SizeT, SizeT N> class TSmallArray {
 
     SizeT Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
-    T* Data() { return size_ > N ? heap_ : inline_; }
-    const T* Data() const { return size_ > N ? heap_ : inline_; }
+    T* Data() { return OnHeap() ? heap_ : inline_; }
+    const T* Data() const { return OnHeap() ? heap_ : inline_; }
 
     // Growing zero-fills the new elements, the kept ones keep their values; 0 frees the heap.
     void Resize(SizeT n) {
         if (n == size_) return;
-        if (n <= N) {
-            if (size_ > N) {
-                T* heap = heap_;
-                std::memcpy(inline_, heap, n * sizeof(T));
-                delete[] heap;
-            } else if (n > size_) {
-                std::memset(inline_ + size_, 0, (n - size_) * sizeof(T));
-            }
-        } else {
-            T* heap = new T[n];
-            const SizeT keep = std::min(n, size_);
-            if (keep > 0) std::memcpy(heap, Data(), keep * sizeof(T));
-            std::memset(heap + keep, 0, (n - keep) * sizeof(T));
-            if (size_ > N) delete[] heap_;
-            heap_ = heap;
+        if (n == 0) {
+            Free();
+            return;
         }
+        if (n > Capacity()) {
+            T* heap = new T[n];
+            if (size_ > 0) std::memcpy(heap, Data(), size_ * sizeof(T));
+            if (OnHeap()) delete[] heap_;
+            heap_ = heap;
+            capacity_ = n;
+        }
+        if (n > size_) std::memset(Data() + size_, 0, (n - size_) * sizeof(T));
         size_ = n;
     }
 
     // Sets the size for elements that are all written next: nothing is kept or zeroed.
     void ResizeForOverwrite(SizeT n) {
-        if (n == size_) return;
-        Free();
-        if (n > N) heap_ = new T[n];
+        if (n == 0) {
+            Free();
+            return;
+        }
+        if (n > Capacity()) {
+            T* heap = new T[n];
+            if (OnHeap()) delete[] heap_;
+            heap_ = heap;
+            capacity_ = n;
+        }
         size_ = n;
     }
 
     // Replaces the contents with n elements from data, which may lie in this array.
     void Assign(const T* data, SizeT n) {
-        if (n <= N) {
-            T elements[N];
-            if (n > 0) std::memcpy(elements, data, n * sizeof(T));
+        if (n == 0) {
             Free();
-            if (n > 0) std::memcpy(inline_, elements, n * sizeof(T));
-            size_ = n;
             return;
         }
-        T* heap = new T[n];
-        std::memcpy(heap, data, n * sizeof(T));
-        Free();
-        heap_ = heap;
+        if (n > Capacity()) {
+            T* heap = new T[n];
+            std::memcpy(heap, data, n * sizeof(T));
+            if (OnHeap()) delete[] heap_;
+            heap_ = heap;
+            capacity_ = n;
+        } else {
+            std::memmove(Data(), data, n * sizeof(T));
+        }
         size_ = n;
     }
 
   private:
     SizeT size_ = 0;
+    // Above N while the elements live on the heap.
+    SizeT capacity_ = N;
     union {
         T inline_[N] = {};
         T* heap_;
     };
+    bool OnHeap() const { return capacity_ > N; }
+    SizeT Capacity() const { return capacity_; }
     void Free() {
-        if (size_ > N) delete[] heap_;
+        if (OnHeap()) delete[] heap_;
+        capacity_ = N;
         size_ = 0;
     }
     void Take(TSmallArray& other) noexcept {
         size_ = other.size_;
-        if (size_ > N)
+        capacity_ = other.capacity_;
+        if (OnHeap())
             heap_ = other.heap_;
         else
             std::memcpy(inline_, other.inline_, sizeof(inline_));
         other.size_ = 0;
+        other.capacity_ = N;
     }
 };

@@ -134,12 +134,17 @@ std::string WriteTemporaryName(const std::string& path);
 void RemoveWriteLeftover(const std::string& path);
 
 int32_t ReadLongPackedInt(TStream& s);
-// Most packed integers of a file are a single byte.
+// Most packed integers of a file are one or two bytes.
 inline int32_t ReadPackedInt(TStream& s) {
-    if (s.Remaining() > 0 && *s.Cursor() < 0x80) {
-        const uint8_t b = *s.Cursor();
+    const uint64_t left = s.Remaining();
+    const uint8_t* p = s.Cursor();
+    if (left > 0 && p[0] < 0x80) {
         s.Skip(1);
-        return b;
+        return p[0];
+    }
+    if (left > 1 && p[1] < 0x80) {
+        s.Skip(2);
+        return static_cast<int32_t>((p[0] & 0x7Fu) << 7 | p[1]);
     }
     return ReadLongPackedInt(s);
 }
