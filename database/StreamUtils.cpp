@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Files.h"
@@ -43,6 +44,10 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     if (fd >= 0 && !f) close(fd);
     if (!f) throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
     std::vector<uint8_t> bytes;
+    // Room for the size the file has now, so that reading it does not move what it has read.
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(static_cast<size_t>(st.st_size));
     uint8_t buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
