@@ -79,68 +79,9 @@ TOrvEventScriptLine& TOrvEventScriptList::Add(int32_t code, int32_t indent, std:
     return line;
 }
 
-namespace {
-
-// Skips one packed integer; false when none is left whole.
-bool SkipPacked(const uint8_t*& p, const uint8_t* end) {
-    while (p < end)
-        if (!(*p++ & 0x80)) return true;
-    return false;
-}
-
-bool ReadPacked(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
-    v = 0;
-    while (p < end) {
-        const uint8_t b = *p++;
-        v = (v << 7) | (b & 0x7F);
-        if (!(b & 0x80)) return true;
-    }
-    return false;
-}
-
-// The number of lines the bytes hold whole, plus one for a broken rest.
-size_t CountLines(const uint8_t* p, const uint8_t* end) {
-    size_t n = 0;
-    while (p < end) {
-        ++n;
-        uint32_t len = 0, args = 0;
-        if (!SkipPacked(p, end) || !SkipPacked(p, end) || !ReadPacked(p, end, len) ||
-            len > static_cast<size_t>(end - p))
-            break;
-        p += len;
-        if (!ReadPacked(p, end, args)) break;
-        for (uint32_t i = 0; i < args && p < end; ++i)
-            SkipPacked(p, end);
-    }
-    return n;
-}
-
-// The number of movement commands the bytes hold whole, plus one for a broken rest.
-size_t CountMoves(const uint8_t* p, const uint8_t* end) {
-    size_t n = 0;
-    while (p < end) {
-        ++n;
-        uint32_t code = 0, len = 0;
-        if (!ReadPacked(p, end, code)) break;
-        int ints = 0;
-        if (code == TOrvMoveRouteItem::mcSwitchOn || code == TOrvMoveRouteItem::mcSwitchOff) {
-            ints = 1;
-        } else if (code == TOrvMoveRouteItem::mcChangeGraphic || code == TOrvMoveRouteItem::mcPlaySound) {
-            if (!ReadPacked(p, end, len) || len > static_cast<size_t>(end - p)) break;
-            p += len;
-            ints = code == TOrvMoveRouteItem::mcChangeGraphic ? 1 : 3;
-        }
-        for (int i = 0; i < ints && p < end; ++i)
-            SkipPacked(p, end);
-    }
-    return n;
-}
-
-} // namespace
-
 void TOrvEventScriptList::LoadFromStream(TStream& s) {
+    // The lines held from before are read into first; more are added as they come.
     Clear();
-    lines_.reserve(CountLines(s.Cursor(), s.Cursor() + s.Remaining()));
     while (s.Position() < s.Size()) {
         const uint64_t start = s.Position();
         TOrvEventScriptLine& line = Next();
@@ -275,7 +216,6 @@ void TOrvMoveRoute::Clear() {
 void TOrvMoveRoute::Decode() {
     count_ = 0;
     TReadStream tmp(block.Data(), UsableBytes(block, blockLength));
-    commands_.reserve(CountMoves(tmp.Cursor(), tmp.Cursor() + tmp.Remaining()));
     while (tmp.Position() < tmp.Size()) {
         if (count_ == commands_.size()) commands_.emplace_back();
         commands_[count_++].LoadFromStream(tmp);
