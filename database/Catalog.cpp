@@ -217,7 +217,7 @@ std::align_val_t TCatalog::BlockAlign() const {
 }
 
 TCatalogItem* TCatalog::MakeItem(int32_t id, size_t more) {
-    if (!maker_) return factory_(id).release();
+    if (!maker_) return (*factory_)(id).release();
     if (spareNext_ < spare_.size()) {
         // Made before and kept: cleared, it is as the constructor leaves it.
         TCatalogItem* item = spare_[spareNext_++];

@@ -154,7 +154,7 @@ class TCatalog {
   public:
     using ItemFactory = std::function<std::unique_ptr<TCatalogItem>(int32_t)>;
 
-    explicit TCatalog(ItemFactory factory) : factory_(std::move(factory)) {}
+    explicit TCatalog(ItemFactory factory) : factory_(std::make_unique<const ItemFactory>(std::move(factory))) {}
     virtual ~TCatalog();
     TCatalog(const TCatalog&) = delete;
     TCatalog& operator=(const TCatalog&) = delete;
@@ -215,7 +215,9 @@ class TCatalog {
     virtual void MakeDefaults() {}
 
   private:
-    ItemFactory factory_;
+    // Held apart: most lists have a maker instead, and every byte of a list counts in records that
+    // hold lists.
+    std::unique_ptr<const ItemFactory> factory_;
     const TItemMaker* maker_ = nullptr;
     std::vector<TCatalogItem*> items_;
     // Where the maker's items live, in order; kept from one load to the next.
@@ -228,10 +230,10 @@ class TCatalog {
     // Whether emptying the list keeps the items in its blocks made for reuse: known from the first
     // one made.
     enum class TReuse : uint8_t { unknown, yes, no };
-    TReuse reuse_ = TReuse::unknown;
     // Items of the blocks that wait for reuse, from spareNext_ on.
     std::vector<TCatalogItem*> spare_;
     size_t spareNext_ = 0;
+    TReuse reuse_ = TReuse::unknown;
     // The list stands for its defaults, which are not made yet; it looks the same either way.
     mutable bool deferred_ = false;
 
