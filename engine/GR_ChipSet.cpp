@@ -270,6 +270,23 @@ bool TOrvChipSetGraphic::IsTileOpaque(int32_t tileId) const {
     return lower_[slot].solid;
 }
 
+int32_t TOrvChipSetGraphic::WaterStep(int32_t phase) const {
+    const bool fast = chipSet_ && chipSet_->waterSpeed != 0;
+    const bool pingPong = !chipSet_ || chipSet_->waterOrder == 0;
+    const int32_t f = phase / (fast ? 12 : 24);
+    if (!pingPong) return PositiveMod(f, 3);
+    const int32_t step = PositiveMod(f, 4);
+    return step == 3 ? 1 : step;
+}
+
+int32_t TOrvChipSetGraphic::AnimatedStep(int32_t phase) {
+    return PositiveMod(phase / 6, 4);
+}
+
+int32_t TOrvChipSetGraphic::AnimationFrame(int32_t phase) const {
+    return WaterStep(phase) * 4 + AnimatedStep(phase);
+}
+
 void TOrvChipSetGraphic::DrawTile(TSorvikBoard& board, int32_t x, int32_t y, int32_t size, int32_t tileId,
                                   int32_t phase) {
     if (tileId < 0) return;
@@ -277,7 +294,7 @@ void TOrvChipSetGraphic::DrawTile(TSorvikBoard& board, int32_t x, int32_t y, int
         DrawWater(board, x, y, size, tileId, phase);
     } else if (tileId < 3000 + kAnimatedTiles * kShapes) {
         TTileOrigin origin = lower_[(tileId - 3000) / kShapes + 3].origin;
-        origin.row = static_cast<uint8_t>(origin.row + 2 * PositiveMod(phase / 6, 4));
+        origin.row = static_cast<uint8_t>(origin.row + 2 * AnimatedStep(phase));
         DrawWholeTile(origin, board, x, y, size);
     } else if (tileId < 4000) {
         return;
@@ -309,16 +326,7 @@ void TOrvChipSetGraphic::DrawWater(TSorvikBoard& board, int32_t x, int32_t y, in
     for (int i = 0; i < 4; ++i)
         if (corners & (1 << i)) q[i] = cornerQuarters[i];
 
-    const bool fast = chipSet_ && chipSet_->waterSpeed != 0;
-    const bool pingPong = !chipSet_ || chipSet_->waterOrder == 0;
-    const int32_t f = phase / (fast ? 12 : 24);
-    int32_t step;
-    if (pingPong) {
-        step = PositiveMod(f, 4);
-        if (step == 3) step = 1;
-    } else {
-        step = PositiveMod(f, 3);
-    }
+    const int32_t step = WaterStep(phase);
     for (TQuarter& p : q)
         p.column += 2 * step;
     DrawQuarterTiles(lower_[kind].origin, q, board, x, y, size / 2);

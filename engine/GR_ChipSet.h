@@ -61,6 +61,12 @@ class TOrvChipSetGraphic {
     // No pixel of the lower-layer tile is transparent; false for ids that name no lower tile.
     bool IsTileOpaque(int32_t tileId) const;
 
+    // Water and the animated kinds: the lower tiles whose picture changes with the phase.
+    static bool IsAnimated(int32_t tileId) { return tileId >= 0 && tileId < 3150; }
+    // The animation frame that every animated tile shows at phase, as one number: phases of the same
+    // number draw the same pictures.
+    int32_t AnimationFrame(int32_t phase) const;
+
     // size x size pixels at (x, y); phase is the game's frame counter.
     void DrawTile(TSorvikBoard& board, int32_t x, int32_t y, int32_t size, int32_t tileId, int32_t phase);
     void DrawWholeTile(TTileOrigin origin, TSorvikBoard& board, int32_t x, int32_t y, int32_t size);
@@ -85,6 +91,8 @@ class TOrvChipSetGraphic {
     };
 
     void Analyse();
+    int32_t WaterStep(int32_t phase) const;
+    static int32_t AnimatedStep(int32_t phase);
     void DrawWater(TSorvikBoard& board, int32_t x, int32_t y, int32_t size, int32_t tileId, int32_t phase);
     // Unscaled from the converted colours, scaled from the sheet.
     void Put(TSorvikBoard& board, const TRect& dest, const TRect& source);

@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,16 @@
 #include "engine/HelperUtils.h"
 #include "engine/SorvikBmp.h"
 #include "engine/SorvikXyz.h"
+
+namespace {
+
+// Versions are unique over all sheets, so that one names a single state of a single sheet.
+uint32_t NextSheetVersion() {
+    static std::atomic<uint32_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
 
 namespace {
 
@@ -424,7 +435,7 @@ void TSorvikSheet::SetSize(int32_t width, int32_t height) {
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    ++version_;
+    version_ = NextSheetVersion();
 }
 
 void TSorvikSheet::Clear() {
@@ -432,13 +443,13 @@ void TSorvikSheet::Clear() {
     static_assert(std::is_trivially_copyable_v<TPaletteEntry>);
     std::memset(static_cast<void*>(palette_), 0, sizeof palette_);
     std::memset(rgb565_, 0, sizeof rgb565_);
-    ++version_;
+    version_ = NextSheetVersion();
 }
 
 void TSorvikSheet::FreePixels() {
     std::vector<uint8_t>().swap(pixels_);
     width_ = height_ = 0;
-    ++version_;
+    version_ = NextSheetVersion();
 }
 
 void TSorvikSheet::SetPaletteEntry(int index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -489,7 +500,7 @@ void TSorvikSheet::UpdatePalette() {
         b = Brighten(b, level, 31);
         rgb565_[i] = Pack565(r, g, b);
     }
-    ++version_;
+    version_ = NextSheetVersion();
 }
 
 void TSorvikSheet::RotateHue(int32_t degrees) {
@@ -558,7 +569,7 @@ void TSorvikSheet::LoadFromXyzResource(const std::string& name, bool raise) {
 void TSorvikSheet::Mirror() {
     for (int32_t y = 0; y < height_; ++y)
         std::reverse(GetScanLine(y), GetScanLine(y) + width_);
-    ++version_;
+    version_ = NextSheetVersion();
 }
 
 bool TSorvikSheet::SameArea(const TRect& a, const TRect& b) const {
@@ -585,7 +596,7 @@ void TSorvikSheet::FillRect(const TRect& r, uint8_t index) {
     if (w <= 0 || h <= 0) return;
     for (int32_t i = 0; i < h; ++i)
         std::memset(GetScanLine(y + i) + x, index, static_cast<size_t>(w));
-    ++version_;
+    version_ = NextSheetVersion();
 }
 
 void TSorvikSheet::CopyFrom(int32_t x, int32_t y, const TRect& source, const TSorvikSheet& sheet) {
@@ -602,7 +613,7 @@ void TSorvikSheet::CopyFrom(int32_t x, int32_t y, const TRect& source, const TSo
             std::memmove(d, s, static_cast<size_t>(w));
         }
     }
-    ++version_;
+    version_ = NextSheetVersion();
 }
 
 // ---- TSorvikSheetColours

@@ -101,7 +101,7 @@ class TSorvikSheet {
     const TPaletteEntry* Palette() const { return palette_; }
     const uint16_t* Rgb565Palette() const { return rgb565_; }
     // Changes with every change of size, pixels or RGB565 colours made through the methods below (not
-    // through writes to Pixels or GetScanLine).
+    // through writes to Pixels or GetScanLine); no two sheets' changes give the same version.
     uint32_t Version() const { return version_; }
     TRect GetBounds() const { return Rect(0, 0, width_, height_); }
 

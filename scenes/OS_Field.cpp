@@ -18,6 +18,7 @@
 #include "interpreter/OGD_ScripterHooks.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWindows.h"
+#include "scenes/OS_FieldTiles.h"
 #include "state/GameDataUnit.h"
 #include "state/OGD_CmnEvent.h"
 #include "state/OGD_Map.h"
@@ -174,35 +175,6 @@ int32_t TOrvFieldScene::CompareCharacters(TOrvgCharacter& a, TOrvgCharacter& b) 
     return 0;
 }
 
-void TOrvFieldScene::DrawTiles(bool above, int32_t tx, int32_t ty, int32_t ox, int32_t oy) {
-    TSorvikBoard* board = Board();
-    TOrvChipSetGraphic* tiles = GameMap->GetChipSetGraphic();
-    const TOrvChipSetItem* chipSet = GameMap->ChipSet;
-    if (!board || !tiles) return;
-    const int32_t phase = GameSystem ? GameSystem->frameCounter : 0;
-    for (int32_t i = -1; i <= 15; ++i) {
-        for (int32_t j = -1; j <= 20; ++j) {
-            const int32_t lower = GameMap->GetLowerChip(tx + j, ty + i);
-            if (lower < 0) continue;
-            const int32_t upper = GameMap->GetUpperChip(tx + j, ty + i);
-            const bool lowerAbove = chipSet && (chipSet->GetLowerPassOfTile(lower) & kPassStar) != 0;
-            const bool upperAbove =
-                upper >= 0 && chipSet && (chipSet->GetUpperPassOfTile(upper) & kPassStar) != 0;
-            const int32_t x = 16 * j - ox, y = 16 * i - oy;
-            if (!above) {
-                if (GamePanorama && !tiles->IsTileOpaque(lower))
-                    GamePanorama->DrawTile(*board, x, y, GameScreen ? GameScreen->ShakeY : 0,
-                                           GameScreen ? GameScreen->ShakeX : 0);
-                if (!lowerAbove) tiles->DrawTile(*board, x, y, 16, lower, phase);
-                if (upper >= 0 && !upperAbove) tiles->DrawTile(*board, x, y, 16, upper, phase);
-            } else {
-                if (lowerAbove) tiles->DrawTile(*board, x, y, 16, lower, phase);
-                if (upper >= 0 && upperAbove) tiles->DrawTile(*board, x, y, 16, upper, phase);
-            }
-        }
-    }
-}
-
 void TOrvFieldScene::Draw() {
     forcedDraw = false;
     TSorvikBoard* board = Board();
@@ -222,7 +194,6 @@ void TOrvFieldScene::Draw() {
         std::sort(list.begin(), list.end(),
                   [](TOrvgCharacter* a, TOrvgCharacter* b) { return CompareCharacters(*a, *b) < 0; });
 
-    board->Clear();
     const int32_t shakeX = GameScreen ? GameScreen->ShakeX : 0;
     const int32_t shakeY = GameScreen ? GameScreen->ShakeY : 0;
     const int64_t sx64 = int64_t{GameMap->ScrollX} - int64_t{shakeX} * 16;
@@ -239,7 +210,12 @@ void TOrvFieldScene::Draw() {
         if (GamePanorama) GameScreen->ApplyToneTo(GamePanorama->PanoramaSheet().SecondControl);
     }
 
-    DrawTiles(false, tx, ty, ox, oy);
+    if (cacheTiles) {
+        tileLayer_.DrawBelow(*board, 16 * tx + ox, 16 * ty + oy);
+    } else {
+        board->Clear();
+        DrawFieldTiles(*board, false, tx, ty, ox, oy);
+    }
     for (TOrvgCharacter* c : layers[0])
         c->Draw(*board);
     for (int32_t i = -1; i <= 16; ++i)
@@ -247,7 +223,10 @@ void TOrvFieldScene::Draw() {
             const int32_t y = c->GetScreenY();
             if (y > 16 * i - oy && y <= 16 * i - oy + 16) c->Draw(*board);
         }
-    DrawTiles(true, tx, ty, ox, oy);
+    if (cacheTiles)
+        tileLayer_.DrawAbove(*board);
+    else
+        DrawFieldTiles(*board, true, tx, ty, ox, oy);
     for (TOrvgCharacter* c : layers[2])
         c->Draw(*board);
     if (flyerOnScreen && FlyingVehicle->Airborne) FlyingVehicle->Draw(*board);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "scenes/OS_Base.h"
+#include "scenes/OS_FieldTiles.h"
 
 class TOrvgCharacter;
 
@@ -37,9 +38,12 @@ class TOrvFieldScene : public TOrvScene {
     // The field draws even while lagging after the message window's seventh closing step.
     bool forcedDraw = false;
     int32_t transferDirection = 0;
+    // The tiles below the characters come from the layer kept composed; false draws every cell anew,
+    // to the same pixels.
+    bool cacheTiles = true;
 
   private:
-    void DrawTiles(bool above, int32_t tx, int32_t ty, int32_t ox, int32_t oy);
     static void UpdateParallelCommonEvents();
     bool checkingGameOver_ = false;
+    TOrvFieldTileLayer tileLayer_;
 };

@@ -10,6 +10,7 @@
 
 class TSorvikBoard;
 class TOrvgCharacter;
+class TOrvgEventItem;
 class TOrvgTileIndex;
 
 // A tile coordinate of a map character: every change refiles the character in its map's tile index.
@@ -77,6 +78,8 @@ class TOrvgCharacter : public TCatalogItem {
     // Leaves SavedFrequency alone.
     void Clear() override;
 
+    // This character as a map event; null for any other kind.
+    virtual TOrvgEventItem* AsEventItem() { return nullptr; }
     virtual bool IsOnScreen();
     virtual bool CollidesWith(TOrvgCharacter& other, bool lowerAgainstLevel);
     virtual bool CanPass(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);

@@ -300,12 +300,14 @@ void TOrvgEventItem::Draw(TSorvikBoard& board) {
 }
 
 TOrvgEventItem* TOrvgEvent::Find(int32_t id) {
-    return GameMap ? dynamic_cast<TOrvgEventItem*>(GameMap->Events.Find(id)) : nullptr;
+    if (!GameMap) return nullptr;
+    TOrvgCharacter* c = GameMap->Events.Find(id);
+    return c ? c->AsEventItem() : nullptr;
 }
 
 TOrvgEventItem& TOrvgEvent::GetByIndex(int pos) {
-    return CheckedItem(GameMap ? dynamic_cast<TOrvgEventItem*>(GameMap->Events.Items(pos)) : nullptr,
-                       msg::EventMissing);
+    TOrvgCharacter* c = GameMap ? GameMap->Events.Items(pos) : nullptr;
+    return CheckedItem(c ? c->AsEventItem() : nullptr, msg::EventMissing);
 }
 
 TOrvgEventItem& TOrvgEvent::GetById(int32_t id) {
@@ -315,7 +317,8 @@ TOrvgEventItem& TOrvgEvent::GetById(int32_t id) {
 void TOrvgEvent::RefreshPages() {
     if (!GameMap) return;
     for (int i = 0; i < GameMap->Events.Count(); ++i)
-        if (auto* e = dynamic_cast<TOrvgEventItem*>(GameMap->Events.Items(i))) e->RefreshPage();
+        if (TOrvgCharacter* c = GameMap->Events.Items(i))
+            if (TOrvgEventItem* e = c->AsEventItem()) e->RefreshPage();
 }
 
 void InstallEventLinks() {
@@ -323,7 +326,7 @@ void InstallEventLinks() {
     CharacterLinks.refreshEventPages = [] { TOrvgEvent::RefreshPages(); };
     InterpreterLinks.takePendingStart = [](TOrvgCharacter& c, bool& byKey,
                                            const TOrvEventScriptList*& commands) {
-        auto* e = dynamic_cast<TOrvgEventItem*>(&c);
+        TOrvgEventItem* e = c.AsEventItem();
         if (!e || !e->StartPending) return false;
         e->StartPending = false;
         byKey = e->StartedByKey;

@@ -33,6 +33,7 @@ class TOrvgEventItem : public TOrvgCharacter {
     bool CheckTouchUnder();
     bool CheckTouchAhead();
 
+    TOrvgEventItem* AsEventItem() override { return this; }
     void UpdateFacing() override;
     void StepInDirection(int32_t direction) override;
     void UpdateMovement() override;

@@ -178,8 +178,8 @@ void TOrvgPanorama::FitToMap() {
 }
 
 void TOrvgPanorama::DrawTile(TSorvikBoard& board, int32_t x, int32_t y, int32_t shakeY, int32_t shakeX) {
+    if (!Shown()) return;
     const int32_t w = PanoramaWidth, h = PanoramaHeight;
-    if (!Enabled || w < 1 || h < 1) return;
     const auto left = static_cast<int32_t>(Wrap(int64_t{OffsetX} / 32 + w + x - shakeX, w));
     const auto top = static_cast<int32_t>(Wrap(int64_t{OffsetY} / 32 + h + y - shakeY, h));
     board.Draw(x, y, sheet_, Bounds(left, top, kCell, kCell));

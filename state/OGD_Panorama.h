@@ -34,6 +34,8 @@ class TOrvgPanorama : public TCatalogBaseItem {
     void ScrollRight(int32_t n);
     void UpdateAutoScroll();
     void FitToMap();
+    // DrawTile draws anything.
+    bool Shown() const { return Enabled && PanoramaWidth >= 1 && PanoramaHeight >= 1; }
     // Fills the 16 x 16 cell at screen position (x, y).
     void DrawTile(TSorvikBoard& board, int32_t x, int32_t y, int32_t shakeY, int32_t shakeX);
 

@@ -47,7 +47,8 @@ int32_t Clamped(int64_t v) {
 }
 
 TOrvgEventItem* EventAt(int i) {
-    return dynamic_cast<TOrvgEventItem*>(GameMap->Events.Items(i));
+    TOrvgCharacter* c = GameMap->Events.Items(i);
+    return c ? c->AsEventItem() : nullptr;
 }
 
 // An active event with a page on (x, y), of any layer.
