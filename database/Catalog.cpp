@@ -81,6 +81,9 @@ void TCatalogBaseItem::ReadRecord(TStream& s) {
         case TCatalogVarData::vkString:
             static_cast<std::string*>(d.field)->assign(reinterpret_cast<const char*>(data), len);
             break;
+        case TCatalogVarData::vkCatalogString:
+            *static_cast<TCatalogString*>(d.field) = std::string_view(reinterpret_cast<const char*>(data), len);
+            break;
         case TCatalogVarData::vkList:
             static_cast<TCatalog*>(d.field)->LoadFromStream(s);
             break;
@@ -161,11 +164,14 @@ void TCatalogBaseItem::WriteRecord(TStream& s) {
             s.Write(block->Data(), n);
             break;
         }
-        case TCatalogVarData::vkString: {
-            auto* str = static_cast<std::string*>(d.field);
-            if (d.skipIfEmpty && str->empty()) continue;
+        case TCatalogVarData::vkString:
+        case TCatalogVarData::vkCatalogString: {
+            const std::string& str = d.kind == TCatalogVarData::vkString
+                                         ? *static_cast<std::string*>(d.field)
+                                         : static_cast<TCatalogString*>(d.field)->Str();
+            if (d.skipIfEmpty && str.empty()) continue;
             WritePackedInt(s, id);
-            WritePackedString(s, *str);
+            WritePackedString(s, str);
             break;
         }
         case TCatalogVarData::vkList:
@@ -199,175 +205,203 @@ constexpr size_t kFirstBlock = 32;
 
 } // namespace
 
+TCatalog::TCatalog(ItemFactory factory) : state_(new TState(nullptr)) {
+    state_->factory = std::make_unique<const ItemFactory>(std::move(factory));
+}
+
 TCatalog::~TCatalog() {
+    if (!state_) return;
     DestroyItems();
-    while (blocks_) {
-        TBlock* next = blocks_->next;
+    TState& st = *state_;
+    while (st.blocks) {
+        TBlock* next = st.blocks->next;
         // The items kept for reuse.
-        if (reuse_ == TReuse::yes)
-            for (size_t i = 0; i < blocks_->used; ++i)
-                maker_->at(Slot(blocks_, i))->~TCatalogItem();
-        ::operator delete(blocks_, BlockAlign());
-        blocks_ = next;
+        if (st.reuse == TReuse::yes)
+            for (size_t i = 0; i < st.blocks->used; ++i)
+                st.maker->at(Slot(st, st.blocks, i))->~TCatalogItem();
+        ::operator delete(st.blocks, BlockAlign(st));
+        st.blocks = next;
     }
+    delete state_;
 }
 
-std::align_val_t TCatalog::BlockAlign() const {
-    return std::align_val_t{std::max(maker_->align, alignof(TBlock))};
+std::align_val_t TCatalog::BlockAlign(const TState& st) {
+    return std::align_val_t{std::max(st.maker->align, alignof(TBlock))};
 }
 
-TCatalogItem* TCatalog::MakeItem(int32_t id, size_t more) {
-    if (!maker_) return (*factory_)(id).release();
-    if (spareNext_ < spare_.size()) {
+TCatalogItem* TCatalog::MakeItem(TState& st, int32_t id, size_t more) {
+    if (!st.maker) return (*st.factory)(id).release();
+    if (st.spareNext < st.spare.size()) {
         // Made before and kept: cleared, it is as the constructor leaves it.
-        TCatalogItem* item = spare_[spareNext_++];
+        TCatalogItem* item = st.spare[st.spareNext++];
         item->id = id;
         item->Clear();
         return item;
     }
     TBlock* last = nullptr;
-    for (TBlock* b = current_; b; b = b->next) {
+    for (TBlock* b = st.current; b; b = b->next) {
         last = b;
         if (b->used == b->capacity) continue;
-        current_ = b;
-        TCatalogItem* item = maker_->makeAt(Slot(b, b->used), id);
+        st.current = b;
+        TCatalogItem* item = st.maker->makeAt(Slot(st, b, b->used), id);
         ++b->used;
-        if (reuse_ == TReuse::unknown) reuse_ = item->MadeCleared() ? TReuse::yes : TReuse::no;
+        if (st.reuse == TReuse::unknown) st.reuse = item->MadeCleared() ? TReuse::yes : TReuse::no;
         return item;
     }
     // A single item goes on the heap; many get a block, never larger than the items that follow.
     if (more == 0) {
-        TCatalogItem* item = maker_->makeNew(id);
-        ++heapItems_;
+        TCatalogItem* item = st.maker->makeNew(id);
+        ++st.heapItems;
         return item;
     }
-    const size_t capacity = std::min(more + 1, std::max(kFirstBlock, blockCapacity_));
-    auto* b = static_cast<TBlock*>(::operator new(maker_->slots + capacity * maker_->size, BlockAlign()));
+    const size_t capacity = std::min(more + 1, std::max(kFirstBlock, st.blockCapacity));
+    auto* b = static_cast<TBlock*>(::operator new(st.maker->slots + capacity * st.maker->size, BlockAlign(st)));
     *b = TBlock{nullptr, capacity, 0};
-    (last ? last->next : blocks_) = b;
-    current_ = b;
-    blockCapacity_ += capacity;
-    TCatalogItem* item = maker_->makeAt(Slot(b, 0), id);
+    (last ? last->next : st.blocks) = b;
+    st.current = b;
+    st.blockCapacity += capacity;
+    TCatalogItem* item = st.maker->makeAt(Slot(st, b, 0), id);
     b->used = 1;
-    if (reuse_ == TReuse::unknown) reuse_ = item->MadeCleared() ? TReuse::yes : TReuse::no;
+    if (st.reuse == TReuse::unknown) st.reuse = item->MadeCleared() ? TReuse::yes : TReuse::no;
     return item;
 }
 
-void TCatalog::ReserveOne() {
-    if (items_.size() == items_.capacity()) items_.reserve(std::max<size_t>(8, 2 * items_.size()));
+void TCatalog::ReserveOne(TState& st) {
+    if (st.items.size() == st.items.capacity()) st.items.reserve(std::max<size_t>(8, 2 * st.items.size()));
 }
 
-bool TCatalog::InBlocks(const TCatalogItem* item) const {
+bool TCatalog::InBlocks(const TState& st, const TCatalogItem* item) {
     const auto at = reinterpret_cast<uintptr_t>(item);
-    for (const TBlock* b = blocks_; b; b = b->next) {
-        const auto slots = reinterpret_cast<uintptr_t>(b) + maker_->slots;
-        if (at >= slots && at < slots + b->capacity * maker_->size) return true;
+    for (const TBlock* b = st.blocks; b; b = b->next) {
+        const auto slots = reinterpret_cast<uintptr_t>(b) + st.maker->slots;
+        if (at >= slots && at < slots + b->capacity * st.maker->size) return true;
     }
     return false;
 }
 
-void TCatalog::DestroyItem(TCatalogItem* item) {
-    if (!maker_ || (heapItems_ > 0 && !InBlocks(item))) {
-        if (maker_) --heapItems_;
+void TCatalog::DestroyItem(TState& st, TCatalogItem* item) {
+    if (!st.maker || (st.heapItems > 0 && !InBlocks(st, item))) {
+        if (st.maker) --st.heapItems;
         delete item;
-    } else if (reuse_ == TReuse::yes) {
-        spare_.push_back(item);
+    } else if (st.reuse == TReuse::yes) {
+        st.spare.push_back(item);
     } else {
         item->~TCatalogItem();
     }
 }
 
 void TCatalog::DestroyItems() {
-    if (reuse_ == TReuse::yes) {
-        if (items_.empty()) return;
+    if (!state_) return;
+    TState& st = *state_;
+    if (st.reuse == TReuse::yes) {
+        if (st.items.empty()) return;
         // The items of the blocks wait for reuse; those on the heap go.
-        if (heapItems_ > 0) {
+        if (st.heapItems > 0) {
             size_t kept = 0;
-            for (TCatalogItem* item : items_) {
-                if (InBlocks(item))
-                    items_[kept++] = item;
+            for (TCatalogItem* item : st.items) {
+                if (InBlocks(st, item))
+                    st.items[kept++] = item;
                 else
                     delete item;
             }
-            items_.resize(kept);
-            heapItems_ = 0;
+            st.items.resize(kept);
+            st.heapItems = 0;
         }
-        if (spareNext_ == spare_.size()) {
-            spare_.swap(items_);
+        if (st.spareNext == st.spare.size()) {
+            st.spare.swap(st.items);
         } else {
-            spare_.erase(spare_.begin(), spare_.begin() + static_cast<std::ptrdiff_t>(spareNext_));
-            spare_.insert(spare_.end(), items_.begin(), items_.end());
+            st.spare.erase(st.spare.begin(), st.spare.begin() + static_cast<std::ptrdiff_t>(st.spareNext));
+            st.spare.insert(st.spare.end(), st.items.begin(), st.items.end());
         }
-        spareNext_ = 0;
-        items_.clear();
+        st.spareNext = 0;
+        st.items.clear();
         return;
     }
-    if (!items_.empty()) {
+    if (!st.items.empty()) {
         // Taken out first: an item's destructor may look at the list.
         TItems items;
-        items.swap(items_);
+        items.swap(st.items);
         for (TCatalogItem* item : items)
-            DestroyItem(item);
+            DestroyItem(st, item);
         items.clear();
-        items_.swap(items);
+        st.items.swap(items);
     }
-    if (items_.empty()) {
+    if (st.items.empty()) {
         // Blocks are used in order: those past the first unused one are unused too.
-        for (TBlock* b = blocks_; b && b->used > 0; b = b->next)
+        for (TBlock* b = st.blocks; b && b->used > 0; b = b->next)
             b->used = 0;
-        current_ = blocks_;
+        st.current = st.blocks;
+    }
+}
+
+void TCatalog::Truncate(size_t n) {
+    Use();
+    if (!state_) return;
+    TState& st = *state_;
+    while (st.items.size() > n) {
+        TCatalogItem* item = st.items.back();
+        st.items.pop_back();
+        DestroyItem(st, item);
     }
 }
 
 TCatalogItem* TCatalog::Find(int32_t id) const {
     Use();
-    if (items_.empty()) return nullptr;
-    if (id > items_.back()->id) return nullptr;
-    if (id >= 1 && static_cast<size_t>(id) <= items_.size() && items_[static_cast<size_t>(id - 1)]->id == id)
-        return items_[static_cast<size_t>(id - 1)];
-    auto it = std::lower_bound(items_.begin(), items_.end(), id,
+    if (!state_) return nullptr;
+    const TItems& items = state_->items;
+    if (items.empty()) return nullptr;
+    if (id > items.back()->id) return nullptr;
+    if (id >= 1 && static_cast<size_t>(id) <= items.size() && items[static_cast<size_t>(id - 1)]->id == id)
+        return items[static_cast<size_t>(id - 1)];
+    auto it = std::lower_bound(items.begin(), items.end(), id,
                                [](const TCatalogItem* i, int32_t v) { return i->id < v; });
-    return it != items_.end() && (*it)->id == id ? *it : nullptr;
+    return it != items.end() && (*it)->id == id ? *it : nullptr;
 }
 
 TCatalogItem* TCatalog::GetOrCreate(int32_t id) {
     Use();
-    ReserveOne();
-    if (!items_.empty() && id <= items_.back()->id) {
-        auto it = LowerBound(items_, items_.size(), id);
+    TState& st = State();
+    ReserveOne(st);
+    if (!st.items.empty() && id <= st.items.back()->id) {
+        auto it = LowerBound(st.items, st.items.size(), id);
         if ((*it)->id == id) return *it;
-        return *items_.insert(it, MakeItem(id, 0));
+        return *st.items.insert(it, MakeItem(st, id, 0));
     }
-    items_.push_back(MakeItem(id, 0));
-    return items_.back();
+    st.items.push_back(MakeItem(st, id, 0));
+    return st.items.back();
 }
 
 TCatalogItem* TCatalog::Add() {
     Use();
-    int32_t id = items_.empty() ? 1 : items_.back()->id + 1;
-    ReserveOne();
-    items_.push_back(MakeItem(id, 0));
-    return items_.back();
+    TState& st = State();
+    int32_t id = st.items.empty() ? 1 : st.items.back()->id + 1;
+    ReserveOne(st);
+    st.items.push_back(MakeItem(st, id, 0));
+    return st.items.back();
 }
 
 void TCatalog::Delete(int32_t id) {
     Use();
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]->id != id) continue;
-        TCatalogItem* item = items_[i];
-        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-        DestroyItem(item);
-        for (size_t j = i; j < items_.size(); ++j)
-            items_[j]->SetId(items_[j]->id - 1);
+    if (!state_) return;
+    TState& st = *state_;
+    for (size_t i = 0; i < st.items.size(); ++i) {
+        if (st.items[i]->id != id) continue;
+        TCatalogItem* item = st.items[i];
+        st.items.erase(st.items.begin() + static_cast<std::ptrdiff_t>(i));
+        DestroyItem(st, item);
+        for (size_t j = i; j < st.items.size(); ++j)
+            st.items[j]->SetId(st.items[j]->id - 1);
         return;
     }
 }
 
 void TCatalog::SetCount(int n) {
     Clear();
-    items_.reserve(n > 0 ? static_cast<size_t>(n) : 0);
+    if (n <= 0) return;
+    TState& st = State();
+    st.items.reserve(static_cast<size_t>(n));
     for (int32_t id = 1; id <= n; ++id)
-        items_.push_back(MakeItem(id, static_cast<size_t>(n - id)));
+        st.items.push_back(MakeItem(st, id, static_cast<size_t>(n - id)));
 }
 
 void TCatalog::MakeDeferred() const {
@@ -380,7 +414,8 @@ void TCatalog::Assign(const TCatalog& source) {
     if (&source == this) return;
     source.Use();
     Clear();
-    for (TCatalogItem* it : source.items_)
+    if (!source.state_) return;
+    for (TCatalogItem* it : source.state_->items)
         GetOrCreate(it->id)->Assign(*it);
 }
 
@@ -391,31 +426,34 @@ void TCatalog::LoadFromStream(TStream& s) {
         // Every item takes at least its id and its terminator.
         if (count > s.Remaining() / 2) throw EReadError();
         PrepareLoad(count);
+        if (count == 0) return;
+        TState& st = State();
+        TItems& items = st.items;
         // A record of an id the list holds is read into that item; new items are appended in file
         // order and put in id order once at the end, so that any order of ids loads in n log n.
-        const size_t kept = items_.size();
-        items_.reserve(kept + count);
+        const size_t kept = items.size();
+        items.reserve(kept + count);
         bool ordered = true;
-        int64_t lastId = kept > 0 ? items_.back()->id : INT64_MIN;
+        int64_t lastId = kept > 0 ? items.back()->id : INT64_MIN;
         for (uint32_t i = 0; i < count; ++i) {
             int32_t id = ReadPackedInt(s);
             TCatalogItem* item = nullptr;
             if (kept > 0) {
-                auto it = LowerBound(items_, kept, id);
-                if (it != items_.begin() + static_cast<std::ptrdiff_t>(kept) && (*it)->id == id) item = *it;
+                auto it = LowerBound(items, kept, id);
+                if (it != items.begin() + static_cast<std::ptrdiff_t>(kept) && (*it)->id == id) item = *it;
             }
             if (!item) {
                 if (id <= lastId) ordered = false;
                 lastId = id;
-                item = MakeItem(id, count - 1 - i);
-                items_.push_back(item);
-                if (reuse_ == TReuse::yes || (reuse_ == TReuse::unknown && item->MadeCleared()))
+                item = MakeItem(st, id, count - 1 - i);
+                items.push_back(item);
+                if (st.reuse == TReuse::yes || (st.reuse == TReuse::unknown && item->MadeCleared()))
                     g_made = item;
             }
             item->LoadFromStream(s);
             g_made = nullptr;
         }
-        if (!ordered) SortLoaded(kept);
+        if (!ordered) SortLoaded(st, kept);
     } catch (...) {
         g_made = nullptr;
         Clear();
@@ -427,29 +465,30 @@ void TCatalog::PrepareLoad(uint32_t) {
     Clear();
 }
 
-void TCatalog::SortLoaded(size_t kept) {
+void TCatalog::SortLoaded(TState& st, size_t kept) {
+    TItems& items = st.items;
     auto byId = [](const TCatalogItem* a, const TCatalogItem* b) { return a->id < b->id; };
-    const auto added = items_.begin() + static_cast<std::ptrdiff_t>(kept);
-    std::stable_sort(added, items_.end(), byId);
+    const auto added = items.begin() + static_cast<std::ptrdiff_t>(kept);
+    std::stable_sort(added, items.end(), byId);
     // A later record of an id replaces the earlier one.
     size_t out = kept;
-    for (size_t i = kept; i < items_.size(); ++i) {
-        if (i + 1 < items_.size() && items_[i + 1]->id == items_[i]->id) {
-            DestroyItem(items_[i]);
+    for (size_t i = kept; i < items.size(); ++i) {
+        if (i + 1 < items.size() && items[i + 1]->id == items[i]->id) {
+            DestroyItem(st, items[i]);
             continue;
         }
-        items_[out++] = items_[i];
+        items[out++] = items[i];
     }
-    items_.resize(out);
+    items.resize(out);
     // The new ids are none of the kept ones.
-    std::inplace_merge(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.end(),
-                       byId);
+    std::inplace_merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(kept), items.end(), byId);
 }
 
 void TCatalog::SaveToStream(TStream& s) {
     Use();
     WritePackedInt(s, Count());
-    for (TCatalogItem* it : items_) {
+    if (!state_) return;
+    for (TCatalogItem* it : state_->items) {
         WritePackedInt(s, it->id);
         it->SaveToStream(s);
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/SmallArray.h"
@@ -39,6 +40,44 @@ class TCatalogBlock : public TSmallArray<uint8_t, size_t, 16> {
     }
 };
 
+// A text that takes one pointer while it has never held anything: for the many records whose texts
+// are mostly empty. Once made, its string is kept for later contents.
+class TCatalogString {
+  public:
+    TCatalogString() = default;
+    TCatalogString(const TCatalogString& other) { *this = other.Str(); }
+    TCatalogString(TCatalogString&&) noexcept = default;
+    TCatalogString& operator=(const TCatalogString& other) {
+        if (this != &other) *this = other.Str();
+        return *this;
+    }
+    TCatalogString& operator=(TCatalogString&&) noexcept = default;
+    TCatalogString& operator=(std::string_view v) {
+        if (text_ || !v.empty()) Text().assign(v.data(), v.size());
+        return *this;
+    }
+
+    const std::string& Str() const { return text_ ? *text_ : Empty(); }
+    operator const std::string&() const { return Str(); }
+    bool empty() const { return !text_ || text_->empty(); }
+    void clear() {
+        if (text_) text_->clear();
+    }
+    // The string itself, made when needed.
+    std::string& Text() {
+        if (!text_) text_ = std::make_unique<std::string>();
+        return *text_;
+    }
+    friend bool operator==(const TCatalogString& a, std::string_view b) { return a.Str() == b; }
+
+  private:
+    std::unique_ptr<std::string> text_;
+    static const std::string& Empty() {
+        static const std::string empty;
+        return empty;
+    }
+};
+
 // Describes the field that lies under one chunk id.
 struct TCatalogVarData {
     enum Kind : uint8_t {
@@ -51,6 +90,7 @@ struct TCatalogVarData {
         vkBoolean = 6,
         vkDouble = 7,
         vkNone = 8,
+        vkCatalogString = 9,
     };
 
     Kind kind = vkNone;
@@ -94,6 +134,12 @@ struct TCatalogVarData {
     }
     void SetString(std::string* f, bool skipEmpty) {
         kind = vkString;
+        field = f;
+        size = 0;
+        skipIfEmpty = skipEmpty;
+    }
+    void SetString(TCatalogString* f, bool skipEmpty) {
+        kind = vkCatalogString;
         field = f;
         size = 0;
         skipIfEmpty = skipEmpty;
@@ -145,27 +191,30 @@ class TCatalogItem : public TCatalogBaseItem {
     explicit TCatalogItem(int32_t id) : id(id) {}
     virtual void SetId(int32_t newId) { id = newId; }
 
-    int32_t id;
     std::string name;
+    // Last, so that a derived class's first 4-byte field fills the space after it.
+    int32_t id;
 };
 
-// A list of records kept in ascending id order.
+// A list of records kept in ascending id order. A list that has never held an item is a pointer and a
+// flag: most records hold lists, and most of those lists stay empty.
 class TCatalog {
   public:
     using ItemFactory = std::function<std::unique_ptr<TCatalogItem>(int32_t)>;
 
-    explicit TCatalog(ItemFactory factory) : factory_(std::make_unique<const ItemFactory>(std::move(factory))) {}
+    explicit TCatalog(ItemFactory factory);
     virtual ~TCatalog();
     TCatalog(const TCatalog&) = delete;
     TCatalog& operator=(const TCatalog&) = delete;
 
     int Count() const {
         Use();
-        return static_cast<int>(items_.size());
+        return state_ ? static_cast<int>(state_->items.size()) : 0;
     }
     TCatalogItem* Items(int pos) const {
         Use();
-        return pos < 0 || pos >= static_cast<int>(items_.size()) ? nullptr : items_[static_cast<size_t>(pos)];
+        if (!state_ || pos < 0 || pos >= static_cast<int>(state_->items.size())) return nullptr;
+        return state_->items[static_cast<size_t>(pos)];
     }
     TCatalogItem* Find(int32_t id) const;
     TCatalogItem* GetOrCreate(int32_t id);
@@ -202,7 +251,9 @@ class TCatalog {
         // The object that makeAt made at a slot.
         TCatalogItem* (*at)(void* slot);
     };
-    explicit TCatalog(const TItemMaker& maker) : maker_(&maker) {}
+    TCatalog() = default;
+    // The maker of a list of one class; null where the list has a factory.
+    virtual const TItemMaker* Maker() const { return nullptr; }
 
     // Called by the list load once the stored count is read, before any item; empties the list.
     virtual void PrepareLoad(uint32_t count);
@@ -213,27 +264,32 @@ class TCatalog {
         deferred_ = true;
     }
     virtual void MakeDefaults() {}
+    // Removes the items from position n on, the last first.
+    void Truncate(size_t n);
 
   private:
-    // Held apart: most lists have a maker instead, and every byte of a list counts in records that
-    // hold lists.
-    std::unique_ptr<const ItemFactory> factory_;
-    const TItemMaker* maker_ = nullptr;
-    std::vector<TCatalogItem*> items_;
-    // Where the maker's items live, in order; kept from one load to the next.
-    TBlock* blocks_ = nullptr;
-    // The first block that may have a free slot.
-    TBlock* current_ = nullptr;
-    size_t blockCapacity_ = 0;
-    // Items made on the heap and not in a block.
-    size_t heapItems_ = 0;
     // Whether emptying the list keeps the items in its blocks made for reuse: known from the first
     // one made.
     enum class TReuse : uint8_t { unknown, yes, no };
-    // Items of the blocks that wait for reuse, from spareNext_ on.
-    std::vector<TCatalogItem*> spare_;
-    size_t spareNext_ = 0;
-    TReuse reuse_ = TReuse::unknown;
+    // Everything but the flag, made when the list first holds an item and kept from then on.
+    struct TState {
+        explicit TState(const TItemMaker* m) : maker(m) {}
+        const TItemMaker* maker;
+        std::unique_ptr<const ItemFactory> factory;
+        std::vector<TCatalogItem*> items;
+        // Where the maker's items live, in order; kept from one load to the next.
+        TBlock* blocks = nullptr;
+        // The first block that may have a free slot.
+        TBlock* current = nullptr;
+        size_t blockCapacity = 0;
+        // Items made on the heap and not in a block.
+        size_t heapItems = 0;
+        // Items of the blocks that wait for reuse, from spareNext on.
+        std::vector<TCatalogItem*> spare;
+        size_t spareNext = 0;
+        TReuse reuse = TReuse::unknown;
+    };
+    TState* state_ = nullptr;
     // The list stands for its defaults, which are not made yet; it looks the same either way.
     mutable bool deferred_ = false;
 
@@ -241,30 +297,37 @@ class TCatalog {
         if (deferred_) MakeDeferred();
     }
     void MakeDeferred() const;
-    // A new item of id; more tells how many others are about to follow it.
-    TCatalogItem* MakeItem(int32_t id, size_t more);
-    void DestroyItem(TCatalogItem* item);
-    void DestroyItems();
-    void* Slot(TBlock* b, size_t i) const {
-        return reinterpret_cast<std::byte*>(b) + maker_->slots + i * maker_->size;
+    TState& State() {
+        if (!state_) state_ = new TState(Maker());
+        return *state_;
     }
-    bool InBlocks(const TCatalogItem* item) const;
-    std::align_val_t BlockAlign() const;
+    // A new item of id; more tells how many others are about to follow it.
+    TCatalogItem* MakeItem(TState& st, int32_t id, size_t more);
+    void DestroyItem(TState& st, TCatalogItem* item);
+    void DestroyItems();
+    static void* Slot(const TState& st, TBlock* b, size_t i) {
+        return reinterpret_cast<std::byte*>(b) + st.maker->slots + i * st.maker->size;
+    }
+    static bool InBlocks(const TState& st, const TCatalogItem* item);
+    static std::align_val_t BlockAlign(const TState& st);
     // Room for one more item, so that adding the one made cannot fail.
-    void ReserveOne();
+    static void ReserveOne(TState& st);
     // Id order after a load that met ids out of order: the items from position kept on are new; of
     // equal ids among them the last one read stays.
-    void SortLoaded(size_t kept);
+    void SortLoaded(TState& st, size_t kept);
 };
 
 // A list of one item class with typed access.
 template <class T> class TCatalogOf : public TCatalog {
   public:
-    TCatalogOf() : TCatalog(kMaker) {}
+    TCatalogOf() = default;
     T* Items(int pos) const { return static_cast<T*>(TCatalog::Items(pos)); }
     T* Find(int32_t id) const { return static_cast<T*>(TCatalog::Find(id)); }
     T* GetOrCreate(int32_t id) { return static_cast<T*>(TCatalog::GetOrCreate(id)); }
     T* Add() { return static_cast<T*>(TCatalog::Add()); }
+
+  protected:
+    const TItemMaker* Maker() const final { return &kMaker; }
 
   private:
     static constexpr TItemMaker kMaker = {

@@ -184,6 +184,5 @@ void TOrvAnimation::SaveItem(int pos, TStream& s) {
 }
 
 void TOrvAnimation::PrepareLoad(uint32_t count) {
-    while (static_cast<uint32_t>(Count()) > count)
-        Delete(Items(Count() - 1).id);
+    Truncate(count);
 }

@@ -15,9 +15,9 @@ class TOrvBattleMyCharacterItem : public TCatalogItem {
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 
-    // In "BattleCharSet".
-    std::string fileName;
     int32_t row = 0;
+    // In "BattleCharSet".
+    TCatalogString fileName;
     // 0 the sheet's frames; nonzero the battle animation below.
     int32_t kind = 0;
     int32_t animationId = 1;
@@ -43,9 +43,9 @@ class TOrvCBAWeaponItem : public TCatalogItem {
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 
-    // In "BattleWeapon".
-    std::string fileName;
     int32_t row = 0;
+    // In "BattleWeapon".
+    TCatalogString fileName;
 };
 
 class TOrvCBAWeapon : public TCatalogOf<TOrvCBAWeaponItem> {

@@ -47,6 +47,9 @@ void Scramble(TCatalogBaseItem& record, int depth = 0) {
         case TCatalogVarData::vkString:
             *static_cast<std::string*>(d.field) = "a text too long to be held inline";
             break;
+        case TCatalogVarData::vkCatalogString:
+            *static_cast<TCatalogString*>(d.field) = "a text too long to be held inline";
+            break;
         case TCatalogVarData::vkBoolean:
             *static_cast<bool*>(d.field) = !d.boolDefault;
             break;
