@@ -22,9 +22,10 @@ TMultiInput::~TMultiInput() {
     if (sampler_.joinable()) {
         {
             std::lock_guard lock(stopMutex_);
-            stopping_ = true;
+            stopping_.store(true);
         }
         stopSignal_.notify_all();
+        keys_->Changed();
         sampler_.join();
     }
     if (GameInput == this) GameInput = nullptr;
@@ -33,15 +34,20 @@ TMultiInput::~TMultiInput() {
 void TMultiInput::SamplerLoop() {
     // Steps on the steady clock so that a late sample does not shift the ones after it.
     auto next = std::chrono::steady_clock::now();
-    std::unique_lock lock(stopMutex_);
-    while (!stopping_) {
-        lock.unlock();
+    while (!stopping_.load()) {
+        const uint32_t seen = keys_->Changes();
         Sample();
-        lock.lock();
+        if (keys_->CountsChanges()) {
+            // Nothing the sample reads moves without a change: sleep until the next one.
+            keys_->WaitForChange(seen);
+            next = std::chrono::steady_clock::now();
+            continue;
+        }
+        std::unique_lock lock(stopMutex_);
         next += std::chrono::milliseconds(SamplePeriodMs);
         auto now = std::chrono::steady_clock::now();
         if (next < now - std::chrono::milliseconds(5 * SamplePeriodMs)) next = now;
-        stopSignal_.wait_until(lock, next, [this] { return stopping_; });
+        stopSignal_.wait_until(lock, next, [this] { return stopping_.load(); });
     }
 }
 
@@ -95,6 +101,7 @@ void TMultiInput::CalibrateJoystick() {
 }
 
 void TMultiInput::Sample() {
+    ++samples_;
     TKeySample keys;
     // Presses made while inactive are dropped with the rest.
     keys_->SampleKeys(keys);

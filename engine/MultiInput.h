@@ -1,5 +1,6 @@
-// Keyboard, joystick 0 and mouse buttons as 25 logical buttons, sampled every 10 ms on a thread of its
-// own and fixed once per frame by Update.
+// Keyboard, joystick 0 and mouse buttons as 25 logical buttons, sampled on a thread of its own and fixed
+// once per frame by Update. The thread samples whenever the key mirror counts a change, which is every
+// time the state can differ from the last sample, and every 10 ms from a mirror that counts none.
 //
 // Usage: GameInput = new TMultiInput(&keys, &clock); each frame GameInput->Update(); then read Held(),
 // Pressed(), Repeated() (bit sets of TMultiButton) and Direction() (0, 2, 4, 6 or 8).
@@ -51,7 +52,7 @@ class TMultiInput {
     static constexpr uint32_t SamplePeriodMs = 10;
 
     enum TSampling {
-        // A thread samples every 10 ms.
+        // A thread samples on every change of the key mirror (or every 10 ms).
         smThread,
         // One sample at the start of every Update: deterministic under a virtual clock.
         smEachUpdate,
@@ -99,6 +100,8 @@ class TMultiInput {
     uint32_t JoyYLow() const { return yLow_; }
     uint32_t JoyYHigh() const { return yHigh_; }
     bool SlowJoystick() const { return slowJoystick_; }
+    // Samples taken so far, for inspection.
+    uint64_t SampleCount() const { return samples_.load(); }
 
   private:
     // The buttons of a set of keys; with Alt down only the mouse buttons, Shift and Ctrl.
@@ -112,6 +115,7 @@ class TMultiInput {
     TSampling sampling_;
 
     std::atomic<uint32_t> state_{0}, presses_{0}, held_{0}, pressed_{0}, repeat_{0};
+    std::atomic<uint64_t> samples_{0};
     int32_t repeatButton_ = 0;
     int32_t repeatCounter_ = 0;
     int32_t lastAxis_ = 0; // 0 vertical, 1 horizontal
@@ -124,7 +128,7 @@ class TMultiInput {
     std::thread sampler_;
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
 };
 
 // The input component of the running game, set by the main form.

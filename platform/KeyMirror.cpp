@@ -14,15 +14,14 @@ bool KeyInSet(const TKeySet& keys, int virtualKey) {
     }
 }
 
-void TKeyLatches::Set(int virtualKey, bool down) {
-    if (virtualKey <= 0 || virtualKey >= vk::Count) return;
+bool TKeyLatches::Set(int virtualKey, bool down) {
+    if (virtualKey <= 0 || virtualKey >= vk::Count) return false;
     std::atomic<uint8_t>& key = keys_[static_cast<size_t>(virtualKey)];
-    if (!down) {
-        key.fetch_and(static_cast<uint8_t>(~kDown));
-        return;
-    }
+    if (!down) return key.fetch_and(static_cast<uint8_t>(~kDown)) & kDown;
     // Auto-repeat of a held key is no new press.
-    if (!(key.fetch_or(kDown) & kDown)) key.fetch_or(kPressed);
+    if (key.fetch_or(kDown) & kDown) return false;
+    key.fetch_or(kPressed);
+    return true;
 }
 
 bool TKeyLatches::Down(int virtualKey) const {
@@ -41,4 +40,22 @@ void TKeyLatches::Take(TKeySample& sample) {
 void TKeyLatches::ReleaseAll() {
     for (auto& key : keys_)
         key.store(0);
+}
+
+uint32_t KeyMirror::Changes() const {
+    std::lock_guard lock(changeMutex_);
+    return changes_;
+}
+
+void KeyMirror::WaitForChange(uint32_t seen) const {
+    std::unique_lock lock(changeMutex_);
+    changeSignal_.wait(lock, [&] { return changes_ != seen; });
+}
+
+void KeyMirror::Changed() {
+    {
+        std::lock_guard lock(changeMutex_);
+        ++changes_;
+    }
+    changeSignal_.notify_all();
 }

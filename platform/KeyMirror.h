@@ -4,7 +4,9 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 // Virtual-key codes, the numbering the game's key maps use.
 namespace vk {
@@ -81,7 +83,8 @@ struct TKeySample {
 // released between two samples (a short tap, or both events handled in one dispatch) still counts.
 class TKeyLatches {
   public:
-    void Set(int virtualKey, bool down);
+    // False when the key was already in that state.
+    bool Set(int virtualKey, bool down);
     // The physical state.
     bool Down(int virtualKey) const;
     // Adds the keys down now and those pressed since the previous take, and forgets the presses.
@@ -107,4 +110,19 @@ class KeyMirror {
     virtual bool JoystickPosition(TJoystickState& state) const = 0;
     // Goes up whenever joystick 0 is attached or removed.
     virtual uint32_t JoystickChanges() const = 0;
+
+    // Goes up with every change of a key, a mouse button, the focus or joystick 0, so that the sampler
+    // can sleep until one comes instead of reading the same state every 10 ms.
+    uint32_t Changes() const;
+    // Blocks until Changes() is no longer `seen`.
+    void WaitForChange(uint32_t seen) const;
+    // Counts a change and wakes the waiting sampler; also a stopping sampler's wake-up.
+    void Changed();
+    // False while the state also moves without a change being counted: it is then read on the clock.
+    virtual bool CountsChanges() const { return true; }
+
+  private:
+    mutable std::mutex changeMutex_;
+    mutable std::condition_variable changeSignal_;
+    uint32_t changes_ = 0;
 };

@@ -42,16 +42,25 @@ void NullKeyMirror::SampleKeys(TKeySample& sample) {
 }
 
 void NullKeyMirror::SetKey(int virtualKey, bool down) {
-    keys_.Set(virtualKey, down);
+    if (keys_.Set(virtualKey, down)) Changed();
 }
 
 void NullKeyMirror::ReleaseAll() {
     keys_.ReleaseAll();
+    Changed();
+}
+
+bool NullKeyMirror::CountsChanges() const {
+    std::lock_guard lock(mutex_);
+    return spans_.empty();
 }
 
 void NullKeyMirror::Script(int virtualKey, uint64_t fromMs, uint64_t toMs) {
-    std::lock_guard lock(mutex_);
-    spans_.push_back({virtualKey, fromMs, toMs});
+    {
+        std::lock_guard lock(mutex_);
+        spans_.push_back({virtualKey, fromMs, toMs});
+    }
+    Changed();
 }
 
 void NullKeyMirror::ScriptFrames(int virtualKey, int64_t firstFrame, int64_t frames) {
@@ -60,22 +69,29 @@ void NullKeyMirror::ScriptFrames(int virtualKey, int64_t firstFrame, int64_t fra
 }
 
 void NullKeyMirror::AttachJoystick(const TJoystickCaps& caps) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     joyAttached_ = true;
     joyCaps_ = caps;
     joyChanges_.fetch_add(1);
+    lock.unlock();
+    Changed();
 }
 
 void NullKeyMirror::DetachJoystick() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     joyAttached_ = false;
     joyState_ = TJoystickState{};
     joyChanges_.fetch_add(1);
+    lock.unlock();
+    Changed();
 }
 
 void NullKeyMirror::SetJoystick(const TJoystickState& state) {
-    std::lock_guard lock(mutex_);
-    joyState_ = state;
+    {
+        std::lock_guard lock(mutex_);
+        joyState_ = state;
+    }
+    Changed();
 }
 
 bool NullKeyMirror::JoystickCaps(TJoystickCaps& caps) const {

@@ -23,7 +23,12 @@ class NullKeyMirror : public KeyMirror {
 
     void SetKey(int virtualKey, bool down);
     void ReleaseAll();
-    void SetActive(bool active) { active_.store(active); }
+    void SetActive(bool active) {
+        active_.store(active);
+        Changed();
+    }
+    // Scripted keys move with the clock, which counts no change.
+    bool CountsChanges() const override;
     // Holds the key down while the clock is in [fromMs, toMs).
     void Script(int virtualKey, uint64_t fromMs, uint64_t toMs);
     // Holds the key down for the given frames of a 60-per-second count from time 0.
@@ -34,7 +39,10 @@ class NullKeyMirror : public KeyMirror {
     void DetachJoystick();
     void SetJoystick(const TJoystickState& state);
     // Position reads fail while set.
-    void SetJoystickFailing(bool failing) { joyFailing_.store(failing); }
+    void SetJoystickFailing(bool failing) {
+        joyFailing_.store(failing);
+        Changed();
+    }
     // Milliseconds each position read advances the clock (a slow driver).
     void SetJoystickReadCost(uint32_t ms) { joyCost_.store(ms); }
     int JoystickReads() const { return joyReads_.load(); }

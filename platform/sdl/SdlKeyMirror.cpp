@@ -16,6 +16,7 @@ bool SdlKeyMirror::KeyDown(int virtualKey) const {
 void SdlKeyMirror::ReleaseAll() {
     keys_.ReleaseAll();
     joyButtons_.store(0);
+    Changed();
 }
 
 bool SdlKeyMirror::JoystickCaps(TJoystickCaps& caps) const {
@@ -38,18 +39,18 @@ void SdlKeyMirror::SetJoystickPresent(bool present) {
     joyButtons_.store(0);
     joyPresent_.store(present);
     joyChanges_.fetch_add(1);
+    Changed();
 }
 
 void SdlKeyMirror::SetJoystickAxis(int axis, int value) {
-    uint32_t v = static_cast<uint32_t>(value + 32768);
-    if (axis == 0) joyX_.store(v, std::memory_order_relaxed);
-    if (axis == 1) joyY_.store(v, std::memory_order_relaxed);
+    const uint32_t v = static_cast<uint32_t>(value + 32768);
+    if (axis == 0 && joyX_.exchange(v, std::memory_order_relaxed) != v) Changed();
+    if (axis == 1 && joyY_.exchange(v, std::memory_order_relaxed) != v) Changed();
 }
 
 void SdlKeyMirror::SetJoystickButton(int button, bool down) {
     if (button < 0 || button >= 32) return;
-    if (down)
-        joyButtons_.fetch_or(1u << button);
-    else
-        joyButtons_.fetch_and(~(1u << button));
+    const uint32_t bit = 1u << button;
+    const uint32_t before = down ? joyButtons_.fetch_or(bit) : joyButtons_.fetch_and(~bit);
+    if (((before & bit) != 0) != down) Changed();
 }

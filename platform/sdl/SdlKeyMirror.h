@@ -16,9 +16,13 @@ class SdlKeyMirror : public KeyMirror {
     uint32_t JoystickChanges() const override { return joyChanges_.load(); }
 
     // Main thread, from the event dispatch.
-    void SetKey(int virtualKey, bool down) { keys_.Set(virtualKey, down); }
+    void SetKey(int virtualKey, bool down) {
+        if (keys_.Set(virtualKey, down)) Changed();
+    }
     void ReleaseAll();
-    void SetActive(bool active) { active_.store(active); }
+    void SetActive(bool active) {
+        if (active_.exchange(active) != active) Changed();
+    }
     // Attaching or removing centres the axes and releases the buttons.
     void SetJoystickPresent(bool present);
     // axis -32768..32767 of SDL.

@@ -344,4 +344,60 @@ TEST(MultiInput, TheSamplerThreadGathersPresses) {
     EXPECT_TRUE(input.IsHeld(mbDecision));
 }
 
+// Polls until the condition holds, for at most five seconds.
+template <typename F> bool Eventually(F&& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The sampler thread sleeps while nothing changes, and every change wakes it: a tap, a release, the
+// focus going, a pad's move; keys scripted on the clock are read every 10 ms.
+TEST(MultiInput, TheSamplerThreadWakesForEveryChangeAndOnlyThen) {
+    NullClock clock;
+    NullKeyMirror keys{&clock};
+    TMultiInput input{&keys, &clock};
+    ASSERT_TRUE(Eventually([&] { return input.SampleCount() >= 1; }));
+    const uint64_t idle = input.SampleCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(input.SampleCount(), idle);
+
+    auto frame = [&] { input.Update(); };
+    keys.SetKey('Z', true);
+    keys.SetKey('Z', false);
+    ASSERT_TRUE(
+        Eventually([&] { return input.SampleCount() > idle && (frame(), input.IsPressed(mbDecision)); }));
+    EXPECT_EQ(input.Held(), 0u);
+
+    keys.SetKey(vk::Left, true);
+    ASSERT_TRUE(Eventually([&] { return frame(), input.Held() == B(mbLeft); }));
+    EXPECT_EQ(input.Direction(), 4);
+    keys.SetKey(vk::Left, false);
+    ASSERT_TRUE(Eventually([&] { return frame(), input.Held() == 0u; }));
+
+    keys.SetKey(vk::Space, true);
+    ASSERT_TRUE(Eventually([&] { return frame(), input.Held() == B(mbDecision); }));
+    keys.SetActive(false);
+    ASSERT_TRUE(Eventually([&] { return frame(), input.Held() == 0u; }));
+    keys.SetActive(true);
+    ASSERT_TRUE(Eventually([&] { return frame(), input.Pressed() == B(mbDecision); }));
+    keys.SetKey(vk::Space, false);
+
+    keys.AttachJoystick(TJoystickCaps{0, 65535, 0, 65535});
+    keys.SetJoystick(TJoystickState{32768, 32768, 0});
+    keys.SetJoystick(TJoystickState{65535, 32768, 2});
+    ASSERT_TRUE(Eventually([&] { return frame(), input.Held() == (B(mbRight) | B(mbCancel)); }));
+    keys.DetachJoystick();
+    ASSERT_TRUE(Eventually([&] { return frame(), input.Held() == 0u; }));
+
+    keys.Script('X', 0, 1000);
+    const uint64_t scripted = input.SampleCount();
+    EXPECT_TRUE(Eventually([&] { return input.SampleCount() >= scripted + 3; }));
+    frame();
+    EXPECT_TRUE(input.IsHeld(mbCancel));
+}
+
 } // namespace
