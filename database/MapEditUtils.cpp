@@ -376,7 +376,7 @@ void UpdateAutoTile(TOrvMapLayer& layer, int32_t x, int32_t y, int32_t tileId, u
     int32_t newId = TileKindToTileId(kind);
     if (newId < 5000) newId += AutoTileShapeOfMask(newMask);
     if (kind < 3) newId += 50 * WaterCornerCode(kind, kinds, newMask);
-    if (newId != layer.GetTile(x, y)) layer.SetTile(x, y, static_cast<uint16_t>(newId));
+    if (newId != *centre) layer.SetTile(x, y, static_cast<uint16_t>(newId));
 }
 
 void UpdateAutoTileWrapped(TOrvMapLayer& layer, int32_t x, int32_t y, int32_t tileId, uint8_t mask,
@@ -406,8 +406,14 @@ void PutAutoTile(TOrvMapLayer& layer, int32_t x, int32_t y, const TAutoTileLinks
         uint8_t mask;
     } kFacing[8] = {{-1, -1, 4}, {0, -1, 140}, {1, -1, 8}, {-1, 0, 70},
                     {1, 0, 25},  {-1, 1, 2},   {0, 1, 35}, {1, 1, 1}};
-    for (const auto& f : kFacing)
-        UpdateAutoTileWrapped(layer, x + f.dx, y + f.dy, layer.GetTile(x + f.dx, y + f.dy), f.mask, links);
+    // Away from the edges the neighbours are read from the cells, without wrapping.
+    const bool inside = x >= 1 && y >= 1 && x + 1 < w && y + 1 < h;
+    const uint16_t* centre =
+        layer.Cells() + (inside ? static_cast<size_t>(y) * static_cast<size_t>(w) + x : 0);
+    for (const auto& f : kFacing) {
+        const int32_t tile = inside ? centre[f.dy * w + f.dx] : layer.GetTile(x + f.dx, y + f.dy);
+        UpdateAutoTileWrapped(layer, x + f.dx, y + f.dy, tile, f.mask, links);
+    }
 }
 
 TGeneratorTiles GetGeneratorTiles(const TOrvMap& map) {
