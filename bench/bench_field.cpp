@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "database/OD_ChipSet.h"
 #include "database/OD_Map.h"
 #include "database/OD_MapTree.h"
@@ -104,6 +105,8 @@ Result Measure(int walkers, int frames) {
         if (!started && GameSystem->sceneNumber == 6 && TitleScene->opened &&
             TitleScene->commandWindow.IsReady()) {
             started = true;
+            // The walkers take the same steps in every run.
+            SeedRandom(12345);
             GameSystem->sceneNumber = 0;
             GameSaveData->StartNewGame();
         } else if (started && GameSystem->sceneNumber == 0 && FieldScene->entered &&

@@ -287,32 +287,34 @@ int32_t TOrvChipSetGraphic::AnimationFrame(int32_t phase) const {
     return WaterStep(phase) * 4 + AnimatedStep(phase);
 }
 
+bool TOrvChipSetGraphic::DrawsNothing(int32_t tileId) const {
+    if (tileId < 0) return true;
+    if (tileId < 3000 + kAnimatedTiles * kShapes) return false;
+    if (tileId < 4000) return true;
+    if (tileId < 4000 + kTerrainKinds * kShapes) return false;
+    if (tileId < 5000) return true;
+    if (tileId < 5000 + kPlainTiles) return lower_[tileId - 5000 + kFirstPlain].clear && sheet_.Transparent;
+    if (tileId < 10000) return true;
+    if (tileId < 20000) return upper_[Clamp(tileId - 10000, 0, UpperSlots - 1)].clear && sheet_.Transparent;
+    return true;
+}
+
 void TOrvChipSetGraphic::DrawTile(TSorvikBoard& board, int32_t x, int32_t y, int32_t size, int32_t tileId,
                                   int32_t phase) {
-    if (tileId < 0) return;
+    if (DrawsNothing(tileId)) return;
     if (tileId < 3000) {
         DrawWater(board, x, y, size, tileId, phase);
     } else if (tileId < 3000 + kAnimatedTiles * kShapes) {
         TTileOrigin origin = lower_[(tileId - 3000) / kShapes + 3].origin;
         origin.row = static_cast<uint8_t>(origin.row + 2 * AnimatedStep(phase));
         DrawWholeTile(origin, board, x, y, size);
-    } else if (tileId < 4000) {
-        return;
     } else if (tileId < 4000 + kTerrainKinds * kShapes) {
         const int kind = (tileId - 4000) / kShapes + kFirstTerrain;
         DrawQuarterTiles(lower_[kind].origin, kTerrainQuarters[tileId % kShapes], board, x, y, size / 2);
-    } else if (tileId < 5000) {
-        return;
     } else if (tileId < 5000 + kPlainTiles) {
-        const TLowerSlot& slot = lower_[tileId - 5000 + kFirstPlain];
-        if (slot.clear && sheet_.Transparent) return;
-        DrawWholeTile(slot.origin, board, x, y, size);
-    } else if (tileId < 10000) {
-        return;
-    } else if (tileId < 20000) {
-        const TUpperSlot& slot = upper_[Clamp(tileId - 10000, 0, UpperSlots - 1)];
-        if (slot.clear && sheet_.Transparent) return;
-        DrawWholeTile(slot.origin, board, x, y, size);
+        DrawWholeTile(lower_[tileId - 5000 + kFirstPlain].origin, board, x, y, size);
+    } else {
+        DrawWholeTile(upper_[Clamp(tileId - 10000, 0, UpperSlots - 1)].origin, board, x, y, size);
     }
 }
 

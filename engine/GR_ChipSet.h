@@ -67,6 +67,9 @@ class TOrvChipSetGraphic {
     // number draw the same pictures.
     int32_t AnimationFrame(int32_t phase) const;
 
+    // DrawTile leaves the board as it is: ids that name no tile, and tiles of index 0 alone on a
+    // transparent sheet.
+    bool DrawsNothing(int32_t tileId) const;
     // size x size pixels at (x, y); phase is the game's frame counter.
     void DrawTile(TSorvikBoard& board, int32_t x, int32_t y, int32_t size, int32_t tileId, int32_t phase);
     void DrawWholeTile(TTileOrigin origin, TSorvikBoard& board, int32_t x, int32_t y, int32_t size);

@@ -82,8 +82,9 @@ void TOrvFieldTileLayer::DrawCell(TCell& cell, int32_t slotX, int32_t slotY, TOr
                                   bool panorama) {
     const TOrvChipSetItem* chipSet = GameMap->ChipSet;
     cell.generation = generation_;
-    cell.lowerAbove = cell.lower >= 0 && LowerAbove(chipSet, cell.lower);
-    cell.upperAbove = cell.lower >= 0 && UpperAbove(chipSet, cell.upper);
+    // Tiles above the characters that draw nothing are left out of DrawAbove.
+    cell.lowerAbove = cell.lower >= 0 && LowerAbove(chipSet, cell.lower) && !tiles.DrawsNothing(cell.lower);
+    cell.upperAbove = cell.lower >= 0 && UpperAbove(chipSet, cell.upper) && !tiles.DrawsNothing(cell.upper);
     cell.animated = TOrvChipSetGraphic::IsAnimated(cell.lower) || TOrvChipSetGraphic::IsAnimated(cell.upper);
     cell.direct = panorama && cell.lower >= 0 && !tiles.IsTileOpaque(cell.lower);
     const int32_t x = slotX * kCell, y = slotY * kCell;
