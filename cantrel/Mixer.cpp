@@ -27,8 +27,10 @@ namespace {
 
 constexpr size_t MaxWaveFileBytes = size_t{256} << 20;
 constexpr size_t MaxMidiFileBytes = size_t{16} << 20;
-// Mixing works in blocks so that fades, loop checks and tempo changes act at least this often.
-constexpr int BlockFrames = 256;
+// Mixing works in blocks of a device buffer: the synthesizer renders a long block for about a tenth less
+// than the same frames in short ones (its timing stays per 64 frames), and nothing else can act within one
+// audio callback, which renders under the lock; fades act per frame.
+constexpr int BlockFrames = 1024;
 // Source frames handed to a resampler at a time; small, so a tempo change drops little.
 constexpr size_t FeedFrames = 512;
 constexpr int FrameBytes = TMixer::Channels * static_cast<int>(sizeof(float));
