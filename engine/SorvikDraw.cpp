@@ -310,10 +310,16 @@ int32_t TSorvikDraw::GetLag() {
 }
 
 void TSorvikDraw::WaitFrame() {
+    ++frameWaits_;
     for (;;) {
-        platform_.clock->Sleep(1);
-        if (GetLag() > maxLag_) ResetTiming();
-        const uint32_t start = GetTime();
+        // A frame due after the 1 ms sleep would end is waited for below anyway, in one wake-up where
+        // the sleep would make two; its lag after the sleep could not be above the limit.
+        uint32_t start = GetTime() + 1;
+        if (secondBase_ + frameCount_ * interval_ < start) {
+            platform_.clock->Sleep(1);
+            if (GetLag() > maxLag_) ResetTiming();
+            start = GetTime();
+        }
         for (;;) {
             ProcessMessages();
             const double now = GetTime();

@@ -175,6 +175,8 @@ class TSorvikDraw {
     uint32_t SecondBase() const { return secondBase_; }
     int32_t FrameCount() const { return frameCount_; }
     double FrameInterval() const { return interval_; }
+    // Calls of WaitFrame so far.
+    uint64_t FrameWaits() const { return frameWaits_; }
 
   private:
     void HandleEvent(const TPlatformEvent& e);
@@ -209,6 +211,7 @@ class TSorvikDraw {
     uint32_t secondBase_ = 0;
     int32_t frameCount_ = 0;
     double interval_ = 50.0;
+    uint64_t frameWaits_ = 0;
 };
 
 // The display component of the running game, set by the main form.

@@ -32,6 +32,33 @@ TEST(FrameSchedule, SixtyFramesFallDueInEverySecond) {
     EXPECT_EQ(d.draw.SecondBase(), base + 2000);
 }
 
+// A frame due later than the 1 ms sleep would end is waited for in one wake-up, without the sleep; a
+// frame due within it, or already late, still sleeps first.
+TEST(FrameSchedule, AFrameOnTimeWakesOnceALateOneSleepsFirst) {
+    Display d;
+    d.draw.Initialize();
+    d.draw.ResetTiming();
+    const NullClock& clock = d.p.clock;
+    d.draw.WaitFrame();
+    EXPECT_EQ(clock.SleepCalls(), 1u);
+    const uint64_t sleeps = clock.SleepCalls(), waits = clock.WaitCalls();
+    for (int k = 1; k <= 120; ++k)
+        d.draw.WaitFrame();
+    EXPECT_EQ(clock.SleepCalls(), sleeps);
+    EXPECT_EQ(clock.WaitCalls() - waits, 120u);
+    EXPECT_EQ(d.draw.FrameWaits(), 121u);
+    // Due within the next millisecond: the sleep passes it.
+    d.p.clock.Advance(15);
+    d.draw.WaitFrame();
+    EXPECT_EQ(clock.SleepCalls(), sleeps + 1);
+    EXPECT_EQ(clock.WaitCalls() - waits, 120u);
+    // Late, within the lag limit: the sleep and then the next frame at once.
+    d.p.clock.Advance(100);
+    d.draw.WaitFrame();
+    EXPECT_EQ(clock.SleepCalls(), sleeps + 2);
+    EXPECT_EQ(clock.WaitCalls() - waits, 120u);
+}
+
 TEST(FrameSchedule, LagRoundsHalfToEven) {
     Display d(smWindow, 50); // 20 ms a frame
     d.draw.ResetTiming();

@@ -72,7 +72,7 @@ class SceneBase : public testing::Test {
         scene.EraseScreen(type);
         return p.window.Frames;
     }
-    uint64_t Waits() const { return p.clock.SleepCalls(); }
+    uint64_t Waits() const { return display.FrameWaits(); }
 };
 
 bool IsNew(uint16_t v) {
