@@ -51,10 +51,14 @@ void TCatalogBaseItem::ReadRecord(TStream& s) {
         g_made = nullptr;
     else
         Clear();
+    // Many records hold no chunk at all.
+    const uint32_t id = static_cast<uint32_t>(ReadPackedInt(s));
+    if (id != 0) ReadChunks(s, id);
+}
+
+void TCatalogBaseItem::ReadChunks(TStream& s, uint32_t id) {
     TCatalogVarData d;
-    for (;;) {
-        uint32_t id = static_cast<uint32_t>(ReadPackedInt(s));
-        if (id == 0) break;
+    for (; id != 0; id = static_cast<uint32_t>(ReadPackedInt(s))) {
         uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
         if (len > s.Remaining()) throw EReadError();
         const uint64_t start = s.Position();
@@ -229,8 +233,9 @@ std::align_val_t TCatalog::BlockAlign(const TState& st) {
     return std::align_val_t{std::max(st.maker->align, alignof(TBlock))};
 }
 
-TCatalogItem* TCatalog::MakeItem(TState& st, int32_t id, size_t more) {
-    if (!st.maker) return (*st.factory)(id).release();
+// Inline where a list load makes its items: most of them are kept ones.
+inline TCatalogItem* TCatalog::MakeItem(TState& st, int32_t id, size_t more) {
+    // A list with a factory keeps no spares.
     if (st.spareNext < st.spare.size()) {
         // Made before and kept: cleared, it is as the constructor leaves it.
         TCatalogItem* item = st.spare[st.spareNext++];
@@ -238,6 +243,11 @@ TCatalogItem* TCatalog::MakeItem(TState& st, int32_t id, size_t more) {
         item->Clear();
         return item;
     }
+    return MakeNewItem(st, id, more);
+}
+
+TCatalogItem* TCatalog::MakeNewItem(TState& st, int32_t id, size_t more) {
+    if (!st.maker) return (*st.factory)(id).release();
     TBlock* last = nullptr;
     for (TBlock* b = st.current; b; b = b->next) {
         last = b;
@@ -290,11 +300,9 @@ void TCatalog::DestroyItem(TState& st, TCatalogItem* item) {
     }
 }
 
-void TCatalog::DestroyItems() {
-    if (!state_) return;
+void TCatalog::EmptyItems() {
     TState& st = *state_;
     if (st.reuse == TReuse::yes) {
-        if (st.items.empty()) return;
         // The items of the blocks wait for reuse; those on the heap go.
         if (st.heapItems > 0) {
             size_t kept = 0;

@@ -181,6 +181,8 @@ class TCatalogBaseItem {
     void WriteRecord(TStream& s);
 
   private:
+    // The chunks of a record from the one of id on.
+    void ReadChunks(TStream& s, uint32_t id);
     // The ids from 1 to 999 that GetVarData answers when writing.
     const std::vector<int32_t>& WrittenChunkIds();
 };
@@ -303,8 +305,14 @@ class TCatalog {
     }
     // A new item of id; more tells how many others are about to follow it.
     TCatalogItem* MakeItem(TState& st, int32_t id, size_t more);
+    // The same when no kept item waits.
+    TCatalogItem* MakeNewItem(TState& st, int32_t id, size_t more);
     void DestroyItem(TState& st, TCatalogItem* item);
-    void DestroyItems();
+    void DestroyItems() {
+        // Most lists that are emptied are empty already, or have never held an item.
+        if (state_ && (state_->reuse != TReuse::yes || !state_->items.empty())) EmptyItems();
+    }
+    void EmptyItems();
     static void* Slot(const TState& st, TBlock* b, size_t i) {
         return reinterpret_cast<std::byte*>(b) + st.maker->slots + i * st.maker->size;
     }
