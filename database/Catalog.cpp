@@ -86,7 +86,8 @@ void TCatalogBaseItem::ReadChunks(TStream& s, uint32_t id) {
             static_cast<std::string*>(d.field)->assign(reinterpret_cast<const char*>(data), len);
             break;
         case TCatalogVarData::vkCatalogString:
-            *static_cast<TCatalogString*>(d.field) = std::string_view(reinterpret_cast<const char*>(data), len);
+            *static_cast<TCatalogString*>(d.field) =
+                std::string_view(reinterpret_cast<const char*>(data), len);
             break;
         case TCatalogVarData::vkList:
             static_cast<TCatalog*>(d.field)->LoadFromStream(s);
@@ -265,7 +266,8 @@ TCatalogItem* TCatalog::MakeNewItem(TState& st, int32_t id, size_t more) {
         return item;
     }
     const size_t capacity = std::min(more + 1, std::max(kFirstBlock, st.blockCapacity));
-    auto* b = static_cast<TBlock*>(::operator new(st.maker->slots + capacity * st.maker->size, BlockAlign(st)));
+    auto* b =
+        static_cast<TBlock*>(::operator new(st.maker->slots + capacity * st.maker->size, BlockAlign(st)));
     *b = TBlock{nullptr, capacity, 0};
     (last ? last->next : st.blocks) = b;
     st.current = b;

@@ -135,8 +135,8 @@ void TOrvgPlayerItem::LoadBattleGraphics() {
     const TOrvAnimation2Item* set = BattleSet();
     for (int i = 0; i < TOrvAnimation2Item::kPoses; ++i) {
         const TOrvBattleMyCharacterItem* pose = PoseOf(set, i);
-        LoadStrip(PoseSheets[i], kPoseSize * kFrames, kPoseSize, pose ? pose->fileName.Str() : std::string(), "BattleCharSet",
-                  pose ? pose->row : 0);
+        LoadStrip(PoseSheets[i], kPoseSize * kFrames, kPoseSize, pose ? pose->fileName.Str() : std::string(),
+                  "BattleCharSet", pose ? pose->row : 0);
         MirrorFrames(PoseSheets[i + 32], *PoseSheets[i], kPoseSize);
     }
     for (std::unique_ptr<TSorvikSheet>& sheet : WeaponSheets)
