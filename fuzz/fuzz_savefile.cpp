@@ -37,6 +37,11 @@ struct TState {
         map.SetGraphics(std::make_unique<TOrvMapSheets>());
         CurrentMap = &map;
         TOrvgSaveHeader::Clock = [] { return 45000.0; };
+        // A new game's state looks the database's window sounds up on disk: nameless, they are found
+        // at once. A save names its own sounds apart from these.
+        for (TOrvSound* sound : {&DbSystem->cursorSound, &DbSystem->decisionSound, &DbSystem->cancelSound,
+                                 &DbSystem->buzzerSound})
+            sound->fileName.clear();
         save.NewGameState();
     }
 };
