@@ -2,7 +2,8 @@
 # Processor use of the player at 60 frames a second, measured with pidstat (Debian package sysstat) on
 # Xvfb: on the title with MIDI music and on the field while the party walks, in a 640x480 window and full
 # screen on a 1920x1080 desktop. The cases interleave, REPEATS rounds of SECONDS each; with a second
-# build folder each case runs on both builds in turn.
+# build folder each case runs on both builds in turn. Each line also gives the threads' shares: the main
+# thread and the input sampler are named after the program, the music's is SDLAudioP2.
 # Usage: bench/measure_player.sh BUILD_FOLDER [SECONDS] [REPEATS] [BASELINE_BUILD_FOLDER]
 # The environment's ZANDOR_RT_PRESENT (texture or surface) reaches the player; audio goes to SDL's dummy
 # driver, which asks for the music at the pace of a real device. The Return key that starts a new game
@@ -48,12 +49,15 @@ measure() { # label build width height field args...
         DISPLAY=$display python3 "$work/press.py"
         sleep 3
     fi
-    share=$(LC_ALL=C pidstat -u -p "$player" 1 "$seconds" | awk '/^Average/ { print $8 }')
+    # The process's share, then each thread's that used any (pidstat -t: the thread id in column 4).
+    stats=$(LC_ALL=C pidstat -t -u -p "$player" 1 "$seconds" | awk '/^Average/ && $9 + 0 > 0 { print $4, $9, $NF }')
+    share=$(echo "$stats" | awk '$1 == "-" { print $2 }')
+    threads=$(echo "$stats" | awk '$1 != "-" { sub(/^\|__/, "", $3); printf "%s%s %s", sep, $3, $2; sep = ", " }')
     kill "$player" 2>/dev/null || true
     wait "$player" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
-    echo "$label: ${share:-?} % of one core"
+    echo "$label: ${share:-?} % of one core (threads: $threads)"
 }
 
 each() { # label width height field args...
