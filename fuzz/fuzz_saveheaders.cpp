@@ -44,7 +44,10 @@ struct TState {
         TOrvgSaveHeader::Clock = [] { return 45000.0; };
         save.NewGameState();
         before = Written();
+        slot = save.SlotFileName(1);
     }
+    // Named once: naming a slot makes sure its folder exists.
+    std::string slot;
     std::vector<uint8_t> Written() {
         TMemoryStream s;
         save.WriteToStream(s);
@@ -56,7 +59,7 @@ struct TState {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TState* st = new TState;
-    writer::WriteBytes(st->save.SlotFileName(1), std::vector<uint8_t>(data, data + size));
+    writer::WriteBytes(st->slot, std::vector<uint8_t>(data, data + size));
     try {
         st->window.ShowSlot(1, false);
     } catch (const std::exception&) {
