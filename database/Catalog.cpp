@@ -235,7 +235,7 @@ std::align_val_t TCatalog::BlockAlign(const TState& st) {
 }
 
 // Inline where a list load makes its items: most of them are kept ones.
-inline TCatalogItem* TCatalog::MakeItem(TState& st, int32_t id, size_t more) {
+inline TCatalogItem* TCatalog::MakeItem(TState& st, int32_t id, size_t run) {
     // A list with a factory keeps no spares.
     if (st.spareNext < st.spare.size()) {
         // Made before and kept: cleared, it is as the constructor leaves it.
@@ -244,10 +244,10 @@ inline TCatalogItem* TCatalog::MakeItem(TState& st, int32_t id, size_t more) {
         item->Clear();
         return item;
     }
-    return MakeNewItem(st, id, more);
+    return MakeNewItem(st, id, run);
 }
 
-TCatalogItem* TCatalog::MakeNewItem(TState& st, int32_t id, size_t more) {
+TCatalogItem* TCatalog::MakeNewItem(TState& st, int32_t id, size_t run) {
     if (!st.maker) return (*st.factory)(id).release();
     TBlock* last = nullptr;
     for (TBlock* b = st.current; b; b = b->next) {
@@ -259,13 +259,14 @@ TCatalogItem* TCatalog::MakeNewItem(TState& st, int32_t id, size_t more) {
         if (st.reuse == TReuse::unknown) st.reuse = item->MadeCleared() ? TReuse::yes : TReuse::no;
         return item;
     }
-    // A single item goes on the heap; many get a block, never larger than the items that follow.
-    if (more == 0) {
+    // An item added alone goes on the heap; a run gets a block, never larger than the run, so that a
+    // load of a single item keeps it for the next load too.
+    if (run == 0) {
         TCatalogItem* item = st.maker->makeNew(id);
         ++st.heapItems;
         return item;
     }
-    const size_t capacity = std::min(more + 1, std::max(kFirstBlock, st.blockCapacity));
+    const size_t capacity = std::min(run, std::max(kFirstBlock, st.blockCapacity));
     auto* b =
         static_cast<TBlock*>(::operator new(st.maker->slots + capacity * st.maker->size, BlockAlign(st)));
     *b = TBlock{nullptr, capacity, 0};
@@ -411,7 +412,7 @@ void TCatalog::SetCount(int n) {
     TState& st = State();
     st.items.reserve(static_cast<size_t>(n));
     for (int32_t id = 1; id <= n; ++id)
-        st.items.push_back(MakeItem(st, id, static_cast<size_t>(n - id)));
+        st.items.push_back(MakeItem(st, id, static_cast<size_t>(n - id) + 1));
 }
 
 void TCatalog::MakeDeferred() const {
@@ -455,7 +456,7 @@ void TCatalog::LoadFromStream(TStream& s) {
             if (!item) {
                 if (id <= lastId) ordered = false;
                 lastId = id;
-                item = MakeItem(st, id, count - 1 - i);
+                item = MakeItem(st, id, count - i);
                 items.push_back(item);
                 if (st.reuse == TReuse::yes || (st.reuse == TReuse::unknown && item->MadeCleared()))
                     g_made = item;

@@ -303,10 +303,10 @@ class TCatalog {
         if (!state_) state_ = new TState(Maker());
         return *state_;
     }
-    // A new item of id; more tells how many others are about to follow it.
-    TCatalogItem* MakeItem(TState& st, int32_t id, size_t more);
+    // A new item of id; run counts it and the items about to follow it, 0 for an item added alone.
+    TCatalogItem* MakeItem(TState& st, int32_t id, size_t run);
     // The same when no kept item waits.
-    TCatalogItem* MakeNewItem(TState& st, int32_t id, size_t more);
+    TCatalogItem* MakeNewItem(TState& st, int32_t id, size_t run);
     void DestroyItem(TState& st, TCatalogItem* item);
     void DestroyItems() {
         // Most lists that are emptied are empty already, or have never held an item.

@@ -108,7 +108,10 @@ TYPED_TEST(ReusedRecord, ClearGivesWhatTheConstructorGives) {
 // Counts the objects alive; reused, its value and text go back to their defaults.
 class Kept : public TCatalogItem {
   public:
-    explicit Kept(int32_t id) : TCatalogItem(id) { ++alive; }
+    explicit Kept(int32_t id) : TCatalogItem(id) {
+        ++alive;
+        ++made;
+    }
     ~Kept() override { --alive; }
     bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
@@ -122,6 +125,7 @@ class Kept : public TCatalogItem {
     int32_t value = 0;
     std::string text;
     static inline int alive = 0;
+    static inline int made = 0;
 };
 
 // Records of the given ids in that order; even ids store a value and a long text, odd ids nothing.
@@ -176,6 +180,20 @@ TEST(RecordReuse, ListsUseTheirRecordsAgainAndDestroyEachOnce) {
         EXPECT_EQ(list.Find(100)->value, 0);
     }
     EXPECT_EQ(Kept::alive, 0);
+}
+
+TEST(RecordReuse, AListLoadedWithOneRecordKeepsItForTheNextLoad) {
+    TCatalogOf<Kept> list;
+    LoadList(list, KeptList({2}));
+    const int made = Kept::made;
+    for (int id : {4, 3, 6}) {
+        LoadList(list, KeptList({id}));
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.Items(0)->id, id);
+        EXPECT_EQ(list.Items(0)->value, id % 2 == 0 ? 10 * id : 0);
+    }
+    EXPECT_EQ(Kept::made, made);
+    EXPECT_EQ(Kept::alive, 1);
 }
 
 // Long texts, many arguments and routes with names, so that what a later load reuses holds memory.
