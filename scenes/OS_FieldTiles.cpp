@@ -75,6 +75,8 @@ void TOrvFieldTileLayer::Layout(int32_t width, int32_t height) {
     rows_ = rows;
     ring_.SetSize(columns * kCell, rows * kCell);
     cells_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), TCell{});
+    lowerRow_.assign(static_cast<size_t>(columns), -1);
+    upperRow_.assign(static_cast<size_t>(columns), -1);
     ++generation_;
 }
 
@@ -142,11 +144,12 @@ void TOrvFieldTileLayer::DrawBelow(TSorvikBoard& board, int32_t px, int32_t py) 
     for (int32_t r = r0; r <= r1; ++r) {
         const int32_t slotY = FloorMod(r, rows_);
         TCell* slots = cells_.data() + static_cast<ptrdiff_t>(slotY) * columns_;
+        GameMap->GetChipRow(c0, r, c1 - c0 + 1, lowerRow_.data(), upperRow_.data());
         for (int32_t c = c0; c <= c1; ++c) {
             const int32_t slotX = FloorMod(c, columns_);
             TCell& cell = slots[slotX];
-            const int32_t lower = GameMap->GetLowerChip(c, r);
-            const int32_t upper = lower >= 0 ? GameMap->GetUpperChip(c, r) : -1;
+            const int32_t lower = lowerRow_[static_cast<size_t>(c - c0)];
+            const int32_t upper = lower >= 0 ? upperRow_[static_cast<size_t>(c - c0)] : -1;
             if (cell.generation != generation_ || cell.column != c || cell.row != r || cell.lower != lower ||
                 cell.upper != upper || (cell.animated && cell.frame != frame)) {
                 cell.column = c;

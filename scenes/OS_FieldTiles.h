@@ -59,6 +59,8 @@ class TOrvFieldTileLayer {
     TSorvikBoard ring_;
     int32_t columns_ = 0, rows_ = 0;
     std::vector<TCell> cells_;
+    // The tile ids of one row in view.
+    std::vector<int32_t> lowerRow_, upperRow_;
     TKey key_;
     // Cells of an older generation are stale.
     uint32_t generation_ = 1;

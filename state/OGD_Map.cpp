@@ -44,6 +44,29 @@ int32_t ScrollValue(int64_t value, int32_t cells, bool loops, int32_t view) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, bound));
 }
 
+// The layer's GetTile of the count cells from (x, y) rightwards.
+void ReadTileRow(const TOrvMapLayer& layer, int32_t x, int32_t y, int32_t count, int32_t* out) {
+    const int32_t w = layer.Width(), h = layer.Height();
+    if (w > 0 && h > 0 && layer.loopsVertically) y = static_cast<int32_t>(Modulo(y, h));
+    if (w <= 0 || h <= 0 || y < 0 || y >= h) {
+        std::fill_n(out, count, -1);
+        return;
+    }
+    const uint16_t* row = layer.Cells() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    if (layer.loopsHorizontally) {
+        int32_t c = static_cast<int32_t>(Modulo(x, w));
+        for (int32_t i = 0; i < count; ++i) {
+            out[i] = row[c];
+            if (++c == w) c = 0;
+        }
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t c = int64_t{x} + i;
+        out[i] = c >= 0 && c < w ? row[c] : -1;
+    }
+}
+
 } // namespace
 
 TOrvgTileIndex::~TOrvgTileIndex() {
@@ -373,6 +396,22 @@ int32_t TOrvgMap::GetUpperChip(int32_t x, int32_t y) const {
     int32_t id = CurrentMap->upperLayer.GetTile(x, y);
     if (id >= 10000 && id < 10000 + kChipTableSize) id = 10000 + UpperChipTable[id - 10000];
     return id;
+}
+
+void TOrvgMap::GetChipRow(int32_t x, int32_t y, int32_t count, int32_t* lower, int32_t* upper) const {
+    if (!CurrentMap) {
+        std::fill_n(lower, count, -1);
+        std::fill_n(upper, count, -1);
+        return;
+    }
+    ReadTileRow(CurrentMap->lowerLayer, x, y, count, lower);
+    ReadTileRow(CurrentMap->upperLayer, x, y, count, upper);
+    for (int32_t i = 0; i < count; ++i) {
+        if (lower[i] >= 5000 && lower[i] < 5000 + kChipTableSize)
+            lower[i] = 5000 + LowerChipTable[lower[i] - 5000];
+        if (upper[i] >= 10000 && upper[i] < 10000 + kChipTableSize)
+            upper[i] = 10000 + UpperChipTable[upper[i] - 10000];
+    }
 }
 
 void TOrvgMap::ReplaceChip(int32_t layer, int32_t oldChip, int32_t newChip) {

@@ -123,6 +123,8 @@ class TOrvgMap : public TCatalogBaseItem {
     // -1 outside a map that does not loop there.
     int32_t GetLowerChip(int32_t x, int32_t y) const;
     int32_t GetUpperChip(int32_t x, int32_t y) const;
+    // GetLowerChip and GetUpperChip of the count cells from (x, y) rightwards.
+    void GetChipRow(int32_t x, int32_t y, int32_t count, int32_t* lower, int32_t* upper) const;
     void ReplaceChip(int32_t layer, int32_t oldChip, int32_t newChip);
     bool LoopsHorizontally() const;
     bool LoopsVertically() const;

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <vector>
 
 #include "database/GameRandom.h"
 #include "database/MapEditUtils.h"
@@ -102,6 +103,33 @@ TEST_F(MapState, ChipSubstitutionTables) {
     EXPECT_EQ(GameMap->GetLowerChip(3, 1), 5200);
     EXPECT_EQ(GameMap->GetLowerChip(0, 0), 0);
     EXPECT_EQ(GameMap->GetLowerChip(20, 0), -1);
+}
+
+TEST_F(MapState, ChipRowsReadAsTheCellsDo) {
+    for (int32_t y = 0; y < 15; ++y)
+        for (int32_t x = 0; x < 20; ++x) {
+            CurrentMap->lowerLayer.SetTile(x, y, static_cast<uint16_t>(5000 + (x * 7 + y) % 150));
+            CurrentMap->upperLayer.SetTile(x, y, static_cast<uint16_t>(10000 + (x + y * 3) % 150));
+        }
+    GameMap->ReplaceChip(0, 3, 9);
+    GameMap->ReplaceChip(1, 4, 1);
+    // Rows and spans inside, across the edges, wider than the map and far outside it.
+    const struct {
+        int32_t x, y, count;
+    } rows[] = {{0, 0, 20}, {3, 7, 5}, {-4, 2, 10}, {15, 14, 9}, {-25, -1, 70}, {-3, 15, 4}, {100, -40, 6}};
+    for (uint8_t looping = 0; looping < 4; ++looping) {
+        SetLooping(looping);
+        for (const auto& r : rows) {
+            std::vector<int32_t> lower(static_cast<size_t>(r.count)), upper(lower.size());
+            GameMap->GetChipRow(r.x, r.y, r.count, lower.data(), upper.data());
+            for (int32_t i = 0; i < r.count; ++i) {
+                EXPECT_EQ(lower[static_cast<size_t>(i)], GameMap->GetLowerChip(r.x + i, r.y))
+                    << int{looping} << " " << r.x + i << "," << r.y;
+                EXPECT_EQ(upper[static_cast<size_t>(i)], GameMap->GetUpperChip(r.x + i, r.y))
+                    << int{looping} << " " << r.x + i << "," << r.y;
+            }
+        }
+    }
 }
 
 TEST_F(MapState, WrappingMaps) {
