@@ -23,6 +23,13 @@ struct DepthGuard {
     ~DepthGuard() { --g_depth; }
 };
 
+// The depth of a list's records while the list reads them itself; its caller has checked it.
+struct RecordsDepth {
+    explicit RecordsDepth(bool on) : on(on) { g_depth += on; }
+    ~RecordsDepth() { g_depth -= on; }
+    const bool on;
+};
+
 } // namespace
 
 void TCatalogBaseItem::Assign(TCatalogBaseItem& source) {
@@ -431,13 +438,15 @@ void TCatalog::Assign(const TCatalog& source) {
 }
 
 void TCatalog::LoadFromStream(TStream& s) {
-    DepthGuard guard;
+    // The depth check first; most lists hold no items and are left without stepping the depth.
+    if (g_depth >= kMaxCatalogDepth) throw EReadError();
     try {
         uint32_t count = static_cast<uint32_t>(ReadPackedInt(s));
         // Every item takes at least its id and its terminator.
         if (count > s.Remaining() / 2) throw EReadError();
         PrepareLoad(count);
         if (count == 0) return;
+        const DepthGuard guard;
         TState& st = State();
         TItems& items = st.items;
         // A record of an id the list holds is read into that item; new items are appended in file
@@ -446,6 +455,10 @@ void TCatalog::LoadFromStream(TStream& s) {
         items.reserve(kept + count);
         bool ordered = true;
         int64_t lastId = kept > 0 ? items.back()->id : INT64_MIN;
+        // Items of a class read by the generic record read alone are read here at the records' depth,
+        // checked once for the list: no call into the item's load and no depth step for each one.
+        const bool plain = st.maker && st.maker->plainLoad && g_depth < kMaxCatalogDepth;
+        const RecordsDepth depth(plain);
         for (uint32_t i = 0; i < count; ++i) {
             int32_t id = ReadPackedInt(s);
             TCatalogItem* item = nullptr;
@@ -453,14 +466,21 @@ void TCatalog::LoadFromStream(TStream& s) {
                 auto it = LowerBound(items, kept, id);
                 if (it != items.begin() + static_cast<std::ptrdiff_t>(kept) && (*it)->id == id) item = *it;
             }
+            bool cleared = false;
             if (!item) {
                 if (id <= lastId) ordered = false;
                 lastId = id;
                 item = MakeItem(st, id, count - i);
                 items.push_back(item);
-                if (st.reuse == TReuse::yes || (st.reuse == TReuse::unknown && item->MadeCleared()))
-                    g_made = item;
+                cleared = st.reuse == TReuse::yes || (st.reuse == TReuse::unknown && item->MadeCleared());
             }
+            if (plain) {
+                if (!cleared) item->Clear();
+                const uint32_t first = static_cast<uint32_t>(ReadPackedInt(s));
+                if (first != 0) item->ReadChunks(s, first);
+                continue;
+            }
+            if (cleared) g_made = item;
             item->LoadFromStream(s);
             g_made = nullptr;
         }

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "database/SmallArray.h"
@@ -171,6 +172,15 @@ class TCatalogBaseItem {
     // True for a class whose constructor leaves the object as Clear() does: a list that has just made
     // it then reads it without clearing it again.
     virtual bool MadeCleared() const { return false; }
+    // True for a class read by the generic record read alone, with nothing of its own after it.
+    template <class T> static constexpr bool PlainLoad() {
+        // A class's own AfterLoad is protected in it, out of reach here.
+        if constexpr (requires { &T::AfterLoad; })
+            return std::is_same_v<decltype(&T::LoadFromStream), void (TCatalogBaseItem::*)(TStream&)> &&
+                   std::is_same_v<decltype(&T::AfterLoad), void (TCatalogBaseItem::*)()>;
+        else
+            return false;
+    }
 
   protected:
     // Hooks for records that keep a decoded form beside a stored block.
@@ -181,6 +191,8 @@ class TCatalogBaseItem {
     void WriteRecord(TStream& s);
 
   private:
+    // Lists read the records of plain classes themselves.
+    friend class TCatalog;
     // The chunks of a record from the one of id on.
     void ReadChunks(TStream& s, uint32_t id);
     // The ids from 1 to 999 that GetVarData answers when writing.
@@ -252,6 +264,8 @@ class TCatalog {
         TCatalogItem* (*makeNew)(int32_t id);
         // The object that makeAt made at a slot.
         TCatalogItem* (*at)(void* slot);
+        // The items are read by the generic record read alone.
+        bool plainLoad;
     };
     TCatalog() = default;
     // The maker of a list of one class; null where the list has a factory.
@@ -344,7 +358,8 @@ template <class T> class TCatalogOf : public TCatalog {
         (sizeof(TBlock) + alignof(T) - 1) / alignof(T) * alignof(T),
         [](void* at, int32_t id) -> TCatalogItem* { return new (at) T(id); },
         [](int32_t id) -> TCatalogItem* { return new T(id); },
-        [](void* slot) -> TCatalogItem* { return std::launder(static_cast<T*>(slot)); }};
+        [](void* slot) -> TCatalogItem* { return std::launder(static_cast<T*>(slot)); },
+        TCatalogBaseItem::PlainLoad<T>()};
 };
 
 // Deepest nesting of records and lists a reader accepts.

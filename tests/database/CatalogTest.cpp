@@ -113,7 +113,49 @@ class Shifting : public TCatalogItem {
     bool extra = false;
 };
 
+// Counts its loads through the hook that follows the generic read, or through its own load.
+class Hooked : public TCatalogItem {
+  public:
+    explicit Hooked(int32_t id) : TCatalogItem(id) {}
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
+        if (chunk == 1) d.SetInt(&value, 0);
+    }
+    int32_t value = 0;
+    int hooks = 0;
+
+  protected:
+    void AfterLoad() override { ++hooks; }
+};
+class OwnLoad : public Hooked {
+  public:
+    using Hooked::Hooked;
+    void LoadFromStream(TStream& s) override {
+        Hooked::LoadFromStream(s);
+        hooks += 10;
+    }
+};
+
 } // namespace
+
+TEST(List, ClassesWithLoadsOfTheirOwnAreReadThroughThem) {
+    static_assert(TCatalogBaseItem::PlainLoad<Child>() && TCatalogBaseItem::PlainLoad<Plain>());
+    static_assert(!TCatalogBaseItem::PlainLoad<Hooked>() && !TCatalogBaseItem::PlainLoad<OwnLoad>());
+    // Records without chunks and with one, twice over into the items kept from the first load.
+    const Bytes bytes = Raw({2, 1, 0, 2, 1, 1, 9, 0});
+    TCatalogOf<Hooked> hooked;
+    TCatalogOf<OwnLoad> own;
+    for (int load = 1; load <= 2; ++load) {
+        TMemoryStream a(bytes), b(bytes);
+        hooked.LoadFromStream(a);
+        own.LoadFromStream(b);
+        for (TCatalog* list : {static_cast<TCatalog*>(&hooked), static_cast<TCatalog*>(&own)}) {
+            ASSERT_EQ(list->Count(), 2);
+            EXPECT_EQ(static_cast<Hooked*>(list->Items(1))->value, 9);
+        }
+        EXPECT_EQ(hooked.Items(0)->hooks, 1);
+        EXPECT_EQ(own.Items(1)->hooks, 11);
+    }
+}
 
 TEST(PackedInt, WritesFewestBytesAndReadsBack) {
     struct Case {
@@ -379,6 +421,55 @@ TEST(List, NestingIsLimited) {
     ok.SetPosition(0);
     d.LoadFromStream(ok);
     EXPECT_EQ(d.kids.Find(1)->kids.Find(1)->value, 5);
+}
+
+// Records and lists nested to just within and just past the depth limit, ending in each of the forms
+// that lists read without the generic record read: the limit falls at the same depth in all of them.
+TEST(List, NestingLimitIsExactForEveryInnermostForm) {
+    const auto chunk2 = [](const Bytes& inner) {
+        TMemoryStream rec;
+        WritePackedInt(rec, 2);
+        WritePackedInt(rec, static_cast<int32_t>(inner.size()));
+        rec.Write(inner.data(), inner.size());
+        rec.WriteByte(0);
+        return rec.Bytes();
+    };
+    const auto listOfOne = [](const Bytes& record) {
+        Bytes b = {1, 1};
+        b.insert(b.end(), record.begin(), record.end());
+        return b;
+    };
+    struct Innermost {
+        const char* what;
+        Bytes bytes;
+        int depth; // of the deepest record or list in it
+    };
+    const Innermost forms[] = {
+        {"empty list", Raw({0}), 1},
+        {"list of a record without chunks", listOfOne(Raw({0})), 2},
+        {"list of a record with a value", listOfOne(Raw({1, 1, 5, 0})), 2},
+        {"list of a record with an empty list", listOfOne(chunk2(Raw({0}))), 3},
+    };
+    for (const Innermost& form : forms) {
+        for (bool topRecord : {false, true}) {
+            for (int levels = 28; levels <= 33; ++levels) {
+                Bytes b = form.bytes;
+                for (int i = 0; i < levels; ++i)
+                    b = listOfOne(chunk2(b));
+                const int deepest = 2 * levels + form.depth + (topRecord ? 1 : 0);
+                SCOPED_TRACE(std::string(form.what) + (topRecord ? " under a record, " : ", ") +
+                             std::to_string(levels) + " levels");
+                TMemoryStream s(topRecord ? chunk2(b) : b);
+                Child top(1);
+                if (deepest > kMaxCatalogDepth) {
+                    EXPECT_THROW(topRecord ? top.LoadFromStream(s) : top.kids.LoadFromStream(s), EReadError);
+                    continue;
+                }
+                EXPECT_NO_THROW(topRecord ? top.LoadFromStream(s) : top.kids.LoadFromStream(s));
+                EXPECT_EQ(s.Position(), s.Size());
+            }
+        }
+    }
 }
 
 TEST(List, LookupsAndEdits) {
