@@ -97,7 +97,13 @@ void TCatalogBaseItem::ReadChunks(TStream& s, uint32_t id) {
                 std::string_view(reinterpret_cast<const char*>(data), len);
             break;
         case TCatalogVarData::vkList:
-            static_cast<TCatalog*>(d.field)->LoadFromStream(s);
+            // A list of no items, within the depth limit, is only emptied.
+            if (d.plainList && len == 1 && data[0] == 0 && g_depth < kMaxCatalogDepth) {
+                static_cast<TCatalog*>(d.field)->PrepareLoad(0);
+                s.Skip(1);
+            } else {
+                static_cast<TCatalog*>(d.field)->LoadFromStream(s);
+            }
             break;
         case TCatalogVarData::vkRecord:
             static_cast<TCatalogBaseItem*>(d.field)->LoadFromStream(s);

@@ -105,6 +105,8 @@ struct TCatalogVarData {
     bool always = false;
     // While reading: the length of the chunk asked about.
     uint32_t length = 0;
+    // A list read by the list load alone, with nothing of its own class around it.
+    bool plainList = false;
 
     // Integers declared this way are always written; their default is 2147483647.
     void SetField(Kind k, void* f, int32_t sz) {
@@ -152,7 +154,11 @@ struct TCatalogVarData {
     void SetByte(uint8_t* f) { SetField(vkFixed, f, 1); }
     // A growable block whose stored size is elementSize * count.
     void SetBlock(TCatalogBlock* f, int32_t bytes) { SetField(vkGrowable, f, bytes); }
-    void SetList(TCatalog* f) { SetField(vkList, f, 0); }
+    // f is a list of type L itself, not of a class derived from L.
+    template <class L> void SetList(L* f) {
+        SetField(vkList, f, 0);
+        plainList = std::is_same_v<decltype(&L::LoadFromStream), void (TCatalog::*)(TStream&)>;
+    }
     void SetRecord(TCatalogBaseItem* f) { SetField(vkRecord, f, 0); }
 };
 
@@ -247,6 +253,8 @@ class TCatalog {
     virtual void SaveToStream(TStream& s);
 
   protected:
+    // Records read a list of no items themselves.
+    friend class TCatalogBaseItem;
     // A run of item slots; the slots follow the header. In a list that reuses its items every slot
     // below used holds one, in the list or waiting for reuse.
     struct TBlock {

@@ -135,9 +135,35 @@ class OwnLoad : public Hooked {
     }
 };
 
+// A list class with a load of its own, and a record that holds one.
+class ListWithOwnLoad : public TCatalogOf<Child> {
+  public:
+    void LoadFromStream(TStream& s) override {
+        ++loads;
+        TCatalog::LoadFromStream(s);
+    }
+    int loads = 0;
+};
+class HoldsCounted : public TCatalogItem {
+  public:
+    explicit HoldsCounted(int32_t id) : TCatalogItem(id) {}
+    void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
+        if (chunk == 1) d.SetList(&list);
+    }
+    ListWithOwnLoad list;
+};
+
 } // namespace
 
 TEST(List, ClassesWithLoadsOfTheirOwnAreReadThroughThem) {
+    // An empty list chunk still goes through a list class's own load.
+    HoldsCounted holder(1);
+    holder.list.Add();
+    TMemoryStream empty(Raw({1, 1, 0, 0}));
+    holder.LoadFromStream(empty);
+    EXPECT_EQ(holder.list.loads, 1);
+    EXPECT_EQ(holder.list.Count(), 0);
+
     static_assert(TCatalogBaseItem::PlainLoad<Child>() && TCatalogBaseItem::PlainLoad<Plain>());
     static_assert(!TCatalogBaseItem::PlainLoad<Hooked>() && !TCatalogBaseItem::PlainLoad<OwnLoad>());
     // Records without chunks and with one, twice over into the items kept from the first load.
