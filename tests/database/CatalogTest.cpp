@@ -461,9 +461,11 @@ TEST(List, NestingLimitIsExactForEveryInnermostForm) {
         return rec.Bytes();
     };
     const auto listOfOne = [](const Bytes& record) {
-        Bytes b = {1, 1};
-        b.insert(b.end(), record.begin(), record.end());
-        return b;
+        TMemoryStream b;
+        b.WriteByte(1);
+        b.WriteByte(1);
+        b.Write(record.data(), record.size());
+        return b.Bytes();
     };
     struct Innermost {
         const char* what;
