@@ -44,6 +44,11 @@ int32_t ScrollValue(int64_t value, int32_t cells, bool loops, int32_t view) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, bound));
 }
 
+// A tile id of the range starting at base, as the map's chip table maps it now.
+int32_t ThroughChipTable(int32_t id, int32_t base, const uint8_t* table) {
+    return id >= base && id < base + TOrvgMap::kChipTableSize ? base + table[id - base] : id;
+}
+
 // The layer's GetTile of the count cells from (x, y) rightwards.
 void ReadTileRow(const TOrvMapLayer& layer, int32_t x, int32_t y, int32_t count, int32_t* out) {
     const int32_t w = layer.Width(), h = layer.Height();
@@ -386,16 +391,12 @@ void TOrvgMap::SetupPanorama(bool loadGraphic) {
 
 int32_t TOrvgMap::GetLowerChip(int32_t x, int32_t y) const {
     if (!CurrentMap) return -1;
-    int32_t id = CurrentMap->lowerLayer.GetTile(x, y);
-    if (id >= 5000 && id < 5000 + kChipTableSize) id = 5000 + LowerChipTable[id - 5000];
-    return id;
+    return ThroughChipTable(CurrentMap->lowerLayer.GetTile(x, y), 5000, LowerChipTable);
 }
 
 int32_t TOrvgMap::GetUpperChip(int32_t x, int32_t y) const {
     if (!CurrentMap) return -1;
-    int32_t id = CurrentMap->upperLayer.GetTile(x, y);
-    if (id >= 10000 && id < 10000 + kChipTableSize) id = 10000 + UpperChipTable[id - 10000];
-    return id;
+    return ThroughChipTable(CurrentMap->upperLayer.GetTile(x, y), 10000, UpperChipTable);
 }
 
 void TOrvgMap::GetChipRow(int32_t x, int32_t y, int32_t count, int32_t* lower, int32_t* upper) const {
@@ -407,10 +408,8 @@ void TOrvgMap::GetChipRow(int32_t x, int32_t y, int32_t count, int32_t* lower, i
     ReadTileRow(CurrentMap->lowerLayer, x, y, count, lower);
     ReadTileRow(CurrentMap->upperLayer, x, y, count, upper);
     for (int32_t i = 0; i < count; ++i) {
-        if (lower[i] >= 5000 && lower[i] < 5000 + kChipTableSize)
-            lower[i] = 5000 + LowerChipTable[lower[i] - 5000];
-        if (upper[i] >= 10000 && upper[i] < 10000 + kChipTableSize)
-            upper[i] = 10000 + UpperChipTable[upper[i] - 10000];
+        lower[i] = ThroughChipTable(lower[i], 5000, LowerChipTable);
+        upper[i] = ThroughChipTable(upper[i], 10000, UpperChipTable);
     }
 }
 
