@@ -274,7 +274,7 @@ void TOrvBattleScene::PerformAttack(TOrvgUnitItem& b) {
     TOrvgUnitActItem& a = *b.Action;
     // The hero's sprite strikes at its hit frame.
     if (b.IsHero()) return;
-    HeroRoster->StartAnimation(1, b.GetMirrorFlag(true),
+    HeroRoster->StartAnimation(1, b.GetMirrorFlag(false),
                                a.TargetSide == 1   ? a.TargetIndex
                                : a.TargetSide == 2 ? -1
                                                    : -2);
@@ -308,7 +308,7 @@ void TOrvBattleScene::AttackTarget(TOrvgUnitItem& a, TOrvgUnitItem& t) {
         }
         if (a.IsEnemy()) {
             const TOrvgUnitActItem& act = *a.Action;
-            HeroRoster->StartAnimation(1, a.GetMirrorFlag(true),
+            HeroRoster->StartAnimation(1, a.GetMirrorFlag(false),
                                        act.TargetSide == 1   ? act.TargetIndex
                                        : act.TargetSide == 2 ? -1
                                                              : -2);
@@ -341,11 +341,12 @@ void TOrvBattleScene::PhysicalHit(TOrvgUnitItem& a, TOrvgUnitItem& t) {
     const int64_t v = std::max<int64_t>(1, (4 * d) / 10);
     d = d + ::Random(static_cast<int32_t>(std::min<int64_t>(v + 1, INT32_MAX))) - v / 2;
     DealDamage(t, static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX)), 100, 10);
-    if (!a.IsHero() || t.Hp <= 0) return;
+    if (!a.IsHero()) return;
     TOrvgPlayerItem& hero = static_cast<TOrvgPlayerItem&>(a);
     const TOrvItemItem* weapon = DbItems->Find(hero.GetEquipment(hero.WeaponSlotInUse));
     if (!weapon || weapon->type != TOrvItemItem::itWeapon) return;
-    for (int32_t k = 1; k <= DbConditions->Count(); ++k) {
+    // A condition that kills ends the list.
+    for (int32_t k = 1; k <= DbConditions->Count() && t.Hp > 0; ++k) {
         const int32_t chance = a.GetWeaponConditionChance(k);
         if (chance <= 0) continue;
         if (weapon->conditionMode == 0) {

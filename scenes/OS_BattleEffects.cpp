@@ -141,18 +141,18 @@ void TOrvBattleScene::ApplySkill(TOrvgUnitItem& b) {
                 if (DbAnimations->Find(s->animationId)) {
                     if (b.IsHero()) {
                         for (int32_t i = 0; i < PartySize(); ++i)
-                            if (Member(i) == &b) HeroRoster->StartAnimation(s->animationId, 0, i);
+                            if (Member(i) == &b) HeroRoster->StartAnimation(s->animationId, mirror, i);
                     } else {
-                        EnemyTroop->StartAnimation(s->animationId, 0, b.id - 1);
+                        EnemyTroop->StartAnimation(s->animationId, mirror, b.id - 1);
                     }
                 }
                 ApplySkillToTarget(b, b);
             } else if (reflectionDirection != 0) {
                 if (DbAnimations->Find(s->animationId)) {
                     if (b.IsHero())
-                        HeroRoster->StartAnimation(s->animationId, 0, -1);
+                        HeroRoster->StartAnimation(s->animationId, mirror, -1);
                     else
-                        EnemyTroop->StartAnimation(s->animationId, 0, -1);
+                        EnemyTroop->StartAnimation(s->animationId, mirror, -1);
                 }
                 for (TOrvgUnitItem* t : SideOf(b.IsHero()))
                     ApplySkillToTarget(b, *t);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "database/OD_Ground.h"
+#include "database/OD_Skill.h"
+#include "database/OD_System.h"
+#include "engine/GR_Animation.h"
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Battle.h"
 #include "tests/state/TroopFixture.h"
@@ -281,6 +284,90 @@ TEST_F(BattleRules, WeaponConditionsComeFromTheWeaponInUse) {
         BattleScene->PhysicalHit(hero, e);
         EXPECT_EQ(e.HasCondition(2), slot == 0) << slot;
     }
+}
+
+// A weapon that kills stops laying on its later conditions: the dead target keeps only death.
+TEST_F(BattleRules, WeaponConditionsStopOnceTheTargetIsDead) {
+    DbConditions->ById(1).priority = 100;
+    TOrvStatusItem& stun = AddCondition(2, 100);
+    TOrvStatusItem& sleep = AddCondition(3, 100);
+    sleep.restriction = 1;
+    for (TOrvStatusItem* c : {&DbConditions->ById(1), &stun, &sleep})
+        std::fill(std::begin(c->holdChances), std::end(c->holdChances), 100);
+    TOrvItemItem& w = AddItem(10, TOrvItemItem::itWeapon);
+    w.conditionChance = 100;
+    w.SetConditionFlagCount(2);
+    w.conditionFlags.Set<uint8_t>(0, 1);
+    w.conditionFlags.Set<uint8_t>(1, 1);
+    DbMonsters->ById(1).maxHp = 9999;
+    Troop();
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.Equipment[0] = 10;
+    TOrvgMonsterItem& e = Enemy(0);
+    e.AddCondition(3);
+    BattleScene->PhysicalHit(hero, e);
+    EXPECT_EQ(e.Hp, 0);
+    EXPECT_TRUE(e.HasCondition(1));
+    EXPECT_FALSE(e.HasCondition(2));
+}
+
+// An enemy's normal attack plays animation 1 on the party with the enemy's mirror flag for the troop
+// side, the reverse of its facing.
+TEST_F(BattleRules, AnEnemyAttackMirrorsItsAnimationForTheTroopSide) {
+    DbSystem->mirrorBattleGraphics = true;
+    DbAnimations->GetOrCreate(1)->frames.SetCount(2);
+    Troop();
+    TOrvgMonsterItem& e = Enemy(0);
+    for (int32_t facing : {0, 1}) {
+        e.Facing = facing;
+        e.Action->Kind = TOrvgUnitActItem::akBasic;
+        e.Action->BasicKind = 0;
+        e.Action->TargetSide = 1;
+        e.Action->TargetIndex = 0;
+        Hero(1).Hp = Hero(1).GetMaxHp();
+        BattleScene->PerformAttack(e);
+        ASSERT_TRUE(HeroRoster->Playing);
+        EXPECT_EQ(HeroRoster->AnimTarget, 0);
+        EXPECT_EQ(HeroRoster->AnimGraphic->Mirror(), 1 - facing) << facing;
+    }
+}
+
+// A reflected skill strikes its caster with the caster's own mirror flag, and the reflected pass is not
+// reflected again.
+TEST_F(BattleRules, AReflectedSkillStrikesTheCasterOnce) {
+    DbSystem->mirrorBattleGraphics = true;
+    DbAnimations->GetOrCreate(1)->frames.SetCount(2);
+    TOrvStatusItem& mirror = AddCondition(2, 60);
+    mirror.reflectsSkills = true;
+    std::fill(std::begin(mirror.holdChances), std::end(mirror.holdChances), 100);
+    TOrvSkillItem& bolt = AddSkill(5);
+    bolt.scope = TOrvSkillItem::scOneEnemy;
+    bolt.affectsHp = true;
+    bolt.baseEffect = 30;
+    bolt.spiritInfluence = 0;
+    bolt.variance = 0;
+    DbMonsters->ById(1).maxHp = 500;
+    Troop();
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.MaxHpBonus = 500;
+    hero.Hp = hero.GetMaxHp();
+    hero.Facing = 1;
+    hero.AddCondition(2);
+    TOrvgMonsterItem& e = Enemy(0);
+    e.AddCondition(2);
+    hero.Action->Kind = TOrvgUnitActItem::akSkill;
+    hero.Action->SkillId = 5;
+    hero.Action->TargetSide = 3;
+    hero.Action->TargetIndex = 0;
+    const int32_t hp = hero.Hp;
+    BattleScene->ApplySkill(hero);
+    EXPECT_EQ(e.Hp, 500);
+    EXPECT_EQ(hero.Hp, hp - 30);
+    EXPECT_EQ(BattleScene->reflectionDirection, 1);
+    ASSERT_TRUE(HeroRoster->Playing);
+    EXPECT_EQ(HeroRoster->AnimTarget, 0);
+    EXPECT_EQ(HeroRoster->AnimGraphic->Mirror(), 1);
+    EXPECT_EQ(EnemyTroop->AnimGraphic->Mirror(), 1);
 }
 
 } // namespace
