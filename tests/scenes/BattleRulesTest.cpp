@@ -370,4 +370,235 @@ TEST_F(BattleRules, AReflectedSkillStrikesTheCasterOnce) {
     EXPECT_EQ(EnemyTroop->AnimGraphic->Mirror(), 1);
 }
 
+// One physical hit draws, in order: the miss roll, the critical roll, the variance, the damage rate and
+// the on-hit recovery roll with one roll per condition held. A critical hit triples the damage even
+// when the attacker is charged, a charge alone doubles it, and every hit uses up the charge; a damage
+// of 0 still varies by 0 or 1.
+TEST_F(BattleRules, APhysicalHitDrawsInOrderAndChargeYieldsToACritical) {
+    TOrvStatusItem& sleep = AddCondition(2, 60);
+    sleep.restriction = 1;
+    struct Case {
+        bool critical, charged;
+        int32_t attack;
+    } cases[] = {{true, true, 200}, {false, true, 200}, {true, false, 200}, {false, false, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.critical << c.charged << " " << c.attack);
+        TOrvMonsterItem& m = DbMonsters->ById(1);
+        m.attack = c.attack;
+        m.criticalHits = c.critical;
+        m.criticalRate = 1;
+        Troop();
+        TOrvgMonsterItem& e = Enemy(0);
+        TOrvgPlayerItem& hero = Hero(1);
+        hero.MaxHpBonus = 5000;
+        hero.Hp = hero.GetMaxHp();
+        hero.AddCondition(2);
+        e.Charged = c.charged;
+        const int64_t base = TOrvgUnitItem::CalcAttackDamage(e, hero);
+        ASSERT_EQ(base, c.attack == 200 ? 90 : 0);
+
+        SeedRandom(77);
+        ::Random(10000);
+        const bool critical = (c.critical ? 100.0 : 0.0) * 100 > ::Random(10000);
+        int64_t d = base * (critical ? 3 : c.charged ? 2 : 1);
+        const int64_t v = std::max<int64_t>(1, 4 * d / 10);
+        d += ::Random(static_cast<int32_t>(v + 1)) - v / 2;
+        ::Random(100);
+        ::Random(10);
+        ::Random(100);
+        const int32_t tail = ::Random(1 << 30);
+
+        const int32_t hp = hero.Hp;
+        SeedRandom(77);
+        BattleScene->PhysicalHit(e, hero);
+        EXPECT_EQ(hp - hero.Hp, d);
+        EXPECT_EQ(::Random(1 << 30), tail) << "another number of draws";
+        EXPECT_FALSE(e.Charged);
+        if (c.critical) {
+            EXPECT_GE(hp - hero.Hp, 3 * base - v / 2);
+        }
+        if (c.attack == 10) {
+            EXPECT_LE(hp - hero.Hp, 1);
+        }
+        hero.RemoveCondition(2);
+    }
+}
+
+// Negative damage heals through a second roll of the same rate.
+TEST_F(BattleRules, NegativeDamageRollsItsRateTwice) {
+    DbMonsters->ById(1).maxHp = 100;
+    Troop();
+    TOrvgMonsterItem& e = Enemy(0);
+    e.Hp = 50;
+    SeedRandom(5);
+    ::Random(100);
+    ::Random(100);
+    ::Random(10);
+    const int32_t tail = ::Random(1 << 30);
+    SeedRandom(5);
+    EXPECT_TRUE(BattleScene->DealDamage(e, -20, 100, 0));
+    EXPECT_EQ(e.Hp, 70);
+    EXPECT_EQ(::Random(1 << 30), tail);
+}
+
+// Enemy-scope skills: an absorbing HP and SP skill on a target without SP drains HP only; a condition
+// the target already has counts as an effect.
+TEST_F(BattleRules, SkillEffectsOnAnEnemy) {
+    TOrvSkillItem& drain = AddSkill(5);
+    drain.affectsHp = drain.affectsSp = drain.drains = true;
+    drain.baseEffect = 40;
+    drain.spiritInfluence = 0;
+    drain.variance = 0;
+    TOrvSkillItem& hex = AddSkill(6);
+    hex.hitKind = 3;
+    hex.spiritInfluence = 0;
+    hex.SetConditionFlagCount(2);
+    hex.conditionFlags.Set<uint8_t>(1, 1);
+    AddCondition(2, 60);
+    DbMonsters->ById(1).maxHp = 500;
+    Troop();
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.MaxHpBonus = 500;
+    hero.Hp = 100;
+    const int32_t sp = hero.Sp;
+    TOrvgMonsterItem& e = Enemy(0);
+    e.Sp = 0;
+    hero.Action->Kind = TOrvgUnitActItem::akSkill;
+    hero.Action->SkillId = 5;
+    EXPECT_TRUE(BattleScene->ApplySkillToTarget(hero, e));
+    EXPECT_EQ(e.Hp, 460);
+    EXPECT_EQ(hero.Hp, 140);
+    EXPECT_EQ(hero.Sp, sp);
+    EXPECT_EQ(e.Sp, 0);
+
+    hero.Action->SkillId = 6;
+    EXPECT_FALSE(BattleScene->ApplySkillToTarget(hero, Enemy(1)));
+    e.AddCondition(2);
+    EXPECT_TRUE(BattleScene->ApplySkillToTarget(hero, e));
+}
+
+// A medicine that revives: curing death leaves 1 HP, then the amount less 1 follows. In battle the
+// item-use-by-job setting on lets any member receive it; off, hero and job lists must both allow it.
+TEST_F(BattleRules, MedicineRevivesAndFollowsTheItemUseSetting) {
+    TOrvItemItem& elixir = AddItem(4, TOrvItemItem::itMedicine);
+    elixir.hpPercent = 50;
+    elixir.SetConditionFlagCount(1);
+    elixir.conditionFlags.Set<uint8_t>(0, 1);
+    Troop();
+    TOrvgPlayerItem& user = Hero(2);
+    user.Action->Kind = TOrvgUnitActItem::akItem;
+    user.Action->ItemId = 4;
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.MaxHpBonus = 300 - hero.GetMaxHp();
+    ASSERT_EQ(hero.GetMaxHp(), 300);
+    hero.AddCondition(1);
+    ASSERT_EQ(hero.Hp, 0);
+    BattleScene->ApplyItemToTarget(user, hero);
+    EXPECT_EQ(hero.Hp, 150);
+
+    elixir.onlyKnockedOut = false;
+    elixir.conditionFlags.Set<uint8_t>(0, 0);
+    struct Case {
+        int32_t setting;
+        uint8_t heroFlag, jobFlag;
+        bool heals;
+    } cases[] = {{0, 1, 1, true}, {0, 0, 1, false}, {0, 1, 0, false}, {1, 0, 0, true}};
+    for (const Case& c : cases) {
+        DbSystem->equipByJob = c.setting;
+        elixir.heroFlagCount = 1;
+        elixir.heroFlags.Resize(1);
+        elixir.heroFlags.Set<uint8_t>(0, c.heroFlag);
+        elixir.jobFlagCount = hero.GetJobId() + 1;
+        elixir.jobFlags.Resize(static_cast<size_t>(elixir.jobFlagCount));
+        elixir.jobFlags.Set<uint8_t>(static_cast<size_t>(hero.GetJobId()), c.jobFlag);
+        hero.Hp = 100;
+        BattleScene->ApplyItemToTarget(user, hero);
+        EXPECT_EQ(hero.Hp, c.heals ? 250 : 100) << c.setting << " " << int(c.heroFlag) << int(c.jobFlag);
+    }
+}
+
+// Each battle turn a condition changes HP by its fixed amount plus its percent of max HP, never killing,
+// and ends by chance only once it has lasted more than its minimum turns.
+TEST_F(BattleRules, AConditionTurnDrainsHpAndEndsAfterItsMinimumTurns) {
+    TOrvStatusItem& poison = AddCondition(2, 60);
+    poison.hpTurnPercent = 10;
+    poison.hpTurnAmount = 5;
+    poison.hpEffect = 0;
+    poison.spTurnAmount = 3;
+    poison.spEffect = 1;
+    poison.recoveryTurns = 2;
+    poison.recoveryChance = 100;
+    Troop();
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.MaxHpBonus = 200 - hero.GetMaxHp();
+    hero.Hp = 200;
+    hero.Sp = 0;
+    hero.AddCondition(2);
+    BattleScene->ProcessConditionTurn(hero);
+    EXPECT_EQ(hero.Hp, 175);
+    EXPECT_EQ(hero.Sp, 3);
+    EXPECT_EQ(hero.GetConditionTurns(2), 2);
+    hero.Hp = 10;
+    BattleScene->ProcessConditionTurn(hero);
+    EXPECT_EQ(hero.Hp, 1);
+    EXPECT_EQ(hero.GetConditionTurns(2), 3);
+    BattleScene->ProcessConditionTurn(hero);
+    EXPECT_FALSE(hero.HasCondition(2));
+    EXPECT_EQ(hero.Hp, 1);
+}
+
+// An action that can no longer be carried out is dropped before anything happens: the battler leaves
+// the queue with its phase back at 0 and the battle events are checked.
+TEST_F(BattleRules, AnActionNoLongerPossibleIsDropped) {
+    AddItem(4, TOrvItemItem::itMedicine);
+    AddSkill(5).cost = 50;
+    Troop();
+    struct Case {
+        bool hero;
+        uint8_t kind;
+        uint8_t side;
+        int32_t index;
+    } cases[] = {{true, TOrvgUnitActItem::akItem, 1, 0},
+                 {true, TOrvgUnitActItem::akSkill, 3, 0},
+                 {true, TOrvgUnitActItem::akBasic, 1, 2},
+                 {false, TOrvgUnitActItem::akSkill, 1, 0},
+                 {false, TOrvgUnitActItem::akBasic, 1, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hero << " " << int(c.kind) << " " << c.index);
+        TOrvgUnitItem& b = c.hero ? static_cast<TOrvgUnitItem&>(Hero(1)) : Enemy(0);
+        b.Sp = 0;
+        b.ActionProgress = 1;
+        b.Action->Kind = c.kind;
+        b.Action->ItemId = 4;
+        b.Action->SkillId = 5;
+        b.Action->TargetSide = c.side;
+        b.Action->TargetIndex = c.index;
+        const int32_t hp = Hero(1).Hp;
+        BattleScene->checkBattleEvents = false;
+        EXPECT_TRUE(BattleScene->PerformAction(b));
+        EXPECT_EQ(b.ActionProgress, 0);
+        EXPECT_TRUE(BattleScene->checkBattleEvents);
+        EXPECT_EQ(Hero(1).Hp, hp);
+        EXPECT_EQ(b.FlashFrames, 0) << "dropped before the enemy's flash";
+    }
+}
+
+// An enemy's escape: in a battle where the party surrounds the troop it only poses; otherwise it
+// vanishes, and two fleeing enemies both leave.
+TEST_F(BattleRules, AnEnemyFleesUnlessSurrounded) {
+    Troop();
+    for (int32_t condition : {3, 0}) {
+        BattleScene->battleCondition = condition;
+        for (int32_t i : {0, 1}) {
+            TOrvgMonsterItem& e = Enemy(i);
+            e.Action->Kind = TOrvgUnitActItem::akBasic;
+            e.Action->BasicKind = 6;
+            BattleScene->PerformBasicAction(e);
+            EXPECT_EQ(e.Present, condition == 3) << condition;
+            EXPECT_EQ(e.Action->BasicKind, condition == 3 ? 7 : 6) << condition;
+        }
+    }
+    EXPECT_EQ(EnemyTroop->CountAlive(), 0);
+}
+
 } // namespace
