@@ -65,8 +65,8 @@ void TCatalogBaseItem::ReadRecord(TStream& s) {
 
 void TCatalogBaseItem::ReadChunks(TStream& s, uint32_t id) {
     TCatalogVarData d;
-    for (; id != 0; id = static_cast<uint32_t>(ReadPackedInt(s))) {
-        uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
+    uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
+    for (;;) {
         if (len > s.Remaining()) throw EReadError();
         const uint64_t start = s.Position();
         const uint8_t* data = s.Cursor();
@@ -115,6 +115,21 @@ void TCatalogBaseItem::ReadChunks(TStream& s, uint32_t id) {
         // goes back over it, so nested overruns cannot multiply the work.
         const bool nested = d.kind == TCatalogVarData::vkList || d.kind == TCatalogVarData::vkRecord;
         if (!nested || s.Position() < start + len) s.SetPosition(start + len);
+        // The next id and its length, most often a byte each.
+        const uint8_t* p = s.Cursor();
+        if (s.Remaining() >= 2 && (p[0] | p[1]) < 0x80) {
+            id = p[0];
+            if (id == 0) {
+                s.Skip(1);
+                return;
+            }
+            len = p[1];
+            s.Skip(2);
+        } else {
+            id = static_cast<uint32_t>(ReadPackedInt(s));
+            if (id == 0) return;
+            len = static_cast<uint32_t>(ReadPackedInt(s));
+        }
     }
 }
 
@@ -465,7 +480,34 @@ void TCatalog::LoadFromStream(TStream& s) {
         // checked once for the list: no call into the item's load and no depth step for each one.
         const bool plain = st.maker && st.maker->plainLoad && g_depth < kMaxCatalogDepth;
         const RecordsDepth depth(plain);
-        for (uint32_t i = 0; i < count; ++i) {
+        uint32_t i = 0;
+        // The usual load into an emptied list: its kept records are taken in turn, cleared and read,
+        // with nothing else looked at for each.
+        if (plain && kept == 0 && st.reuse == TReuse::yes) {
+            const size_t n = std::min<size_t>(count, st.spare.size() - st.spareNext);
+            for (; i < n; ++i) {
+                int32_t id;
+                uint32_t first;
+                const uint8_t* p = s.Cursor();
+                // A small id and a record without chunks, or the first chunk's id, most often.
+                if (s.Remaining() >= 2 && (p[0] | p[1]) < 0x80) {
+                    id = p[0];
+                    first = p[1];
+                    s.Skip(2);
+                } else {
+                    id = ReadPackedInt(s);
+                    first = static_cast<uint32_t>(ReadPackedInt(s));
+                }
+                if (id <= lastId) ordered = false;
+                lastId = id;
+                TCatalogItem* item = st.spare[st.spareNext++];
+                items.push_back(item);
+                item->id = id;
+                item->Clear();
+                if (first != 0) item->ReadChunks(s, first);
+            }
+        }
+        for (; i < count; ++i) {
             int32_t id = ReadPackedInt(s);
             TCatalogItem* item = nullptr;
             if (kept > 0) {

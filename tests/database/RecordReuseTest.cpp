@@ -182,6 +182,37 @@ TEST(RecordReuse, ListsUseTheirRecordsAgainAndDestroyEachOnce) {
     EXPECT_EQ(Kept::alive, 0);
 }
 
+TEST(RecordReuse, AReloadTakesTheKeptRecordsFirstAndSurvivesBeingCutShort) {
+    {
+        TCatalogOf<Kept> list;
+        LoadList(list, KeptList({1, 2, 3, 4, 5}));
+        // More records than are kept, ids of one and two bytes, out of order: the kept ones run out
+        // in the middle of the load.
+        const std::vector<int> more = {300, 2, 7, 130, 1, 6, 127, 128};
+        LoadList(list, KeptList(more));
+        TCatalogOf<Kept> fresh;
+        LoadList(fresh, KeptList(more));
+        EXPECT_EQ(ListBytes(list), ListBytes(fresh));
+        EXPECT_EQ(Kept::alive, 16);
+        // Cut inside the text of the fourth record, while kept records are being taken.
+        const Bytes whole = KeptList({2, 4, 6, 8, 10});
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 3 / 4));
+        TMemoryStream s(cut);
+        EXPECT_THROW(list.LoadFromStream(s), EReadError);
+        EXPECT_EQ(list.Count(), 0);
+        // Then more records than the list kept: each kept one is taken once.
+        std::vector<int> twelve;
+        for (int id = 1; id <= 12; ++id)
+            twelve.push_back(id);
+        LoadList(list, KeptList(twelve));
+        TCatalogOf<Kept> again;
+        LoadList(again, KeptList(twelve));
+        EXPECT_EQ(ListBytes(list), ListBytes(again));
+        EXPECT_EQ(Kept::alive, 12 + 8 + 12);
+    }
+    EXPECT_EQ(Kept::alive, 0);
+}
+
 TEST(RecordReuse, AListLoadedWithOneRecordKeepsItForTheNextLoad) {
     TCatalogOf<Kept> list;
     LoadList(list, KeptList({2}));
