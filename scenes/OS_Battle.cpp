@@ -919,8 +919,6 @@ void TOrvBattleScene::CollectRewards(int64_t& exp, int64_t& money, std::vector<i
         money += e->GetGold();
         if (e->GetDropItem() > 0 && ::Random(100) <= e->GetDropRate()) drops.push_back(e->GetDropItem());
     }
-    exp = std::min<int64_t>(exp, TOrvgPlayerItem::kMaxExp);
-    money = std::min<int64_t>(money, TOrvgPartyInfo::kMaxMoney);
 }
 
 void TOrvBattleScene::Victory() {
@@ -942,9 +940,14 @@ void TOrvBattleScene::Victory() {
         GameMessagePool->Add((it ? it->name : std::string()) + DbVocabulary->itemGained + "\\.");
     }
     ShowPooledMessages();
+    // The messages show the sums; the gains stop at the limits anyway.
+    const auto clampGain = [](int64_t v, int32_t limit) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, limit));
+    };
     for (int32_t i = 0; i < PartySize(); ++i)
-        if (TOrvgPlayerItem* h = Member(i); h && h->Hp > 0) h->GainExp(static_cast<int32_t>(exp), true);
-    GamePartyInfo->GainMoney(static_cast<int32_t>(money));
+        if (TOrvgPlayerItem* h = Member(i); h && h->Hp > 0)
+            h->GainExp(clampGain(exp, TOrvgPlayerItem::kMaxExp), true);
+    GamePartyInfo->GainMoney(clampGain(money, TOrvgPartyInfo::kMaxMoney));
     for (int32_t item : drops)
         if (DbItems->Find(item)) GamePartyInfo->AddItem(item, 1);
     ShowPooledMessages();

@@ -75,7 +75,7 @@ class TOrvBattleScene : public TOrvScene {
     bool TryEscape();
     [[noreturn]] void FinishEscape();
     [[noreturn]] void Victory();
-    // Experience and money of the present enemies, capped, and the items they drop in troop order.
+    // Experience and money of the present enemies and the items they drop in troop order.
     void CollectRewards(int64_t& exp, int64_t& money, std::vector<int32_t>& drops);
     [[noreturn]] void Defeat();
     void ShowPooledMessages();

@@ -19,6 +19,7 @@
 #include "engine/SorvikDraw.h"
 #include "platform/KeyMirror.h"
 #include "scenes/GameScenes.h"
+#include "scenes/GameWindows.h"
 #include "scenes/OS_Battle.h"
 #include "scenes/OS_Title.h"
 #include "state/OGD_Monster.h"
@@ -139,11 +140,14 @@ class BattleRun : public ::testing::Test {
             }
             if (BattleScene->defeatCountdown) sawDefeatCountdown = true;
             if (BattleScene->victoryCountdown) sawVictoryCountdown = true;
+            if (watch) watch();
         };
         return run.Run({"BattleTest", "", "Window", "1", "0", condition, "0"}, closeAtMs);
     }
 
     TGameRunner run;
+    // Also called on every sample.
+    std::function<void()> watch;
     int32_t result = -1, money = -1, shells = -1, exp = -1;
     bool sawDefeatCountdown = false, sawVictoryCountdown = false;
 };
@@ -159,6 +163,31 @@ TEST_F(BattleRun, VictoryGivesExperienceMoneyAndTheDropAndEndsTheProgram) {
     EXPECT_EQ(shells, 1);
     // The program closed itself long before the window was asked to.
     EXPECT_LT(run.platform.clock.Milliseconds(), 60000u);
+}
+
+// The victory shows one line a page: the victory message, the experience, the money and each drop, with
+// their waiting codes; the money message shows the sum even where the purse stops at its limit.
+TEST_F(BattleRun, VictoryMessagesShowTheSumsOneLineAPage) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem&) {
+        slime.money = 1234567;
+        DbVocabulary->experienceGained = "EXP";
+        DbVocabulary->moneyGainedBefore = "Got";
+        DbVocabulary->currency = "G";
+        DbVocabulary->moneyGainedAfter = "!";
+        DbVocabulary->itemGained = " found";
+    });
+    std::vector<std::string> pages;
+    watch = [&] {
+        if (!GameMessageWindow || GameMessageWindow->lines.empty()) return;
+        if (pages.empty() || pages.back() != GameMessageWindow->lines[0])
+            pages.push_back(GameMessageWindow->lines[0]);
+    };
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_EQ(result, 0);
+    const std::string space = "\x01";
+    EXPECT_EQ(pages, (std::vector<std::string>{"Won\\|", "12" + space + "EXP\\.",
+                                               "Got" + space + "1234567G!\\.", "Shell found\\."}));
+    EXPECT_EQ(money, 999999);
 }
 
 TEST_F(BattleRun, DefeatWhenEveryHeroFallsEndsWithResultTwo) {
