@@ -166,9 +166,11 @@ void TOrvBattleScene::ApplySkill(TOrvgUnitItem& b) {
 
 bool TOrvBattleScene::ApplySkillToTarget(TOrvgUnitItem& u, TOrvgUnitItem& t) {
     const TOrvSkillItem* sp = DbSkills->Find(u.Action->SkillId);
-    if (!sp || !t.Present) return false;
+    if (!sp) return false;
     const TOrvSkillItem& s = *sp;
+    // The amount, with its variance draw, comes first, for absent targets too.
     const int32_t amount = TOrvgUnitItem::CalcSkillEffect(s, u, t);
+    if (!t.Present) return false;
     int32_t r = s.hitRate;
     bool effect = false;
     const bool enemyTargeted = s.scope <= 1;

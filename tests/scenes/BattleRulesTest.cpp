@@ -601,4 +601,31 @@ TEST_F(BattleRules, AnEnemyFleesUnlessSurrounded) {
     EXPECT_EQ(EnemyTroop->CountAlive(), 0);
 }
 
+// A skill on all enemies works out its amount, variance draw included, for every enemy of the troop
+// before it looks whether the enemy is still present.
+TEST_F(BattleRules, ASkillDrawsItsVarianceForAnAbsentEnemyToo) {
+    TOrvSkillItem& quake = AddSkill(7);
+    quake.scope = TOrvSkillItem::scAllEnemies;
+    quake.affectsHp = true;
+    quake.baseEffect = 50;
+    quake.spiritInfluence = 0;
+    DbMonsters->ById(2).maxHp = 500;
+    Troop();
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.Action->Kind = TOrvgUnitActItem::akSkill;
+    hero.Action->SkillId = 7;
+    hero.Action->TargetSide = 4;
+    Enemy(0).Present = false;
+    SeedRandom(9);
+    ::Random(21);
+    const int32_t damage = 50 + ::Random(21) - 10;
+    ::Random(100);
+    ::Random(10);
+    const int32_t tail = ::Random(1 << 30);
+    SeedRandom(9);
+    BattleScene->ApplySkill(hero);
+    EXPECT_EQ(Enemy(1).Hp, 500 - damage);
+    EXPECT_EQ(::Random(1 << 30), tail);
+}
+
 } // namespace
