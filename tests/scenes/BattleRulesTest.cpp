@@ -628,4 +628,34 @@ TEST_F(BattleRules, ASkillDrawsItsVarianceForAnAbsentEnemyToo) {
     EXPECT_EQ(::Random(1 << 30), tail);
 }
 
+// Enemies whose gauges passed the full mark in the same frame are queued one a frame in troop order, a
+// gauge tested before it grows; the first queued action closes the party's escape command.
+TEST_F(BattleRules, EnemiesPastTheMarkAreQueuedOneAFrame) {
+    Troop();
+    TOrvBattleScene& scene = *BattleScene;
+    scene.escapeAllowed = true;
+    scene.firstStrike = true;
+    scene.statusWindow.Setup();
+    scene.inputState = 1;
+    Enemy(0).Gauge = Enemy(1).Gauge = AtbGaugeMax + 1;
+    EXPECT_TRUE(scene.IsEscapeCommandEnabled());
+    scene.statusWindow.Update();
+    EXPECT_EQ(Enemy(0).ActionProgress, 1);
+    EXPECT_EQ(Enemy(0).Gauge, 0);
+    EXPECT_EQ(Enemy(1).ActionProgress, 0);
+    EXPECT_EQ(Enemy(1).Gauge, AtbGaugeMax + 1);
+    EXPECT_FALSE(scene.IsEscapeCommandEnabled());
+    scene.statusWindow.Update();
+    EXPECT_EQ(Enemy(1).ActionProgress, 1);
+    EXPECT_EQ(Enemy(0).Gauge, 0) << "a queued enemy's gauge stands";
+    ASSERT_EQ(scene.actionQueue.size(), 2u);
+    EXPECT_EQ(scene.actionQueue[0], &Enemy(0));
+    // At the mark itself an enemy grows once more before it acts.
+    Enemy(0).ActionProgress = 0;
+    Enemy(0).Gauge = AtbGaugeMax;
+    scene.statusWindow.Update();
+    EXPECT_GT(Enemy(0).Gauge, AtbGaugeMax);
+    EXPECT_EQ(Enemy(0).ActionProgress, 0);
+}
+
 } // namespace
