@@ -658,4 +658,74 @@ TEST_F(BattleRules, EnemiesPastTheMarkAreQueuedOneAFrame) {
     EXPECT_EQ(Enemy(0).ActionProgress, 0);
 }
 
+// The attack motion: toward one enemy the hero keeps its facing while the enemy stands on its side (or
+// level with it) and aims at the enemy's near edge, else turns and aims at the other edge; a step
+// (movement 1, 2) goes 24 pixels forward instead; a walk (3) only toward one enemy, to its height.
+TEST_F(BattleRules, TheAttackMotionFacesAndAimsAtTheEnemy) {
+    TOrvItemItem& sword = AddItem(10, TOrvItemItem::itWeapon);
+    Troop();
+    TOrvgMonsterItem& e = Enemy(0);
+    ASSERT_EQ(e.Picture->Width(), 16);
+    e.Y = 77;
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.HomeX = 200;
+    hero.HomeY = 120;
+    hero.Equipment[0] = 10;
+    hero.Action->Kind = TOrvgUnitActItem::akBasic;
+    hero.Action->TargetIndex = 0;
+    struct Case {
+        int32_t movement, side, facing, enemyX;
+        int32_t wantMovement, wantFacing, wantX, wantY;
+    } cases[] = {
+        {0, 3, 1, 250, 0, 1, 242, 0},  {0, 3, 1, 100, 0, 0, 108, 0},  {0, 3, 0, 100, 0, 0, 108, 0},
+        {0, 3, 0, 250, 0, 1, 242, 0},  {0, 3, 1, 200, 0, 1, 192, 0},  {0, 3, 0, 200, 0, 0, 208, 0},
+        {1, 3, 1, 100, 1, 0, 176, 120}, {2, 4, 1, 100, 2, 1, 224, 120}, {3, 3, 0, 250, 3, 1, 242, 77},
+        {3, 4, 0, 250, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.movement << " side " << c.side << " facing " << c.facing << " x "
+                                        << c.enemyX);
+        sword.motions.Find(1)->movement = c.movement;
+        hero.Action->TargetSide = static_cast<uint8_t>(c.side);
+        hero.Facing = c.facing;
+        hero.TargetX = hero.TargetY = 0;
+        e.X = c.enemyX;
+        BattleScene->SetAttackMotion(hero);
+        EXPECT_EQ(hero.BattleState, 12);
+        EXPECT_EQ(hero.Movement, c.wantMovement);
+        EXPECT_EQ(hero.Facing, c.wantFacing);
+        EXPECT_EQ(hero.TargetX, c.wantX);
+        EXPECT_EQ(hero.TargetY, c.wantY);
+        EXPECT_EQ(hero.Trail[2].x, 200);
+    }
+}
+
+// Self-destruct: the enemy leaves at once and every living member takes its attack less half the
+// member's defence, varied, each in party order with its own rate and recovery rolls.
+TEST_F(BattleRules, SelfDestructStrikesEveryLivingMember) {
+    DbMonsters->ById(1).attack = 300;
+    Troop();
+    TOrvgMonsterItem& e = Enemy(0);
+    Hero(1).MaxHpBonus = Hero(2).MaxHpBonus = 1000;
+    Hero(1).Hp = Hero(1).GetMaxHp();
+    Hero(2).Hp = Hero(2).GetMaxHp();
+    std::vector<int32_t> expected;
+    SeedRandom(3);
+    for (int32_t id : {1, 2}) {
+        const int32_t d = 300 - Hero(id).GetDefense() / 2;
+        const int32_t v = 4 * d / 10;
+        expected.push_back(Hero(id).Hp - (d + ::Random(v + 1) - v / 2));
+        ::Random(100);
+        ::Random(10);
+    }
+    const int32_t tail = ::Random(1 << 30);
+    SeedRandom(3);
+    BattleScene->SelfDestruct(e);
+    EXPECT_FALSE(e.Present);
+    EXPECT_GT(e.EscapeTimer, 0);
+    EXPECT_EQ(Hero(1).Hp, expected[0]);
+    EXPECT_EQ(Hero(2).Hp, expected[1]);
+    EXPECT_EQ(::Random(1 << 30), tail);
+}
+
 } // namespace
