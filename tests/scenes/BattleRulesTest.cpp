@@ -677,14 +677,14 @@ TEST_F(BattleRules, TheAttackMotionFacesAndAimsAtTheEnemy) {
         int32_t movement, side, facing, enemyX;
         int32_t wantMovement, wantFacing, wantX, wantY;
     } cases[] = {
-        {0, 3, 1, 250, 0, 1, 242, 0},  {0, 3, 1, 100, 0, 0, 108, 0},  {0, 3, 0, 100, 0, 0, 108, 0},
-        {0, 3, 0, 250, 0, 1, 242, 0},  {0, 3, 1, 200, 0, 1, 192, 0},  {0, 3, 0, 200, 0, 0, 208, 0},
+        {0, 3, 1, 250, 0, 1, 242, 0},   {0, 3, 1, 100, 0, 0, 108, 0},   {0, 3, 0, 100, 0, 0, 108, 0},
+        {0, 3, 0, 250, 0, 1, 242, 0},   {0, 3, 1, 200, 0, 1, 192, 0},   {0, 3, 0, 200, 0, 0, 208, 0},
         {1, 3, 1, 100, 1, 0, 176, 120}, {2, 4, 1, 100, 2, 1, 224, 120}, {3, 3, 0, 250, 3, 1, 242, 77},
         {3, 4, 0, 250, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.movement << " side " << c.side << " facing " << c.facing << " x "
-                                        << c.enemyX);
+        SCOPED_TRACE(testing::Message()
+                     << c.movement << " side " << c.side << " facing " << c.facing << " x " << c.enemyX);
         sword.motions.Find(1)->movement = c.movement;
         hero.Action->TargetSide = static_cast<uint8_t>(c.side);
         hero.Facing = c.facing;
