@@ -65,19 +65,34 @@ void TCatalogBaseItem::ReadRecord(TStream& s) {
 
 void TCatalogBaseItem::ReadChunks(TStream& s, uint32_t id) {
     TCatalogVarData d;
-    uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
+    // The position is kept here, and handed to the stream only for what reads through it.
+    const uint8_t* const bytes = s.Cursor() - s.Position();
+    const uint64_t size = s.Size();
+    uint64_t pos = s.Position();
+    const auto packed = [&]() -> int32_t {
+        if (pos < size && bytes[pos] < 0x80) return bytes[pos++];
+        s.SetPosition(pos);
+        const int32_t v = ReadPackedInt(s);
+        pos = s.Position();
+        return v;
+    };
+    uint32_t len = static_cast<uint32_t>(packed());
     for (;;) {
-        if (len > s.Remaining()) throw EReadError();
-        const uint64_t start = s.Position();
-        const uint8_t* data = s.Cursor();
+        if (len > (pos < size ? size - pos : 0)) {
+            s.SetPosition(pos);
+            throw EReadError();
+        }
+        const uint64_t start = pos;
+        const uint8_t* data = bytes + pos;
         // The setters fill every field that reading looks at.
         d.kind = TCatalogVarData::vkNone;
         d.length = len;
         GetVarData(static_cast<int32_t>(id), d, true);
+        bool nested = false;
         switch (d.kind) {
         case TCatalogVarData::vkInteger:
             // The value is read whole even when it runs past the stated length.
-            *static_cast<int32_t*>(d.field) = ReadPackedInt(s);
+            *static_cast<int32_t*>(d.field) = packed();
             break;
         case TCatalogVarData::vkFixed:
         case TCatalogVarData::vkDouble:
@@ -100,35 +115,41 @@ void TCatalogBaseItem::ReadChunks(TStream& s, uint32_t id) {
             // A list of no items, within the depth limit, is only emptied.
             if (d.plainList && len == 1 && data[0] == 0 && g_depth < kMaxCatalogDepth) {
                 static_cast<TCatalog*>(d.field)->PrepareLoad(0);
-                s.Skip(1);
-            } else {
-                static_cast<TCatalog*>(d.field)->LoadFromStream(s);
+                break;
             }
+            nested = true;
+            s.SetPosition(pos);
+            static_cast<TCatalog*>(d.field)->LoadFromStream(s);
+            pos = s.Position();
             break;
         case TCatalogVarData::vkRecord:
+            nested = true;
+            s.SetPosition(pos);
             static_cast<TCatalogBaseItem*>(d.field)->LoadFromStream(s);
+            pos = s.Position();
             break;
         case TCatalogVarData::vkNone:
             break;
         }
         // A sub-list or sub-record that read on past its chunk is not read again: the reader never
         // goes back over it, so nested overruns cannot multiply the work.
-        const bool nested = d.kind == TCatalogVarData::vkList || d.kind == TCatalogVarData::vkRecord;
-        if (!nested || s.Position() < start + len) s.SetPosition(start + len);
+        if (!nested || pos < start + len) pos = start + len;
         // The next id and its length, most often a byte each.
-        const uint8_t* p = s.Cursor();
-        if (s.Remaining() >= 2 && (p[0] | p[1]) < 0x80) {
-            id = p[0];
+        if (pos < size && size - pos >= 2 && (bytes[pos] | bytes[pos + 1]) < 0x80) {
+            id = bytes[pos];
             if (id == 0) {
-                s.Skip(1);
+                s.SetPosition(pos + 1);
                 return;
             }
-            len = p[1];
-            s.Skip(2);
+            len = bytes[pos + 1];
+            pos += 2;
         } else {
-            id = static_cast<uint32_t>(ReadPackedInt(s));
-            if (id == 0) return;
-            len = static_cast<uint32_t>(ReadPackedInt(s));
+            id = static_cast<uint32_t>(packed());
+            if (id == 0) {
+                s.SetPosition(pos);
+                return;
+            }
+            len = static_cast<uint32_t>(packed());
         }
     }
 }
@@ -485,18 +506,23 @@ void TCatalog::LoadFromStream(TStream& s) {
         // with nothing else looked at for each.
         if (plain && kept == 0 && st.reuse == TReuse::yes) {
             const size_t n = std::min<size_t>(count, st.spare.size() - st.spareNext);
+            // The position is kept here between the records' reads.
+            const uint8_t* const bytes = s.Cursor() - s.Position();
+            const uint64_t size = s.Size();
+            uint64_t pos = s.Position();
             for (; i < n; ++i) {
                 int32_t id;
                 uint32_t first;
-                const uint8_t* p = s.Cursor();
                 // A small id and a record without chunks, or the first chunk's id, most often.
-                if (s.Remaining() >= 2 && (p[0] | p[1]) < 0x80) {
-                    id = p[0];
-                    first = p[1];
-                    s.Skip(2);
+                if (pos < size && size - pos >= 2 && (bytes[pos] | bytes[pos + 1]) < 0x80) {
+                    id = bytes[pos];
+                    first = bytes[pos + 1];
+                    pos += 2;
                 } else {
+                    s.SetPosition(pos);
                     id = ReadPackedInt(s);
                     first = static_cast<uint32_t>(ReadPackedInt(s));
+                    pos = s.Position();
                 }
                 if (id <= lastId) ordered = false;
                 lastId = id;
@@ -504,8 +530,13 @@ void TCatalog::LoadFromStream(TStream& s) {
                 items.push_back(item);
                 item->id = id;
                 item->Clear();
-                if (first != 0) item->ReadChunks(s, first);
+                if (first != 0) {
+                    s.SetPosition(pos);
+                    item->ReadChunks(s, first);
+                    pos = s.Position();
+                }
             }
+            s.SetPosition(pos);
         }
         for (; i < count; ++i) {
             int32_t id = ReadPackedInt(s);

@@ -100,6 +100,7 @@ class TOrvFlagListsItem : public TCatalogItem {
 class TOrvLearningItem : public TCatalogItem {
   public:
     explicit TOrvLearningItem(int32_t id) : TCatalogItem(id) { TOrvLearningItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 

@@ -13,6 +13,7 @@
 class TOrvCBADataItem : public TCatalogItem {
   public:
     explicit TOrvCBADataItem(int32_t id) : TCatalogItem(id) { TOrvCBADataItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 

@@ -60,6 +60,7 @@ class TOrvBattleEventPageItem : public TOrvBaseEventPageItem {
     explicit TOrvBattleEventPageItem(int32_t id) : TOrvBaseEventPageItem(id, 11, 12) {
         TOrvBattleEventPageItem::Clear();
     }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 
@@ -80,6 +81,7 @@ class TOrvBattleEventPage : public TCatalogOf<TOrvBattleEventPageItem> {
 class TOrvMonGroupMonsterItem : public TCatalogItem {
   public:
     explicit TOrvMonGroupMonsterItem(int32_t id) : TCatalogItem(id) { TOrvMonGroupMonsterItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 

@@ -35,6 +35,7 @@ class TOrvMonsterActItem : public TCatalogItem {
     };
 
     explicit TOrvMonsterActItem(int32_t id) : TCatalogItem(id) { TOrvMonsterActItem::Clear(); }
+    bool MadeCleared() const override { return true; }
     void GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) override;
     void Clear() override;
 

@@ -86,7 +86,9 @@ using ReusedClasses =
                      TOrvAnimationItem, TOrvBattleMyCharacterItem, TOrvCBAWeaponItem, TOrvAnimation2Item,
                      TOrvEventPageItem, TOrvEventItem, TOrvPlayerItem, TOrvJobItem, TOrvCommonEventItem,
                      TOrvSkillItem, TOrvItemItem, TOrvGroundItem, TOrvAttribItem, TOrvStatusItem,
-                     TOrvMonsterItem, TOrvMonGroupItem, TOrvChipSetItem, TOrvSwitchItem, TOrvVariableItem>;
+                     TOrvMonsterItem, TOrvMonGroupItem, TOrvChipSetItem, TOrvSwitchItem, TOrvVariableItem,
+                     TOrvBattleEventPageItem, TOrvCBADataItem, TOrvMonsterActItem, TOrvMonGroupMonsterItem,
+                     TOrvLearningItem>;
 TYPED_TEST_SUITE(ReusedRecord, ReusedClasses);
 
 TYPED_TEST(ReusedRecord, ClearGivesWhatTheConstructorGives) {
