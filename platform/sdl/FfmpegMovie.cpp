@@ -1,6 +1,7 @@
 #include "platform/sdl/FfmpegMovie.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -128,6 +129,27 @@ int64_t ToMs(int64_t ts, AVRational tb) {
     return av_rescale_q(ts, tb, AVRational{1, 1000});
 }
 
+// The demuxer for a file whose first bytes mark it as an AVI file or an MPEG program stream, so that
+// FFmpeg need not probe every format it knows; null for anything else, which the probe decides
+// among the allowed containers.
+const AVInputFormat* KnownContainer(const std::string& path) {
+    const int fd = Files::OpenRegularFile(path);
+    if (fd < 0) return nullptr;
+    uint8_t head[12];
+    size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got == sizeof head && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0)
+        return av_find_input_format("avi");
+    if (got >= 4 && std::memcmp(head, "\0\0\1\xBA", 4) == 0) return av_find_input_format("mpeg");
+    return nullptr;
+}
+
 bool FileMissing(int err) {
     return err == AVERROR(ENOENT) || err == AVERROR(EACCES) || err == AVERROR(EISDIR) ||
            err == AVERROR(ENOTDIR) || err == AVERROR(ELOOP) || err == AVERROR(ENAMETOOLONG) ||
@@ -236,7 +258,8 @@ struct FfmpegMovie::Impl {
         if (!Files::FileExists(path)) return TMovieError::NotFound;
         AVFormatContext* raw = nullptr;
         // "file:" keeps a name such as "concat:..." or "http://..." a plain file name.
-        const int err = avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, &options.Dict);
+        const int err =
+            avformat_open_input(&raw, ("file:" + path).c_str(), KnownContainer(path), &options.Dict);
         if (err < 0) return FileMissing(err) ? TMovieError::NotFound : TMovieError::UnknownFormat;
         format.reset(raw);
         // The decoders that look at the first frames allocate no picture beyond the limit either.
