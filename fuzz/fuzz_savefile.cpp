@@ -13,9 +13,16 @@
 #include "engine/HelperUtils.h"
 #include "fuzz/ScratchFolder.h"
 #include "state/GameDataUnit.h"
+#include "state/OGD_Player.h"
 #include "state/SaveData.h"
 
 namespace {
+
+std::vector<uint8_t> Written(TOrvgSaveData& save) {
+    TMemoryStream s;
+    save.WriteToStream(s);
+    return s.TakeBytes();
+}
 
 struct TState {
     TOrvDataBase db;
@@ -43,13 +50,22 @@ struct TState {
                                  &DbSystem->buzzerSound})
             sound->fileName.clear();
         save.NewGameState();
+        newGame = Written(save);
     }
+    // The written state of a new game made after no save.
+    std::vector<uint8_t> newGame;
 };
 
-std::vector<uint8_t> Written(TOrvgSaveData& save) {
-    TMemoryStream s;
-    save.WriteToStream(s);
-    return s.TakeBytes();
+// A new game keeps the heroes a loaded save held beyond the database (cleared) and fills the party
+// from them: the roster is emptied first then, so that every input starts from the same state.
+void StartOver(TOrvgSaveData& save) {
+    save.NewGameState();
+    bool same = HeroRoster->Count() == DbHeroes->Count();
+    for (int i = 0; same && i < HeroRoster->Count(); ++i)
+        same = HeroRoster->Items(i)->id == i + 1;
+    if (same) return;
+    HeroRoster->Clear();
+    save.NewGameState();
 }
 
 bool Read(TOrvgSaveData& save, const uint8_t* data, size_t size) {
@@ -66,15 +82,14 @@ bool Read(TOrvgSaveData& save, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TState* st = new TState;
-    // Each input starts from a new game's state, made at the end of the one before (and by the
-    // state's set-up), so that an input frees what it made: libFuzzer runs again any input that
-    // leaves more allocated than it found, looking for a leak.
-    const std::vector<uint8_t> before = Written(st->save);
+    // Each input starts from the new game's state made at set-up, made again at the end of the one
+    // before, so that an input frees what it made: libFuzzer runs again any input that leaves more
+    // allocated than it found, looking for a leak.
     st->save.headerOnly = true;
     Read(st->save, data, size);
-    if (Written(st->save) != before) std::abort();
+    if (Written(st->save) != st->newGame) std::abort();
     st->save.headerOnly = false;
     if (Read(st->save, data, size)) Written(st->save);
-    st->save.NewGameState();
+    StartOver(st->save);
     return 0;
 }
