@@ -247,6 +247,46 @@ TEST_F(BattleRun, ThePartyEscapesFromTheCommandWhenItStrikesFirst) {
     EXPECT_EQ(exp, 0);
 }
 
+// A hero's escape command against an escape chance of 0: as the first action of a battle with first
+// strike it always succeeds; without it, it fails with the vocabulary's message and each failure raises
+// the chance by 10.
+class HeroEscape : public BattleRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeroEscape, SucceedsWhenStrikingFirstAndElseRaisesTheChance) {
+    const bool first = GetParam();
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        TOrvBattleCMDItem& escape = *DbBattleSettings->commands.GetOrCreate(2);
+        escape.name = "Flee";
+        escape.kind = TOrvBattleCMDItem::ckEscape;
+        hero.battleCommands[0] = 2;
+        slime.maxHp = 9999;
+        slime.agility = 999;
+        DbVocabulary->escapeFailed = "No way out";
+    });
+    std::vector<int32_t> chances;
+    bool failureShown = false, armed = false;
+    watch = [&] {
+        // The battle test starts without first strike; a field encounter may set it.
+        if (first && !armed && BattleScene->opened) BattleScene->firstStrike = armed = true;
+        if (chances.empty() || chances.back() != BattleScene->escapeChance)
+            chances.push_back(BattleScene->escapeChance);
+        if (BattleScene->messageWindow.lines[0] == "No way out") failureShown = true;
+    };
+    RunBattle(first ? 60000 : 20000);
+    if (first) {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(chances, std::vector<int32_t>{0});
+        EXPECT_FALSE(failureShown);
+    } else {
+        EXPECT_TRUE(failureShown);
+        ASSERT_GE(chances.size(), 2u);
+        for (size_t i = 0; i < chances.size(); ++i)
+            EXPECT_EQ(chances[i], 10 * static_cast<int32_t>(i));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstStrikeAndOrdinary, HeroEscape, ::testing::Bool());
+
 TEST_F(BattleRun, ThePartyEscapeIsRefusedInAnOrdinaryStart) {
     WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem&) {
         DbBattleSettings->layout = 1;
