@@ -96,7 +96,13 @@ void TCatalogBaseItem::ReadChunks(TStream& s, uint32_t id) {
             break;
         case TCatalogVarData::vkFixed:
         case TCatalogVarData::vkDouble:
-            if (len == static_cast<uint32_t>(d.size) && len > 0) std::memcpy(d.field, data, len);
+            // Most fixed fields are single bytes.
+            if (len != static_cast<uint32_t>(d.size) || len == 0)
+                break;
+            else if (len == 1)
+                *static_cast<uint8_t*>(d.field) = data[0];
+            else
+                std::memcpy(d.field, data, len);
             break;
         case TCatalogVarData::vkBoolean:
             if (len == 1) *static_cast<bool*>(d.field) = data[0] != 0;

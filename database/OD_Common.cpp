@@ -1,7 +1,9 @@
 #include "database/OD_Common.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
 #include <iterator>
 
 #include "database/DataBaseObj.h"
@@ -91,9 +93,15 @@ void TOrvClassTraitsItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
 void TOrvClassTraitsItem::Clear() {
     name.clear();
     twoWeapons = equipmentFixed = autoBattle = strongDefence = false;
-    // Every parameter 1 at every level, spell points 0.
-    std::fill(std::begin(parameters), std::end(parameters), uint16_t{1});
-    std::fill_n(parameters + kLevels, kLevels, uint16_t{0});
+    // Every parameter 1 at every level, spell points 0; copied whole from one made once.
+    static const auto curves = [] {
+        std::array<uint16_t, kParameters * kLevels> c;
+        c.fill(1);
+        std::fill_n(c.begin() + kLevels, kLevels, uint16_t{0});
+        return c;
+    }();
+    static_assert(sizeof curves == sizeof parameters);
+    std::memcpy(parameters, curves.data(), sizeof parameters);
     expBase = 300;
     expIncrease = 300;
     expCorrection = 0;
