@@ -215,7 +215,9 @@ void TOrvgPlayerItem::PlayActionAnimation(int32_t animation) {
 
 void TOrvgPlayerItem::DeliverActionHit() {
     if (ActingKind == 1) {
-        DamageSp(GetSkillSpCost(*this, DbSkills->ById(Action->SkillId)));
+        // An item that performs its skill is paid for by the item's use.
+        if (Action->Kind != TOrvgUnitActItem::akItem)
+            DamageSp(GetSkillSpCost(*this, DbSkills->ById(Action->SkillId)));
         if (BattleLinks.applySkill) BattleLinks.applySkill(*this);
     } else if (BattleLinks.attackTarget) {
         auto hit = [this](TOrvgUnitItem* target) {

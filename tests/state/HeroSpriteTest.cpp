@@ -255,6 +255,21 @@ TEST_F(HeroSpriteTest, SkillStrikesAfterItsPoseAndPays) {
     EXPECT_EQ(hero.CurrentPose(), 0);
 }
 
+// A skill performed by an item costs the hero no SP, as in the menu and for enemies.
+TEST_F(HeroSpriteTest, ASkillPerformedByAnItemCostsNoSp) {
+    AddSkill(3).cost = 4;
+    TOrvgPlayerItem& hero = Prepared();
+    hero.Action->SkillId = 3;
+    const int32_t sp = hero.Sp;
+    ASSERT_GE(sp, 4);
+    Start(hero, 1, 1);
+    hero.Action->Kind = TOrvgUnitActItem::akItem;
+    RunToRest(hero);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].target, nullptr) << "the skill applied";
+    EXPECT_EQ(hero.Sp, sp);
+}
+
 TEST_F(HeroSpriteTest, PoseFramesByState) {
     TOrvgPlayerItem& hero = Prepared();
     struct Case {
