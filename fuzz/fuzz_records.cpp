@@ -59,6 +59,18 @@ int64_t Query() {
     return sum;
 }
 
+// Every other table as a reset database holds it, so that the round trip below writes and reads little
+// beyond these four tables (the database target covers the others).
+void ResetOtherTables() {
+    TCatalog* lists[] = {DbHeroes,     DbJobs,       DbSkills,   DbItems,    DbMonsters, DbTerrains,
+                         DbAttributes, DbConditions, DbTileSets, DbSwitches, DbVariables};
+    for (TCatalog* t : lists)
+        t->SetCount(1);
+    DbVocabulary->Clear();
+    DbSystem->Clear();
+    DbBattleSettings->Clear();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     volatile int64_t sink = Query();
     (void)sink;
+    ResetOtherTables();
 
     // What the program writes it must read again, and unchanged tables write the same bytes.
     std::vector<uint8_t> first = Save(db);
