@@ -427,13 +427,14 @@ void TOrvMenuScene::OpenItems() {
 
 void TOrvMenuScene::UpdateItems() {
     itemWindow.Update();
-    if (Pressed(mbCancel)) {
-        Sound(sCancel);
-        itemWindow.Close();
-        BackToCommands();
+    if (!Pressed(mbDecision)) {
+        if (Pressed(mbCancel)) {
+            Sound(sCancel);
+            itemWindow.Close();
+            BackToCommands();
+        }
         return;
     }
-    if (!Pressed(mbDecision)) return;
     const int32_t id = itemWindow.CurrentItemId();
     const TOrvItemItem* item = DbItems && id > 0 ? DbItems->Find(id) : nullptr;
     if (!item || !itemWindow.IsValidChoice(id) || !GamePartyInfo || !GamePartyInfo->IsItemUsable(id)) {
@@ -602,13 +603,14 @@ void TOrvMenuScene::OpenSkills() {
 
 void TOrvMenuScene::UpdateSkills() {
     skillWindow.Update();
-    if (Pressed(mbCancel)) {
-        Sound(sCancel);
-        skillWindow.Close();
-        BackToCommands();
+    if (!Pressed(mbDecision)) {
+        if (Pressed(mbCancel)) {
+            Sound(sCancel);
+            skillWindow.Close();
+            BackToCommands();
+        }
         return;
     }
-    if (!Pressed(mbDecision)) return;
     const int32_t id = skillWindow.CurrentSkillId();
     TOrvgPlayerItem* hero = ChosenMember();
     if (id <= 0 || !hero || !DbSkills || !DbSkills->Find(id) || !hero->CanUseSkill(id)) {

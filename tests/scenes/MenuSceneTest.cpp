@@ -164,6 +164,32 @@ TEST_F(MainMenu, CancelLeavesToTheField) {
     EXPECT_EQ(CountSounds("cancel"), 1);
 }
 
+// Decision and cancel new in the same frame: the item and skill lists take the decision.
+TEST_F(MainMenu, ListsTakeADecisionBeforeACancelOfTheSameFrame) {
+    DefineItem(1, "Potion", TOrvItemItem::itMedicine).hpAmount = 20;
+    DefineSkill(3, "Heal", 15, TOrvSkillItem::scOneAlly);
+    OpenMenu({2});
+    GamePartyInfo->AddItem(1, 1);
+    Hero(2).LearnSkill(3);
+    auto both = [&] {
+        Hold(vk::Escape);
+        Press(vk::Return);
+        Hold(vk::Escape, false);
+    };
+    Command(kItemRow);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msItems);
+    both();
+    EXPECT_EQ(menu.state, TOrvMenuScene::msItemTarget);
+    Press(vk::Escape);
+    Press(vk::Escape);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msCommands);
+    HeroCommand(kSkillRow, 0);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msSkills);
+    both();
+    EXPECT_EQ(menu.state, TOrvMenuScene::msSkillTarget);
+    EXPECT_EQ(CountSounds("cancel"), 2);
+}
+
 TEST_F(MainMenu, RowChangeKeepsSomebodyInFront) {
     struct Case {
         int32_t rows[2];
