@@ -24,14 +24,14 @@ void RefreshEventPages() {
     if (CharacterLinks.refreshEventPages) CharacterLinks.refreshEventPages();
 }
 
-// The ids a switch or variable command works on, cut to the ids the system state keeps, so that a
-// range from data cannot run for billions of ids that are ignored anyway.
+// The ids a switch or variable command works on, cut to minId..maxId, so that a range from data cannot
+// run for billions of ids that are ignored anyway.
 struct TIdRange {
     int32_t first = 1;
     int32_t last = 0;
 };
 
-TIdRange TargetRange(const TOrvEventScriptLine& line, int32_t maxId) {
+TIdRange TargetRange(const TOrvEventScriptLine& line, int32_t minId, int32_t maxId) {
     TIdRange r;
     switch (line.GetArg(0)) {
     case 0:
@@ -46,7 +46,7 @@ TIdRange TargetRange(const TOrvEventScriptLine& line, int32_t maxId) {
     default:
         return r;
     }
-    r.first = std::max(r.first, 1);
+    r.first = std::max(r.first, minId);
     r.last = std::min(r.last, maxId);
     return r;
 }
@@ -210,7 +210,7 @@ int32_t TOrvgBaseScripter::VariableOperand(const TOrvgScriptData& frame, const T
 }
 
 void TOrvgBaseScripter::CommandControlSwitches(TOrvgScriptData&, TOrvEventScriptLine& line) {
-    const TIdRange r = TargetRange(line, TOrvgSystem::kMaxSwitchId);
+    const TIdRange r = TargetRange(line, 1, TOrvgSystem::kMaxSwitchId);
     const int32_t op = line.GetArg(3);
     if (op >= 0 && op <= 2)
         for (int32_t id = r.first; id <= r.last; ++id)
@@ -219,7 +219,8 @@ void TOrvgBaseScripter::CommandControlSwitches(TOrvgScriptData&, TOrvEventScript
 }
 
 void TOrvgBaseScripter::CommandControlVariables(TOrvgScriptData& frame, TOrvEventScriptLine& line) {
-    const TIdRange r = TargetRange(line, TOrvgSystem::kMaxVariableId);
+    // Ids below 1 store nothing, but their operand is still worked out: a random one takes its draw.
+    const TIdRange r = TargetRange(line, -TOrvgSystem::kMaxVariableId, TOrvgSystem::kMaxVariableId);
     const int32_t op = line.GetArg(3);
     for (int32_t id = r.first; id <= r.last; ++id) {
         int64_t v = VariableOperand(frame, line);

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "database/GameRandom.h"
 #include "tests/interpreter/ScripterFixture.h"
 #include "tests/support/DatabaseTestUtil.h"
 
@@ -72,6 +73,25 @@ TEST_F(ScripterTest, RandomOperandDrawsBetweenTheBoundsInEitherOrder) {
     EXPECT_EQ(Var(1), -4);
     Run({VarOp(1, 0, 3, INT32_MIN, INT32_MAX)});
     EXPECT_LE(std::abs(Var(1)), 9999999);
+}
+
+TEST_F(ScripterTest, TargetsBelowIdOneStoreNothingButStillDrawTheirRandomOperand) {
+    struct Case {
+        Command command;
+        int32_t drawsBefore, next;
+    };
+    // Variable 5 holds 0, so the first command's one target is id 0; the second works on ids -1 to 1.
+    const Case cases[] = {{Cmd(10220, {2, 5, 0, 0, 3, 1, 1000}), 1, 1},
+                          {Cmd(10220, {1, -1, 1, 0, 3, 1, 1000}), 3, 2}};
+    for (const Case& c : cases) {
+        SeedRandom(77);
+        for (int k = 0; k < c.drawsBefore; ++k)
+            Random(1000);
+        const int32_t expected = 1 + Random(1000);
+        SeedRandom(77);
+        Run({c.command, VarOp(c.next, 0, 3, 1, 1000)});
+        EXPECT_EQ(Var(c.next), expected) << c.drawsBefore;
+    }
 }
 
 TEST_F(ScripterTest, VariableOperandsOfTheGameState) {
