@@ -85,7 +85,15 @@ TOrvBattleScene::TOrvBattleScene()
     ScripterLinks.stopBattleEvents = [this] { checkBattleEvents = false; };
     ScripterLinks.readyHeroQueue = [this] { return readyQueue; };
     ScripterLinks.battlePartyChanged = [this] {
-        if (statusWindow.IsVisible()) statusWindow.Setup();
+        statusWindow.Close();
+        statusWindow.Setup();
+        if (Layout() == 0) {
+            SetInputState(1);
+            statusWindow.SetCursorVisible(false);
+            commandWindow.Close();
+        } else {
+            statusWindow.x = 0;
+        }
     };
     ScripterLinks.enemyAt = [](int32_t index) -> TOrvgUnitItem* {
         return EnemyTroop ? EnemyTroop->EnemyAt(index) : nullptr;
