@@ -379,6 +379,112 @@ TEST_F(PlayerTest, JobChanges) {
     EXPECT_FALSE(h.JobChanged);
 }
 
+TEST_F(PlayerTest, JobChangeParameterModes) {
+    // Hero 1 gives (p + 1) * 10 + L, the job 100 + 5p + 2L: at level 5 the hero has 15, 25, ..., 65.
+    TOrvJobItem& mage = *DbJobs->GetOrCreate(2);
+    for (int p = 0; p < 6; ++p)
+        for (int level = 1; level <= 99; ++level)
+            mage.SetParameter(p, level, 100 + p * 5 + level * 2);
+    struct Case {
+        int32_t paramMode;
+        int32_t values[6];
+        int32_t hp;
+    } cases[] = {
+        {1, {7, 12, 19, 22, 27, 32}, 7},         // halved: 39 / 2 with the attack bonus of 4
+        {2, {102, 107, 112, 117, 122, 127}, 20}, // the job's level-1 values
+        {3, {110, 115, 120, 125, 130, 135}, 20}, // the job's values at level 5
+        {9, {110, 115, 124, 125, 130, 135}, 20}, // bonuses kept
+    };
+    for (const Case& c : cases) {
+        ResetState();
+        TOrvgPlayerItem& h = Hero(1);
+        h.RaiseLevel(4, false);
+        h.AddParamBonus(2, 4);
+        h.Hp = 20;
+        h.ChangeJob(2, 0, 0, c.paramMode, false);
+        EXPECT_EQ(h.Level, 5);
+        const int32_t values[6] = {h.GetMaxHp(),   h.GetMaxSp(),  h.GetAttack(),
+                                   h.GetDefense(), h.GetSpirit(), h.GetAgility()};
+        EXPECT_EQ(std::vector<int32_t>(values, values + 6), std::vector<int32_t>(c.values, c.values + 6))
+            << "mode " << c.paramMode;
+        EXPECT_EQ(h.Hp, c.hp) << "mode " << c.paramMode;
+    }
+}
+
+TEST_F(PlayerTest, JobChangeToLevelOneLearnsTheLevelOneSkillsOfTheListInEffect) {
+    for (auto [level, skill] : {std::pair{1, 4}, {3, 5}}) {
+        TOrvPlayerLearningItem& l = *DbHeroes->Find(1)->skills.Add();
+        l.level = level;
+        l.skillId = skill;
+    }
+    TOrvJobItem& mage = *DbJobs->GetOrCreate(2);
+    for (auto [level, skill] : {std::pair{2, 9}, {1, 8}}) {
+        TOrvJobLearningItem& l = *mage.skills.Add();
+        l.level = level;
+        l.skillId = skill;
+    }
+    for (int32_t id : {4, 5, 8, 9})
+        AddSkill(id);
+    DbVocabulary->skillLearned = " learned";
+    ResetState();
+    TOrvgPlayerItem& h = Hero(1);
+    auto skills = [&] {
+        std::vector<int32_t> list;
+        for (int32_t i = 0; i < h.GetSkillCount(); ++i)
+            list.push_back(h.GetSkillId(i));
+        return list;
+    };
+    h.RaiseLevel(4, false);
+    ASSERT_EQ(skills(), (std::vector<int32_t>{4, 5}));
+
+    struct Case {
+        int32_t job;
+        std::vector<int32_t> skills;
+        const char* message;
+    } cases[] = {{2, {8}, "Skill8 learned"}, {0, {4}, "Skill4 learned"}};
+    for (const Case& c : cases) {
+        h.ChangeJob(c.job, 1, 1, 4, true);
+        EXPECT_EQ(h.Level, 1);
+        EXPECT_EQ(h.Exp, 0);
+        EXPECT_EQ(skills(), c.skills) << "job " << c.job;
+        // One entry a skill, and no empty entry closing the page.
+        ASSERT_EQ(GameMessagePool->Count(), 1) << "job " << c.job;
+        EXPECT_EQ(GameMessagePool->Pop(), c.message);
+    }
+    // The same job again learns nothing and keeps the list.
+    h.ChangeJob(0, 1, 1, 4, true);
+    EXPECT_EQ(skills(), (std::vector<int32_t>{4}));
+    EXPECT_EQ(GameMessagePool->Count(), 0);
+}
+
+TEST_F(PlayerTest, AttributeAndConditionRanksOfTheHeroOrJobAndItsArmour) {
+    TOrvPlayerItem& db = *DbHeroes->Find(1);
+    dbtest::SetCountedList(db.attributeRanks, db.attributeRankCount, {1, 4});
+    dbtest::SetCountedList(db.conditionRanks, db.conditionRankCount, {4});
+    TOrvJobItem& mage = *DbJobs->GetOrCreate(2);
+    dbtest::SetCountedList(mage.attributeRanks, mage.attributeRankCount, {3});
+    dbtest::SetCountedList(mage.conditionRanks, mage.conditionRankCount, {0});
+    TOrvItemItem& sword = AddItem(2, TOrvItemItem::itWeapon);
+    dbtest::SetCountedList(sword.attributeFlags, sword.attributeFlagCount, {1, 1, 1});
+    TOrvItemItem& shield = AddItem(3, TOrvItemItem::itShield);
+    dbtest::SetCountedList(shield.attributeFlags, shield.attributeFlagCount, {1, 1});
+    TOrvItemItem& helmet = AddItem(4, TOrvItemItem::itHelmet);
+    dbtest::SetCountedList(helmet.attributeFlags, helmet.attributeFlagCount, {1});
+    TOrvgPlayerItem& h = Hero(1);
+    auto ranks = [&] {
+        return std::vector<int32_t>{h.GetBaseAttributeRank(1), h.GetBaseAttributeRank(2),
+                                    h.GetBaseAttributeRank(3), h.GetConditionRank(1),
+                                    h.GetConditionRank(2),     h.GetConditionRank(0)};
+    };
+    h.SetEquipmentDirect(0, 2);
+    EXPECT_EQ(ranks(), (std::vector<int32_t>{1, 4, 2, 4, 2, 2})) << "a weapon raises no rank";
+    h.SetEquipmentDirect(1, 3);
+    h.SetEquipmentDirect(3, 4);
+    EXPECT_EQ(ranks(), (std::vector<int32_t>{2, 4, 2, 4, 2, 2})) << "raised once, at most to 4";
+    h.JobOverride = 2;
+    EXPECT_EQ(ranks(), (std::vector<int32_t>{4, 3, 2, 0, 2, 2}));
+}
+
 TEST_F(PlayerTest, StepConditionsHurtButNeverKill) {
     TOrvStatusItem& poison = AddCondition(2, 50);
     poison.hpMapSteps = 5;
