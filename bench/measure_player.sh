@@ -2,8 +2,9 @@
 # Processor use of the player at 60 frames a second, measured with pidstat (Debian package sysstat) on
 # Xvfb: on the title with MIDI music and on the field while the party walks, in a 640x480 window and full
 # screen on a 1920x1080 desktop. The cases interleave, REPEATS rounds of SECONDS each; with a second
-# build folder each case runs on both builds in turn. Each line also gives the threads' shares: the main
-# thread and the input sampler are named after the program, the music's is SDLAudioP2.
+# build folder each case runs on both builds at the same time, each on an X server of its own, so that
+# both see the same load of a shared machine. Each line also gives the threads' shares: the main thread
+# and the input sampler are named after the program, the music's is SDLAudioP2.
 # Usage: bench/measure_player.sh BUILD_FOLDER [SECONDS] [REPEATS] [BASELINE_BUILD_FOLDER]
 # The environment's ZANDOR_RT_PRESENT (texture or surface) reaches the player; audio goes to SDL's dummy
 # driver, which asks for the music at the pace of a real device. The Return key that starts a new game
@@ -13,6 +14,7 @@ build=$(cd "$1" && pwd)
 seconds=${2:-20}
 repeats=${3:-3}
 baseline=${4:+$(cd "$4" && pwd)}
+builds="$build${baseline:+ $baseline}"
 work=$(mktemp -d /tmp/measure-player.XXXXXX)
 "$build/bench/make_player_game" "$work/game" >/dev/null
 export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config"
@@ -32,46 +34,64 @@ for down in (1, 0):
     time.sleep(0.2)
 PY
 
-measure() { # label build width height field args...
-    label=$1 from=$2 width=$3 height=$4 field=$5
-    shift 5
-    rm -rf "$work/run" && cp -r "$work/game" "$work/run"
-    cp "$from/scenes/Zandor_RT" "$from/scenes/libcantrel.so" "$work/run/"
-    display=:$((90 + $$ % 100))
-    Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
+measure() { # label width height field args... (on every build at once)
+    label=$1 width=$2 height=$3 field=$4
+    shift 4
+    players="" xvfbs="" displays="" i=0 order=$builds
+    # The build started first fares a little differently: the order alternates from round to round.
+    if [ -n "$baseline" ] && [ $((round % 2)) -eq 0 ]; then order="$baseline $build"; fi
+    for from in $order; do
+        rm -rf "$work/run$i" && cp -r "$work/game" "$work/run$i"
+        cp "$from/scenes/Zandor_RT" "$from/scenes/libcantrel.so" "$work/run$i/"
+        display=:$((90 + 2 * ($$ % 50) + i))
+        Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
+        xvfbs="$xvfbs $!"
+        displays="$displays $display"
+        i=$((i + 1))
+    done
     sleep 1
-    (cd "$work/run" && DISPLAY=$display exec ./Zandor_RT "$@") >/dev/null 2>&1 &
-    player=$!
+    i=0
+    for display in $displays; do
+        (cd "$work/run$i" && DISPLAY=$display exec ./Zandor_RT "$@") >/dev/null 2>&1 &
+        players="$players $!"
+        i=$((i + 1))
+    done
     # Start-up, the logo and the title's fade; then, for the field, New Game and its fades.
     sleep 6
     if [ "$field" = field ]; then
-        DISPLAY=$display python3 "$work/press.py"
+        presses=""
+        for display in $displays; do
+            DISPLAY=$display python3 "$work/press.py" &
+            presses="$presses $!"
+        done
+        for p in $presses; do wait "$p" || true; done
         sleep 3
     fi
-    # The process's share, then each thread's that used any (pidstat -t: the thread id in column 4).
-    stats=$(LC_ALL=C pidstat -t -u -p "$player" 1 "$seconds" | awk '/^Average/ && $9 + 0 > 0 { print $4, $9, $NF }')
-    share=$(echo "$stats" | awk '$1 == "-" { print $2 }')
-    threads=$(echo "$stats" | awk '$1 != "-" { sub(/^\|__/, "", $3); printf "%s%s %s", sep, $3, $2; sep = ", " }')
-    kill "$player" 2>/dev/null || true
-    wait "$player" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-    echo "$label: ${share:-?} % of one core (threads: $threads)"
-}
-
-each() { # label width height field args...
-    label=$1
-    shift
-    measure "$label" "$build" "$@"
-    if [ -n "$baseline" ]; then measure "$label (baseline)" "$baseline" "$@"; fi
+    # Each process's share, then each thread's that used any (pidstat -t: the process's own line has
+    # the thread column "-" and comes before its threads' lines).
+    stats=$(LC_ALL=C pidstat -t -u -p "$(echo $players | tr ' ' ',')" 1 "$seconds" |
+        awk '/^Average/ { if ($4 == "-") pid = $3; else if ($9 + 0 > 0) print pid, $4, $9, $NF;
+                          if ($4 == "-") print pid, "-", $9, $NF }')
+    for p in $players $xvfbs; do
+        kill "$p" 2>/dev/null || true
+        wait "$p" 2>/dev/null || true
+    done
+    # This build's line first.
+    if [ "$order" != "$builds" ]; then players=$(echo $players | awk '{ print $2, $1 }'); fi
+    suffix=""
+    for p in $players; do
+        share=$(echo "$stats" | awk -v p="$p" '$1 == p && $2 == "-" { print $3 }')
+        threads=$(echo "$stats" | awk -v p="$p" '$1 == p && $2 != "-" { sub(/^\|__/, "", $4); printf "%s%s %s", sep, $4, $3; sep = ", " }')
+        echo "$label$suffix: ${share:-?} % of one core (threads: $threads)"
+        suffix=" (baseline)"
+    done
 }
 
 for round in $(seq "$repeats"); do
     echo "round $round (load average $(cut -d' ' -f1-3 /proc/loadavg))"
-    each "title, 640x480 window" 1024 768 title "" "" Window
-    each "title, full screen 1920x1080" 1920 1080 title "" ""
-    each "field walking, 640x480 window" 1024 768 field "" "" Window
-    each "field walking, full screen 1920x1080" 1920 1080 field "" ""
+    measure "title, 640x480 window" 1024 768 title "" "" Window
+    measure "title, full screen 1920x1080" 1920 1080 title "" ""
+    measure "field walking, 640x480 window" 1024 768 field "" "" Window
+    measure "field walking, full screen 1920x1080" 1920 1080 field "" ""
 done
 rm -rf "$work"
