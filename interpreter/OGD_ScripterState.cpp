@@ -24,11 +24,11 @@ void RefreshEventPages() {
     if (CharacterLinks.refreshEventPages) CharacterLinks.refreshEventPages();
 }
 
-// The ids a switch or variable command works on, cut to minId..maxId, so that a range from data cannot
-// run for billions of ids that are ignored anyway.
+// The ids a switch or variable command works on. A range is cut to minId..maxId, so that one from data
+// cannot run for billions of ids that are ignored anyway; a single id is kept as it is.
 struct TIdRange {
-    int32_t first = 1;
-    int32_t last = 0;
+    int64_t first = 1;
+    int64_t last = 0;
 };
 
 TIdRange TargetRange(const TOrvEventScriptLine& line, int32_t minId, int32_t maxId) {
@@ -36,19 +36,17 @@ TIdRange TargetRange(const TOrvEventScriptLine& line, int32_t minId, int32_t max
     switch (line.GetArg(0)) {
     case 0:
         r.first = r.last = line.GetArg(1);
-        break;
+        return r;
     case 1:
-        r.first = line.GetArg(1), r.last = line.GetArg(2);
-        break;
+        r.first = std::max(line.GetArg(1), minId);
+        r.last = std::min(line.GetArg(2), maxId);
+        return r;
     case 2:
         r.first = r.last = GameSystem->GetVariable(line.GetArg(1));
-        break;
+        return r;
     default:
         return r;
     }
-    r.first = std::max(r.first, minId);
-    r.last = std::min(r.last, maxId);
-    return r;
 }
 
 // A uniform whole number from lo to hi, both included, for any two 32-bit bounds.
@@ -213,16 +211,20 @@ void TOrvgBaseScripter::CommandControlSwitches(TOrvgScriptData&, TOrvEventScript
     const TIdRange r = TargetRange(line, 1, TOrvgSystem::kMaxSwitchId);
     const int32_t op = line.GetArg(3);
     if (op >= 0 && op <= 2)
-        for (int32_t id = r.first; id <= r.last; ++id)
+        for (int64_t i = r.first; i <= r.last; ++i) {
+            const auto id = static_cast<int32_t>(i);
             GameSystem->SetSwitch(id, op == 0 ? true : op == 1 ? false : !GameSystem->GetSwitch(id));
+        }
     RefreshEventPages();
 }
 
 void TOrvgBaseScripter::CommandControlVariables(TOrvgScriptData& frame, TOrvEventScriptLine& line) {
-    // Ids below 1 store nothing, but their operand is still worked out: a random one takes its draw.
+    // Ids outside the kept ones store nothing, but their operand is still worked out: a random one takes
+    // its draw.
     const TIdRange r = TargetRange(line, -TOrvgSystem::kMaxVariableId, TOrvgSystem::kMaxVariableId);
     const int32_t op = line.GetArg(3);
-    for (int32_t id = r.first; id <= r.last; ++id) {
+    for (int64_t i = r.first; i <= r.last; ++i) {
+        const auto id = static_cast<int32_t>(i);
         int64_t v = VariableOperand(frame, line);
         if (op > 3 && v == 0) v = 1;
         const int64_t x = GameSystem->GetVariable(id);

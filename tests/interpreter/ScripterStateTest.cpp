@@ -75,22 +75,27 @@ TEST_F(ScripterTest, RandomOperandDrawsBetweenTheBoundsInEitherOrder) {
     EXPECT_LE(std::abs(Var(1)), 9999999);
 }
 
-TEST_F(ScripterTest, TargetsBelowIdOneStoreNothingButStillDrawTheirRandomOperand) {
+TEST_F(ScripterTest, TargetsOutsideTheKeptIdsStoreNothingButStillDrawTheirRandomOperand) {
     struct Case {
+        int32_t pointer;
         Command command;
         int32_t drawsBefore, next;
     };
-    // Variable 5 holds 0, so the first command's one target is id 0; the second works on ids -1 to 1.
-    const Case cases[] = {{Cmd(10220, {2, 5, 0, 0, 3, 1, 1000}), 1, 1},
-                          {Cmd(10220, {1, -1, 1, 0, 3, 1, 1000}), 3, 2}};
+    // The target id held in variable 5, a single id, and ids -1 to 1 of a range.
+    const Case cases[] = {{0, Cmd(10220, {2, 5, 0, 0, 3, 1, 1000}), 1, 1},
+                          {-5000000, Cmd(10220, {2, 5, 0, 0, 3, 1, 1000}), 1, 1},
+                          {2000000000, Cmd(10220, {2, 5, 0, 0, 3, 1, 1000}), 1, 1},
+                          {0, Cmd(10220, {0, INT32_MAX, 0, 0, 3, 1, 1000}), 1, 1},
+                          {0, Cmd(10220, {1, -1, 1, 0, 3, 1, 1000}), 3, 2}};
     for (const Case& c : cases) {
+        GameSystem->SetVariable(5, c.pointer);
         SeedRandom(77);
         for (int k = 0; k < c.drawsBefore; ++k)
             Random(1000);
         const int32_t expected = 1 + Random(1000);
         SeedRandom(77);
         Run({c.command, VarOp(c.next, 0, 3, 1, 1000)});
-        EXPECT_EQ(Var(c.next), expected) << c.drawsBefore;
+        EXPECT_EQ(Var(c.next), expected) << c.pointer << testing::PrintToString(c.command.args);
     }
 }
 
