@@ -91,7 +91,9 @@ TOrvBattleScene::TOrvBattleScene()
             SetInputState(1);
             statusWindow.SetCursorVisible(false);
             commandWindow.Close();
-        } else {
+        } else if (inputState != 0) {
+            // Beside an open party command the window keeps its place, else that command would hide
+            // the first member's row.
             statusWindow.x = 0;
         }
     };

@@ -259,27 +259,30 @@ TEST_F(BattleRules, TheStatusListTakesAWaitingHeroOnlyOnceActive) {
 }
 
 // After a party change by an event the status window is set up anew for the new party; layout 0 goes
-// back to the running gauges with the command window closed, layouts 1 and 2 put the window at x 0.
+// back to the running gauges with the command window closed, layouts 1 and 2 put the window at x 0
+// unless the party command is open beside it.
 TEST_F(BattleRules, APartyChangeSetsTheStatusWindowUpAgainByLayout) {
     for (int32_t layout : {0, 1, 2}) {
-        SCOPED_TRACE(layout);
-        DbBattleSettings->layout = layout;
-        Party({1, 2});
-        Troop();
-        TOrvBattleScene& scene = *BattleScene;
-        scene.Reset();
-        if (layout != 2) scene.statusWindow.Setup();
-        scene.statusWindow.SetCursorVisible(true);
-        scene.SetupCommandWindow(2, 28, 160);
-        scene.inputState = 2;
-        GamePartyInfo->RemoveMember(2);
-        ScripterLinks.battlePartyChanged();
-        EXPECT_TRUE(scene.statusWindow.IsVisible());
-        EXPECT_EQ(scene.statusWindow.itemCount, 1);
-        EXPECT_EQ(scene.inputState, layout == 0 ? 1 : 2);
-        EXPECT_EQ(scene.commandWindow.IsVisible(), layout != 0);
-        EXPECT_FALSE(scene.statusWindow.cursorVisible);
-        EXPECT_EQ(scene.statusWindow.x, layout == 0 ? 104 : 0);
+        for (int32_t state : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << layout << " in input state " << state);
+            DbBattleSettings->layout = layout;
+            Party({1, 2});
+            Troop();
+            TOrvBattleScene& scene = *BattleScene;
+            scene.Reset();
+            if (layout != 2) scene.statusWindow.Setup();
+            scene.statusWindow.SetCursorVisible(true);
+            scene.SetupCommandWindow(2, 28, 160);
+            scene.inputState = state;
+            GamePartyInfo->RemoveMember(2);
+            ScripterLinks.battlePartyChanged();
+            EXPECT_TRUE(scene.statusWindow.IsVisible());
+            EXPECT_EQ(scene.statusWindow.itemCount, 1);
+            EXPECT_EQ(scene.inputState, layout == 0 ? 1 : state);
+            EXPECT_EQ(scene.commandWindow.IsVisible(), layout != 0);
+            EXPECT_FALSE(scene.statusWindow.cursorVisible);
+            EXPECT_EQ(scene.statusWindow.x, layout == 0 ? 104 : state == 0 ? 76 : 0);
+        }
     }
 }
 
