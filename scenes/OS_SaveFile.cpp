@@ -190,6 +190,8 @@ void TOrvSaveFileScene::Decide() {
         return;
     }
     GameSystem->sceneNumber = 0;
+    // The saved music resumes at once, without its fade-in.
+    GameSystem->currentMusic.fadeIn = 0;
     GameSystem->PlayMusic(GameSystem->currentMusic, true);
     if (CharacterLinks.refreshEventPages) CharacterLinks.refreshEventPages();
     if (FieldScene) FieldScene->FadeIn(3);

@@ -308,6 +308,34 @@ TEST_F(SaveFileScene, LoadingASlotStartsTheSavedGame) {
     EXPECT_FALSE(scene.opened);
 }
 
+TEST_F(SaveFileScene, LoadedMusicStartsAgainWithoutItsFadeIn) {
+    static std::vector<int32_t> fades;
+    fades.clear();
+    const auto savedFade = CantrelBinding::CantrelFadeInMusic;
+    CantrelBinding::CantrelFadeInMusic = [](int32_t ms) {
+        fades.push_back(ms);
+        return 1;
+    };
+    TOrvMusic town;
+    town.fileName = "town";
+    town.fadeIn = 1500;
+    GameSystem->PlayMusic(town, false);
+    SaveAt(3, 45003);
+    saveData->NewGameState();
+    EnterMap();
+    PrepareSystem();
+    GameSystem->sceneNumber = 5;
+    Step();
+    ASSERT_EQ(scene.cursorSlot, 3);
+    fades.clear();
+    Press(vk::Return);
+    CantrelBinding::CantrelFadeInMusic = savedFade;
+    ASSERT_EQ(GameSystem->sceneNumber, 0);
+    EXPECT_EQ(GameSystem->currentMusic.fileName, "town");
+    EXPECT_EQ(GameSystem->currentMusic.fadeIn, 0);
+    EXPECT_EQ(fades, std::vector<int32_t>{0});
+}
+
 TEST_F(SaveFileScene, BadSlotFileIsRefusedWithTheBuzzer) {
     SaveAt(2, 45003);
     // The header reads, the rest is cut off.
