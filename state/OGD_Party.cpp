@@ -525,7 +525,8 @@ bool TOrvgParty::TriggerAhead(int32_t trigger, bool byKey) {
 void TOrvgParty::CheckEncounter() {
     if (CtrlThrough() || Airborne || !GameMap) return;
     const int32_t steps = GameMap->GetEncounterSteps();
-    if (steps <= 0) return;
+    // Negative steps still count the rate; their chance is below 0.
+    if (steps == 0) return;
     const TOrvGroundItem* terrain = TerrainUnder(*this);
     const int32_t w = terrain ? terrain->encounterRate : 0;
     EncounterCounter = Clamped(int64_t{EncounterCounter} + w);

@@ -146,6 +146,47 @@ TEST_F(PartyCharacter_, EncounterChanceGrowsWithTheCounter) {
     }
 }
 
+// Seeds the generator so that the next Random(1000) gives r.
+static void SeedFirstDraw(int32_t r) {
+    for (uint32_t seed = 1; seed < 1000000; ++seed) {
+        SeedRandom(seed);
+        if (Random(1000) != r) continue;
+        SeedRandom(seed);
+        return;
+    }
+    ADD_FAILURE() << "no seed draws " << r;
+}
+
+// With 25 steps and a rate of 100 the chance in thousandths is 20, 26.67, 33.33, 48 and 60: a draw
+// below it starts a battle.
+TEST_F(PartyCharacter_, EncounterDrawBelowTheChanceInThousandths) {
+    MapTree->Items(0).encounterSteps = 25;
+    struct Case {
+        int32_t counterBefore;
+        int32_t lastHit;
+    };
+    const Case cases[] = {{0, 19}, {400, 26}, {1200, 33}, {2400, 47}, {5000, 59}};
+    for (const Case& c : cases) {
+        for (const int32_t r : {c.lastHit, c.lastHit + 1}) {
+            const bool hit = r == c.lastHit;
+            SeedFirstDraw(r);
+            P().EncounterCounter = c.counterBefore;
+            P().EncounterPending = false;
+            P().CheckEncounter();
+            EXPECT_EQ(P().EncounterPending, hit) << c.counterBefore << " draw " << r;
+            EXPECT_EQ(P().EncounterCounter, hit ? 0 : c.counterBefore + 100)
+                << c.counterBefore << " draw " << r;
+        }
+    }
+    // Negative steps give a negative chance: the counter still grows, no battle starts.
+    GameMap->SetEncounterSteps(-5);
+    P().EncounterCounter = 0;
+    for (int i = 0; i < 50; ++i)
+        P().CheckEncounter();
+    EXPECT_EQ(P().EncounterCounter, 5000);
+    EXPECT_FALSE(P().EncounterPending);
+}
+
 TEST_F(PartyCharacter_, NoEncounterOnRateZeroInTheAirOrWithCtrlInTestPlay) {
     MapTree->Items(0).encounterSteps = 1;
     DbTerrains->ById(1).encounterRate = 0;
