@@ -1071,9 +1071,10 @@ void TOrvMessageWindow::Draw() {
             TRect c;
             GetContentRect(k, c);
             contentsSheet.FillRect(c, 0);
+            // Drawn now: the base Draw then keeps the cursor cell in the phase painted below.
             if (static_cast<size_t>(k) < text.size())
                 DrawText(12 * k + leftMargin, 16 * LineCount() + 8, text.substr(static_cast<size_t>(k), 1), 0,
-                         false);
+                         true);
         }
         for (int32_t k = 0; k < digits; ++k)
             RedrawItem(k, k == cursor);

@@ -279,6 +279,28 @@ TEST_F(MessageWindow, NumberInputEditsDigitsAndStoresTheVariable) {
     EXPECT_EQ(mw.closingStep, 1);
 }
 
+TEST_F(MessageWindow, NumberInputDrawPaintsTheCursorInTheCurrentBlinkPhase) {
+    Show({"How many?"});
+    mw.digits = 3;
+    TypeAll();
+    Frame(mw); // the frame after the last line
+    Frame(mw); // sets up the number input
+    ASSERT_TRUE(mw.active);
+    TRect r;
+    mw.GetItemRect(mw.cursor, r);
+    std::vector<uint8_t> phases;
+    for (int f = 0; f < 21; ++f) {
+        Frame(mw);
+        mw.Draw();
+        phases.push_back(mw.windowSheet.GetScanLine(r.Top)[r.Left]);
+    }
+    // Draw repaints the cell after the counter has moved on, a frame before Update would.
+    EXPECT_EQ(phases[8], kCursor0);
+    EXPECT_EQ(phases[9], kCursor1);
+    EXPECT_EQ(phases[18], kCursor1);
+    EXPECT_EQ(phases[19], kCursor0);
+}
+
 TEST_F(MessageWindow, KeyWaitAndCloseWithoutKey) {
     Show({"a\\!b"});
     Frame(mw);
