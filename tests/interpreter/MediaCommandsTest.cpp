@@ -111,6 +111,38 @@ TEST_F(MediaCommandTest, KeyInputWithoutWaitingReadsTheHeldKeys) {
     EXPECT_FALSE(interp.timingFlag);
 }
 
+TEST_F(MediaCommandTest, NewlyPressedKeysTogetherGiveTheLastGroupsHighestCode) {
+    struct Case {
+        std::vector<int> keys;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{vk::Up, vk::Down}, 4},
+        {{vk::Left, vk::Right}, 3},
+        {{vk::Down, vk::Left}, 2},
+        {{vk::Up, vk::Return}, 5},
+        {{vk::Return, vk::Escape}, 6},
+        {{vk::Escape, '3', '7'}, 17},
+        {{'0', vk::Add}, 20},
+        {{vk::Add, vk::Divide, vk::Subtract}, 23},
+        {{vk::Multiply, vk::Subtract}, 22},
+        {{vk::Divide, vk::Decimal}, 24},
+    };
+    interp.acceptDirections = interp.acceptDecision = interp.acceptCancel = true;
+    interp.acceptNumbers = interp.acceptArithmetic = true;
+    for (const Case& c : cases) {
+        input.Sample();
+        input.Update();
+        for (int k : c.keys)
+            p.keys.SetKey(k, true);
+        input.Sample();
+        input.Update();
+        EXPECT_EQ(interp.ReadKeyCode(true), c.expected) << testing::PrintToString(c.keys);
+        for (int k : c.keys)
+            p.keys.SetKey(k, false);
+    }
+}
+
 TEST_F(MediaCommandTest, KeyInputWaitIgnoresThePressThatLedThereAndTimesTheWait) {
     p.keys.SetKey(vk::Return, true);
     input.Sample();
