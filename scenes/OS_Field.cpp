@@ -276,7 +276,7 @@ void TOrvFieldScene::PerformTransfer() {
         PartyCharacter->MoveTo(mapId, transferX, transferY);
         if (PartyCharacter->MapId != oldMap) {
             if (GameScreen) {
-                GameScreen->StopFlash();
+                GameScreen->StartFlash(0, 0, 0, 0, 0, TOrvgScreen::fmOnce);
                 GameScreen->AnimationRunning = false;
             }
             if (GamePictures) GamePictures->ClearAll();

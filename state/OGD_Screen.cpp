@@ -210,7 +210,10 @@ void TOrvgScreen::Clear() {
     WeatherKind = wkNone;
     WeatherStrength = 0;
     fogOpacity1_ = fogOpacity2_ = 0;
-    for (TParticle& p : particles_) {
+    // Particles are numbered from 1; slot 0 takes no draws.
+    particles_[0] = TParticle();
+    for (int i = 1; i <= kParticles; ++i) {
+        TParticle& p = particles_[i];
         p = TParticle();
         p.life = Random(40);
         p.x = Random(kFieldWidth);

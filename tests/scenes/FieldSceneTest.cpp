@@ -20,6 +20,7 @@
 #include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
+#include "state/OGD_Screen.h"
 #include "state/OGD_Ship.h"
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
@@ -213,6 +214,29 @@ TEST(FieldScene, TransferLoadsTheMapAndSetsTheFacing) {
         EXPECT_TRUE(g.run.platform.window.Messages.empty());
         EXPECT_EQ(seen, (std::vector<int32_t>{4, 5, 3, 20})) << int(trigger);
     }
+}
+
+TEST(FieldScene, TransferToAnotherMapClearsTheScreenFlash) {
+    FieldGame g;
+    TOrvMap second(2);
+    writer::InitMap(second, 20, 15);
+    writer::FillRect(second.lowerLayer, 0, 0, 20, 15, writer::kDemoPath);
+    g.extraMaps.push_back(&second);
+    bool requested = false;
+    std::vector<double> seen;
+    g.Play(4000, [&] {
+        if (!requested && OnFieldAndShown()) {
+            requested = true;
+            GameScreen->StartFlash(31, 20, 10, 24, 10, TOrvgScreen::fmRepeat);
+            FieldScene->RequestTransfer(2, 4, 5, 0);
+        } else if (requested && seen.empty() && PartyCharacter->MapId == 2) {
+            seen = {double(GameScreen->FlashMode), double(GameScreen->FlashRed),
+                    double(GameScreen->FlashGreen), GameScreen->FlashStrength,
+                    GameScreen->FlashRepeatStrength};
+        }
+    });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    EXPECT_EQ(seen, (std::vector<double>{0, 0, 0, 0, 0}));
 }
 
 TEST(FieldScene, TransferToAMapThatDoesNotExistEndsWithTheMapMessage) {

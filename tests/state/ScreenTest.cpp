@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "database/GameRandom.h"
 #include "platform/Files.h"
@@ -206,6 +207,80 @@ TEST_F(Screen, SheetsHoldTheStreakFlakeFogAndGrains) {
         EXPECT_EQ(fog.Palette()[1].peRed, c.red1);
     }
     EXPECT_EQ(fog.Palette()[7].peGreen, 32);
+}
+
+// The random draws in their order and number, replayed from the same seed.
+TEST_F(Screen, RandomDrawsOfTheSheetsParticlesAndWeatherInTurn) {
+    SeedRandom(21);
+    TOrvgScreen s;
+    const int32_t afterCreate = Random(1 << 30);
+    SeedRandom(21);
+    for (int32_t row = 0; row < 16; ++row)
+        for (int32_t col = 0; col < 16; ++col)
+            ASSERT_EQ(s.FogSheet().GetScanLine(row)[col], Random(3) + 1) << row << "," << col;
+    for (int i = 1; i <= TOrvgScreen::kParticles; ++i) {
+        const TOrvgScreen::TParticle& p = s.Particle(i);
+        const int32_t life = Random(40), x = Random(320), y = Random(160);
+        ASSERT_EQ(std::vector<int32_t>({p.life, p.x, p.y}), std::vector<int32_t>({life, x, y})) << i;
+    }
+    EXPECT_EQ(Random(1 << 30), afterCreate);
+
+    struct Case {
+        int32_t kind, first, last;
+    };
+    for (const Case c : {Case{TOrvgScreen::wkRain, 1, 100}, Case{TOrvgScreen::wkSnow, 1, 100},
+                         Case{TOrvgScreen::wkSandstorm, 3, 255}}) {
+        s.Clear();
+        s.SetWeather(c.kind, 0);
+        std::vector<TOrvgScreen::TParticle> expected;
+        for (int i = 0; i <= TOrvgScreen::kParticles; ++i)
+            expected.push_back(s.Particle(i));
+        SeedRandom(5);
+        s.UpdateWeather();
+        const int32_t afterUpdate = Random(1 << 30);
+        SeedRandom(5);
+        for (int i = c.first; i <= c.last; ++i) {
+            TOrvgScreen::TParticle& e = expected[static_cast<size_t>(i)];
+            if (e.life > 0) {
+                --e.life;
+                if (c.kind == TOrvgScreen::wkRain) {
+                    e.x -= 1;
+                    e.y += 4;
+                } else if (c.kind == TOrvgScreen::wkSnow) {
+                    e.x -= Random(2);
+                    e.y += Random(2) + 2;
+                } else {
+                    e.opacity += 2;
+                }
+            } else if (c.kind == TOrvgScreen::wkSandstorm) {
+                if (Random(10) != 0) continue;
+                const double cx = Cos256(Random(127) + 1), sy = Sin256(Random(127) + 1);
+                const int32_t d = Random(80) + 16;
+                e = {80,
+                     static_cast<int32_t>(d * cx * 2) + 160,
+                     static_cast<int32_t>(d * sy),
+                     180,
+                     0,
+                     0,
+                     2 * cx,
+                     2 * sy};
+            } else if (Random(c.kind == TOrvgScreen::wkRain ? 10 : 20) == 0) {
+                e.life = c.kind == TOrvgScreen::wkRain ? 12 : 30;
+                e.x = Random(320);
+                e.y = Random(160);
+            }
+        }
+        EXPECT_EQ(Random(1 << 30), afterUpdate) << c.kind;
+        for (int i = 0; i <= TOrvgScreen::kParticles; ++i) {
+            const TOrvgScreen::TParticle& p = s.Particle(i);
+            const TOrvgScreen::TParticle& e = expected[static_cast<size_t>(i)];
+            EXPECT_EQ(std::vector<double>(
+                          {double(p.life), double(p.x), double(p.y), double(p.opacity), p.velX, p.velY}),
+                      std::vector<double>(
+                          {double(e.life), double(e.x), double(e.y), double(e.opacity), e.velX, e.velY}))
+                << c.kind << " " << i;
+        }
+    }
 }
 
 TEST_F(Screen, FogIsSetUpAgainWhenASaveIsRead) {
