@@ -184,6 +184,31 @@ TEST_F(Character, CollisionRules) {
     EXPECT_FALSE(a.CollidesWith(b, false));
 }
 
+// A tile drawn below the party collides with characters on the party's level when its own tile's
+// passability lacks the side of the step.
+TEST_F(Character, LowTileEventMeetsTheLevelThroughItsOwnTilesSides) {
+    struct Case {
+        int direction;
+        uint8_t sideBit;
+    };
+    const Case cases[] = {{1, kPassRight}, {3, kPassLeft}, {0, kPassTop}, {2, kPassBottom}};
+    TTestCharacter& tile = AddEvent(1, 5, 5);
+    tile.Layer = 0;
+    tile.GraphicIndex = 3;
+    TTestCharacter& walker = AddEvent(2, 0, 0);
+    for (const Case& c : cases) {
+        for (const bool open : {true, false}) {
+            Tiles().upperPass[3] = open ? c.sideBit : static_cast<uint8_t>(15 & ~c.sideBit);
+            tile.X = tile.Y = 5;
+            tile.StepLeft = 0;
+            walker.X = 5 + DirectionDX(c.direction);
+            walker.Y = 5 + DirectionDY(c.direction);
+            tile.StepInDirection(c.direction);
+            EXPECT_EQ(tile.StepLeft > 0, open) << "direction " << c.direction << (open ? " open" : " closed");
+        }
+    }
+}
+
 TEST_F(Character, FaceTowardPrefersUpAndDownOnTies) {
     struct Case {
         int32_t x, y;

@@ -170,8 +170,7 @@ TEST_F(MapEvent, BlockedUpAndDownMoverTurnsAroundAfterTwentyMoreFrames) {
     }
     EXPECT_EQ(e.Y, 4) << "it turned and stepped up";
     EXPECT_EQ(e.Direction, 0);
-    EXPECT_GE(frames, 20);
-    EXPECT_LE(frames, 22);
+    EXPECT_EQ(frames, 21) << "stood 20 frames, turned and stepped in the next";
 }
 
 TEST_F(MapEvent, CollisionStartsByWalkingIntoThePartyOrFromBelowButNotWhileEventsRun) {
