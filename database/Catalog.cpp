@@ -184,7 +184,6 @@ const std::vector<int32_t>& TCatalogBaseItem::WrittenChunkIds() {
 
 void TCatalogBaseItem::WriteRecord(TStream& s) {
     TCatalogVarData d;
-    TMemoryStream scratch;
     for (int32_t id : WrittenChunkIds()) {
         d = TCatalogVarData();
         GetVarData(id, d, false);
@@ -236,14 +235,13 @@ void TCatalogBaseItem::WriteRecord(TStream& s) {
         }
         case TCatalogVarData::vkList:
         case TCatalogVarData::vkRecord:
-            scratch.Clear();
-            if (d.kind == TCatalogVarData::vkList)
-                static_cast<TCatalog*>(d.field)->SaveToStream(scratch);
-            else
-                static_cast<TCatalogBaseItem*>(d.field)->SaveToStream(scratch);
             WritePackedInt(s, id);
-            WritePackedInt(s, static_cast<int32_t>(scratch.Size()));
-            s.Write(scratch.Data(), scratch.Size());
+            WriteWithLength(s, [&] {
+                if (d.kind == TCatalogVarData::vkList)
+                    static_cast<TCatalog*>(d.field)->SaveToStream(s);
+                else
+                    static_cast<TCatalogBaseItem*>(d.field)->SaveToStream(s);
+            });
             break;
         }
     }

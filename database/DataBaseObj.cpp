@@ -159,7 +159,6 @@ void TOrvDataBase::LoadFromStream(TStream& s) {
 
 void TOrvDataBase::SaveToStream(TStream& s) {
     WritePackedString(s, kHeader);
-    TMemoryStream scratch;
     for (int32_t chunk = 1; chunk <= 32; ++chunk) {
         Entry e = ByChunk(chunk);
         if (!e.list && !e.record) continue;
@@ -170,13 +169,12 @@ void TOrvDataBase::SaveToStream(TStream& s) {
             WritePackedInt(s, 1);
             WritePackedInt(s, 0);
         }
-        scratch.Clear();
-        if (e.list)
-            e.list->SaveToStream(scratch);
-        else
-            e.record->SaveToStream(scratch);
         WritePackedInt(s, chunk);
-        WritePackedInt(s, static_cast<int32_t>(scratch.Size()));
-        s.Write(scratch.Data(), scratch.Size());
+        WriteWithLength(s, [&] {
+            if (e.list)
+                e.list->SaveToStream(s);
+            else
+                e.record->SaveToStream(s);
+        });
     }
 }

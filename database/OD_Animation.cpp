@@ -151,7 +151,8 @@ void TOrvAnimationItem::LoadFromStream(TStream& s) {
 // change made after loading is never lost.
 void TOrvAnimationItem::SaveToStream(TStream& s) {
     std::vector<uint8_t> current = Encode();
-    if (!stale_) {
+    // Cached bytes equal to the encoding go out the same either way.
+    if (!stale_ && current != cache_) {
         TOrvAnimationItem cached(id);
         TMemoryStream c(cache_);
         try {

@@ -12,12 +12,28 @@
 void TMemoryStream::Write(const void* buffer, size_t count) {
     if (count == 0) return;
     const uint64_t pos = Position();
-    if (pos + count > data_.size()) {
-        data_.resize(pos + count);
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    if (pos == data_.size()) {
+        data_.insert(data_.end(), bytes, bytes + count);
+        Sync();
+    } else {
+        if (pos + count > data_.size()) {
+            data_.resize(pos + count);
+            Sync();
+        }
+        std::memcpy(data_.data() + pos, bytes, count);
+    }
+    SetPosition(pos + count);
+}
+
+void TMemoryStream::MoveOn(uint64_t at, size_t n) {
+    const uint64_t pos = Position();
+    if (pos + n > data_.size()) {
+        data_.resize(pos + n);
         Sync();
     }
-    std::memcpy(data_.data() + pos, buffer, count);
-    SetPosition(pos + count);
+    std::memmove(data_.data() + at + n, data_.data() + at, pos - at);
+    SetPosition(pos + n);
 }
 
 void TMemoryStream::CopyFrom(TStream& source) {

@@ -42,6 +42,9 @@ class TStream {
         return n;
     }
     virtual void Write(const void* buffer, size_t count) = 0;
+    // Moves the bytes from at up to the position on by n, growing the stream as writing them there
+    // would; the position follows them.
+    virtual void MoveOn(uint64_t at, size_t n) = 0;
     uint64_t Position() const { return pos_; }
     void SetPosition(uint64_t pos) { pos_ = pos; }
     uint64_t Size() const { return size_; }
@@ -84,6 +87,7 @@ class TMemoryStream : public TStream {
     TMemoryStream& operator=(const TMemoryStream&) = delete;
 
     void Write(const void* buffer, size_t count) override;
+    void MoveOn(uint64_t at, size_t n) override;
 
     void Clear() {
         data_.clear();
@@ -115,6 +119,7 @@ class TReadStream : public TStream {
   public:
     TReadStream(const uint8_t* data, size_t size) { SetBytes(data, size); }
     void Write(const void*, size_t) override { throw EWriteError("Stream write error"); }
+    void MoveOn(uint64_t, size_t) override { throw EWriteError("Stream write error"); }
 };
 
 // A file opened for reading, held whole in memory; the open error names the file.
@@ -154,3 +159,17 @@ void WritePackedInt(TStream& s, int32_t value, bool withCount = false);
 void WritePackedString(TStream& s, const std::string& str);
 // Number of bytes the packed form of value takes.
 int PackedIntSize(int32_t value);
+// Writes what body writes with its length before it, as a packed integer: the bytes go straight to
+// s, and move on only when the length takes more than one byte.
+template <class Body> void WriteWithLength(TStream& s, Body&& body) {
+    const uint64_t lengthAt = s.Position();
+    s.WriteByte(0);
+    body();
+    const uint64_t end = s.Position();
+    const int32_t length = static_cast<int32_t>(end - lengthAt - 1);
+    const int extra = PackedIntSize(length) - 1;
+    if (extra > 0) s.MoveOn(lengthAt + 1, static_cast<size_t>(extra));
+    s.SetPosition(lengthAt);
+    WritePackedInt(s, length);
+    s.SetPosition(end + static_cast<uint64_t>(extra));
+}

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // records for the next load): libFuzzer runs again any input that leaves more allocated than it
     // found, looking for a leak.
     TOrvDataBase db;
-    TMemoryStream s(std::vector<uint8_t>(data, data + size));
+    TReadStream s(data, size);
     try {
         db.LoadFromStream(s);
         TMemoryStream out;

@@ -4,23 +4,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "database/DataBaseObj.h"
 
 namespace {
 
-// The data of each of these tables' chunks in a database file written by the program.
-std::map<int32_t, std::vector<uint8_t>> TableChunks(const std::vector<uint8_t>& file) {
-    std::map<int32_t, std::vector<uint8_t>> out;
-    TMemoryStream s(file);
+// The data of each of these tables' chunks in a database file written by the program, in place.
+std::map<int32_t, std::string_view> TableChunks(const std::vector<uint8_t>& file) {
+    std::map<int32_t, std::string_view> out;
+    TReadStream s(file.data(), file.size());
     ReadPackedString(s);
     while (s.Position() < s.Size()) {
         int32_t chunk = ReadPackedInt(s);
         uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
-        std::vector<uint8_t> data(len);
-        s.ReadBuffer(data.data(), len);
-        if (chunk == 15 || chunk == 19 || chunk == 25 || chunk == 32) out[chunk] = std::move(data);
+        if (len > s.Remaining()) throw EReadError();
+        if (chunk == 15 || chunk == 19 || chunk == 25 || chunk == 32)
+            out[chunk] = std::string_view(reinterpret_cast<const char*>(s.Cursor()), len);
+        s.Skip(len);
     }
     return out;
 }
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // records for the next load): libFuzzer runs again any input that leaves more allocated than it
     // found, looking for a leak.
     TOrvDataBase db;
-    TMemoryStream s(std::vector<uint8_t>(data, data + size));
+    TReadStream s(data, size);
     try {
         db.LoadFromStream(s);
     } catch (const Exception&) {
@@ -91,12 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the program writes it must read again, and unchanged tables write the same bytes.
     std::vector<uint8_t> first = Save(db);
     db.Reset();
-    TMemoryStream again(first);
+    TReadStream again(first.data(), first.size());
     try {
         db.LoadFromStream(again);
     } catch (const Exception&) {
         std::abort();
     }
-    if (TableChunks(Save(db)) != TableChunks(first)) std::abort();
+    const std::vector<uint8_t> second = Save(db);
+    if (TableChunks(second) != TableChunks(first)) std::abort();
     return 0;
 }

@@ -321,16 +321,14 @@ void TOrvgSaveData::LoadFromFile(const std::string& path) {
 
 void TOrvgSaveData::WriteToStream(TStream& s) {
     WritePackedString(s, kHeader);
-    TMemoryStream scratch;
     for (const TChunk& c : Chunks()) {
         WritePackedInt(s, c.id);
-        scratch.Clear();
-        if (c.record)
-            c.record->SaveToStream(scratch);
-        else
-            c.list->SaveToStream(scratch);
-        WritePackedInt(s, static_cast<int32_t>(scratch.Size()));
-        s.Write(scratch.Data(), scratch.Size());
+        WriteWithLength(s, [&] {
+            if (c.record)
+                c.record->SaveToStream(s);
+            else
+                c.list->SaveToStream(s);
+        });
     }
 }
 

@@ -420,6 +420,45 @@ TEST(List, EmptyListWritesOneZero) {
     EXPECT_EQ(s.Bytes(), Raw({0}));
 }
 
+// Lengths of one, two and three bytes go before the bytes of nested lists, two levels deep, in a
+// stream that already holds bytes.
+TEST(List, NestedListLengthsOfEverySizeComeBeforeTheirBytes) {
+    auto chunk = [](int32_t id, const Bytes& body) {
+        TMemoryStream s;
+        WritePackedInt(s, id);
+        WritePackedInt(s, static_cast<int32_t>(body.size()));
+        s.Write(body.data(), body.size());
+        return s.TakeBytes();
+    };
+    for (int n : {0, 13, 14, 20, 5000}) {
+        Child outer(1);
+        Child* inner = outer.kids.GetOrCreate(7);
+        for (int i = 1; i <= n; ++i)
+            inner->kids.GetOrCreate(i)->value = 300;
+        TMemoryStream kidsAlone;
+        inner->kids.SaveToStream(kidsAlone);
+        Bytes innerRecord = chunk(2, kidsAlone.Bytes());
+        innerRecord.push_back(0);
+        Bytes outerList = {1, 7};
+        outerList.insert(outerList.end(), innerRecord.begin(), innerRecord.end());
+        Bytes expected = {0xAA};
+        const Bytes outerChunk = chunk(2, outerList);
+        expected.insert(expected.end(), outerChunk.begin(), outerChunk.end());
+        expected.push_back(0);
+
+        TMemoryStream s;
+        s.WriteByte(0xAA);
+        outer.SaveToStream(s);
+        EXPECT_EQ(s.Bytes(), expected) << n;
+        EXPECT_EQ(s.Position(), s.Size());
+        s.SetPosition(1);
+        Child back(1);
+        back.LoadFromStream(s);
+        ASSERT_NE(back.kids.Find(7), nullptr);
+        EXPECT_EQ(back.kids.Find(7)->kids.Count(), n);
+    }
+}
+
 TEST(List, NestingIsLimited) {
     // Build 100 levels of nested lists by bytes: each level: count 1, id 1, chunk 2, length, <inner>, 0.
     std::vector<uint8_t> inner = {0}; // empty list
