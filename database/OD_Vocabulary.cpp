@@ -1,5 +1,7 @@
 #include "database/OD_Vocabulary.h"
 
+#include <array>
+
 namespace {
 
 using ShopEntry = std::string TOrvVocabularyShop::*;
@@ -51,125 +53,149 @@ const std::string& TOrvVocabularyInn::Entry(int i) const {
     return this->*kInnEntries[i];
 }
 
-std::string* TOrvVocabulary::Field(int32_t chunk) {
-    if (chunk >= 11 && chunk <= 35) return &unread11to35[chunk - 11];
-    for (int k = 0; k < kShopKinds; ++k) {
+namespace {
+
+// The highest chunk id with a text.
+constexpr int32_t kLastChunk = 153;
+
+std::string* FindField(TOrvVocabulary& v, int32_t chunk) {
+    if (chunk >= 11 && chunk <= 35) return &v.unread11to35[chunk - 11];
+    for (int k = 0; k < TOrvVocabulary::kShopKinds; ++k) {
         int32_t i = chunk - kShopChunk[k];
-        if (i >= 0 && i < TOrvVocabularyShop::kEntries) return &shops[k].Entry(i);
+        if (i >= 0 && i < TOrvVocabularyShop::kEntries) return &v.shops[k].Entry(i);
     }
-    for (int k = 0; k < kInnKinds; ++k) {
+    for (int k = 0; k < TOrvVocabulary::kInnKinds; ++k) {
         int32_t i = chunk - kInnChunk[k];
-        if (i >= 0 && i < TOrvVocabularyInn::kEntries) return &inns[k].Entry(i);
+        if (i >= 0 && i < TOrvVocabularyInn::kEntries) return &v.inns[k].Entry(i);
     }
-    if (chunk >= 136 && chunk <= 140) return &equipmentSlot[chunk - 136];
+    if (chunk >= 136 && chunk <= 140) return &v.equipmentSlot[chunk - 136];
     switch (chunk) {
     case 1:
-        return &unread1;
+        return &v.unread1;
     case 2:
-        return &firstStrike;
+        return &v.firstStrike;
     case 3:
-        return &unread3;
+        return &v.unread3;
     case 4:
-        return &escapeFailed;
+        return &v.escapeFailed;
     case 5:
-        return &victory;
+        return &v.victory;
     case 6:
-        return &defeat;
+        return &v.defeat;
     case 7:
-        return &experienceGained;
+        return &v.experienceGained;
     case 8:
-        return &moneyGainedBefore;
+        return &v.moneyGainedBefore;
     case 9:
-        return &moneyGainedAfter;
+        return &v.moneyGainedAfter;
     case 10:
-        return &itemGained;
+        return &v.itemGained;
     case 36:
-        return &levelUp;
+        return &v.levelUp;
     case 37:
-        return &skillLearned;
+        return &v.skillLearned;
     case 92:
-        return &possessed;
+        return &v.possessed;
     case 93:
-        return &equipped;
+        return &v.equipped;
     case 95:
-        return &currency;
+        return &v.currency;
     case 101:
-        return &battleFight;
+        return &v.battleFight;
     case 102:
-        return &battleAuto;
+        return &v.battleAuto;
     case 103:
-        return &battleEscape;
+        return &v.battleEscape;
     case 104:
-        return &unread104;
+        return &v.unread104;
     case 105:
-        return &unread105;
+        return &v.unread105;
     case 106:
-        return &menuItem;
+        return &v.menuItem;
     case 107:
-        return &menuSkill;
+        return &v.menuSkill;
     case 108:
-        return &menuEquipment;
+        return &v.menuEquipment;
     case 110:
-        return &menuSave;
+        return &v.menuSave;
     case 112:
-        return &menuQuit;
+        return &v.menuQuit;
     case 114:
-        return &titleNewGame;
+        return &v.titleNewGame;
     case 115:
-        return &titleContinue;
+        return &v.titleContinue;
     case 117:
-        return &titleQuit;
+        return &v.titleQuit;
     case 118:
-        return &menuStatus;
+        return &v.menuStatus;
     case 119:
-        return &menuRow;
+        return &v.menuRow;
     case 120:
-        return &menuOrder;
+        return &v.menuOrder;
     case 121:
-        return &menuWaitOn;
+        return &v.menuWaitOn;
     case 122:
-        return &menuWaitOff;
+        return &v.menuWaitOff;
     case 123:
-        return &levelLong;
+        return &v.levelLong;
     case 124:
-        return &hpLong;
+        return &v.hpLong;
     case 125:
-        return &spLong;
+        return &v.spLong;
     case 126:
-        return &normalCondition;
+        return &v.normalCondition;
     case 127:
-        return &experience;
+        return &v.experience;
     case 128:
-        return &levelShort;
+        return &v.levelShort;
     case 129:
-        return &hpShort;
+        return &v.hpShort;
     case 130:
-        return &spShort;
+        return &v.spShort;
     case 131:
-        return &spCost;
+        return &v.spCost;
     case 132:
-        return &attack;
+        return &v.attack;
     case 133:
-        return &defence;
+        return &v.defence;
     case 134:
-        return &spirit;
+        return &v.spirit;
     case 135:
-        return &agility;
+        return &v.agility;
     case 146:
-        return &savePrompt;
+        return &v.savePrompt;
     case 147:
-        return &loadPrompt;
+        return &v.loadPrompt;
     case 148:
-        return &slotWord;
+        return &v.slotWord;
     case 151:
-        return &endQuestion;
+        return &v.endQuestion;
     case 152:
-        return &endYes;
+        return &v.endYes;
     case 153:
-        return &endNo;
+        return &v.endNo;
     default:
         return nullptr;
     }
+}
+
+} // namespace
+
+std::string* TOrvVocabulary::Field(int32_t chunk) {
+    // Where each chunk's text lies in the object, found once.
+    static const std::array<int32_t, kLastChunk + 1> offsets = [this] {
+        std::array<int32_t, kLastChunk + 1> o{};
+        for (int32_t c = 0; c <= kLastChunk; ++c) {
+            const std::string* f = FindField(*this, c);
+            o[static_cast<size_t>(c)] = f ? static_cast<int32_t>(reinterpret_cast<const char*>(f) -
+                                                                 reinterpret_cast<const char*>(this))
+                                          : -1;
+        }
+        return o;
+    }();
+    if (chunk < 0 || chunk > kLastChunk || offsets[static_cast<size_t>(chunk)] < 0) return nullptr;
+    return reinterpret_cast<std::string*>(reinterpret_cast<char*>(this) +
+                                          offsets[static_cast<size_t>(chunk)]);
 }
 
 void TOrvVocabulary::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
@@ -178,7 +204,7 @@ void TOrvVocabulary::GetVarData(int32_t chunk, TCatalogVarData& d, bool) {
 }
 
 void TOrvVocabulary::Clear() {
-    for (int32_t chunk = 1; chunk <= 153; ++chunk)
+    for (int32_t chunk = 1; chunk <= kLastChunk; ++chunk)
         if (std::string* f = Field(chunk)) f->clear();
 }
 
