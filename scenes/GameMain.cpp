@@ -209,7 +209,8 @@ void TFormOrvGameMain::SorvikDrawMain() {
     ResetGame();
     while (!display_->Terminated() && (!BattleTestMode || GameSystem->sceneNumber == 2)) {
         uint8_t s = GameSystem->sceneNumber;
-        ++GameSystem->frameCounter;
+        // 32 bits that wrap: a loaded save may hold any count.
+        GameSystem->frameCounter = static_cast<int32_t>(static_cast<uint32_t>(GameSystem->frameCounter) + 1u);
         GameInput->Update();
         UpdateScene(s);
         // The form was asked to close (the title's quit): nothing more is drawn.

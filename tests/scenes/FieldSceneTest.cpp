@@ -253,11 +253,14 @@ TEST(FieldScene, TransferToAMapThatDoesNotExistEndsWithTheMapMessage) {
     EXPECT_EQ(g.run.platform.window.Messages[0].second, "Event script referenced a map that does not exist.");
 }
 
+// The debug scene's first update follows the field's in the same frame time, each counting a frame.
 TEST(FieldScene, F9OpensTheDebugSceneOnlyInTestPlay) {
     for (bool testPlay : {true, false}) {
         FieldGame g;
-        bool pressed = false;
+        bool pressed = false, openedAtOnce = false;
         int scene = -1;
+        int32_t lastFieldFrame = 0, firstDebugFrame = 0;
+        uint64_t lastFieldMs = 0, firstDebugMs = 0;
         g.Play(
             3000,
             [&] {
@@ -266,10 +269,22 @@ TEST(FieldScene, F9OpensTheDebugSceneOnlyInTestPlay) {
                     g.run.platform.keys.SetKey(vk::F9, true);
                 }
                 scene = GameSystem->sceneNumber;
+                if (scene == 0) {
+                    lastFieldFrame = GameSystem->frameCounter;
+                    lastFieldMs = g.run.platform.clock.Milliseconds();
+                } else if (scene == 8 && firstDebugMs == 0) {
+                    firstDebugFrame = GameSystem->frameCounter;
+                    firstDebugMs = g.run.platform.clock.Milliseconds();
+                    openedAtOnce = DebugScene->opened;
+                }
             },
             testPlay);
         ASSERT_TRUE(pressed);
         EXPECT_EQ(scene, testPlay ? 8 : 0) << testPlay;
+        if (!testPlay) continue;
+        EXPECT_TRUE(openedAtOnce);
+        EXPECT_EQ(firstDebugFrame - lastFieldFrame, 2);
+        EXPECT_LE(firstDebugMs - lastFieldMs, FramesToMs(1) + 1);
     }
 }
 

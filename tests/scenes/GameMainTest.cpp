@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
@@ -68,6 +69,25 @@ TEST(GameMain, StartsInAWindowEntersTheTitleAndClosesCleanly) {
     EXPECT_EQ(MapTree, nullptr);
     EXPECT_EQ(GameSystem, nullptr);
     EXPECT_EQ(TitleScene, nullptr);
+}
+
+// The count is 32 bits and wraps; a loaded save may hold the largest value.
+TEST(GameMain, FrameCounterWrapsAfterItsLargestValue) {
+    TGameRunner run;
+    bool set = false;
+    int32_t next = 0;
+    run.events.probe = [&] {
+        if (!GameSystem || !TitleScene) return;
+        if (!set && GameSystem->sceneNumber == 6 && TitleScene->commandWindow.IsReady()) {
+            set = true;
+            GameSystem->frameCounter = INT32_MAX;
+        } else if (set && next == 0 && GameSystem->frameCounter != INT32_MAX) {
+            next = GameSystem->frameCounter;
+        }
+    };
+    EXPECT_EQ(run.Run({"TestPlay", "", "Window"}, 3000), 0);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(next, INT32_MIN);
 }
 
 TEST(GameMain, CommandLineFlags) {
