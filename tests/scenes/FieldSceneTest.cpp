@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "database/OD_ChipSet.h"
 #include "database/OD_Ground.h"
 #include "database/OD_Map.h"
@@ -311,9 +312,11 @@ struct BattleStart {
     int32_t condition = -1;
     bool keepErased = false;
     bool done = false;
+    // Draws of Random(100) that follow the start, from a generator seeded just before it.
+    std::vector<int32_t> after;
 };
 
-BattleStart StartEncounter(bool fromBlack, int32_t terrainBits) {
+BattleStart StartEncounter(bool fromBlack, int32_t terrainBits, int32_t condition = 0) {
     FieldGame g;
     g.editDatabase = [terrainBits](TOrvDataBase&) {
         TOrvGroundItem& t = DbTerrains->ById(1);
@@ -321,6 +324,7 @@ BattleStart StartEncounter(bool fromBlack, int32_t terrainBits) {
         t.firstStrikeChance = 0;
         t.backAttackChance = 100;
         t.surroundChance = 100;
+        t.surroundedChance = 0;
     };
     BattleStart r;
     g.Play(3000, [&] {
@@ -330,12 +334,41 @@ BattleStart StartEncounter(bool fromBlack, int32_t terrainBits) {
         TOrvgEncounterBattle b;
         b.troopId = 1;
         b.terrainId = 1;
+        b.battleCondition = condition;
+        SeedRandom(4242);
         PartyLinks.startBattle(b);
+        for (int i = 0; i < 12; ++i)
+            r.after.push_back(Random(100));
         r.scene = GameSystem->sceneNumber;
         r.condition = BattleScene->battleCondition;
         r.keepErased = BattleScene->keepFieldErased;
     });
     return r;
+}
+
+// Only the set bits draw, in the order 1, 2, 4, 8, until one succeeds; a condition given by the caller
+// draws nothing.
+TEST(FieldScene, TerrainConditionDrawsOnlyForTheSetBitsInOrder) {
+    const BattleStart none = StartEncounter(false, 0);
+    ASSERT_TRUE(none.done);
+    struct Case {
+        int32_t bits, preset, condition;
+        size_t draws;
+    } cases[] = {
+        {1, 0, 0, 1},         // chance 0: drawn and failed
+        {1 | 4, 0, 3, 2},     // bit 1 fails, bit 4 succeeds
+        {2 | 8, 0, 2, 1},     // bit 2 succeeds, bit 8 is not tried
+        {8, 0, 0, 1},         // chance 0
+        {1 | 2 | 4, 4, 4, 0}, // set by the caller
+    };
+    for (const Case& c : cases) {
+        const BattleStart r = StartEncounter(false, c.bits, c.preset);
+        ASSERT_TRUE(r.done) << c.bits;
+        EXPECT_EQ(r.condition, c.condition) << c.bits;
+        const std::vector<int32_t> expected(none.after.begin() + static_cast<ptrdiff_t>(c.draws),
+                                            none.after.begin() + static_cast<ptrdiff_t>(c.draws) + 8);
+        EXPECT_EQ(std::vector<int32_t>(r.after.begin(), r.after.begin() + 8), expected) << c.bits;
+    }
 }
 
 TEST(FieldScene, EncounterStartsTheBattleWithATerrainCondition) {
