@@ -56,9 +56,9 @@ void MirrorFrames(std::unique_ptr<TSorvikSheet>& dst, const TSorvikSheet& src, i
 }
 
 void ApplyFlashAndTone(TSorvikSheet& sheet, const TOrvgUnitItem& unit) {
-    sheet.FirstControl.SetFlash(unit.FlashRed, unit.FlashGreen, unit.FlashBlue,
-                                static_cast<int32_t>(std::lround(std::clamp(unit.FlashStrength, -1e6, 1e6))),
-                                true);
+    sheet.FirstControl.SetFlash(
+        unit.FlashRed, unit.FlashGreen, unit.FlashBlue,
+        static_cast<int32_t>(std::nearbyint(std::clamp(unit.FlashStrength, -1e6, 1e6))), true);
     if (!GameScreen) return;
     GameScreen->ApplyToneTo(sheet.SecondControl);
 }

@@ -160,7 +160,7 @@ void TOrvgMonsterItem::DrawBattler(TSorvikBoard& board) {
     else if (EscapeTimer > 0)
         opacity = std::min(EscapeTimer, kEscapeFadeFrames) * 12;
     if (db.translucent) opacity = opacity * 160 / 255;
-    int32_t strength = static_cast<int32_t>(std::lround(std::clamp(FlashStrength, -1e6, 1e6)));
+    int32_t strength = static_cast<int32_t>(std::nearbyint(std::clamp(FlashStrength, -1e6, 1e6)));
     for (TSorvikSheet* sheet : {Picture.get(), MirroredPicture.get()}) {
         sheet->Opacity = opacity;
         sheet->FirstControl.SetFlash(FlashRed, FlashGreen, FlashBlue, strength, true);
@@ -325,7 +325,8 @@ int32_t TOrvgMonster::GetAverageAgility() {
     int64_t sum = 0;
     for (int32_t i = 0; i < Count(); ++i)
         sum += Items(i)->GetAgility();
-    return static_cast<int32_t>(sum / Count());
+    // A halved agility of 1 is 0: the average still stays at least 1.
+    return std::max<int32_t>(1, static_cast<int32_t>(sum / Count()));
 }
 
 int32_t TOrvgMonster::CountAlive() const {

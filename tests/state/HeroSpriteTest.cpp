@@ -377,6 +377,23 @@ TEST_F(HeroSpriteTest, GraphicsAndAfterImages) {
     EXPECT_EQ(hero.GetBattleBaseY(), hero.Y + 24);
 }
 
+TEST_F(HeroSpriteTest, FlashStrengthRoundsHalvesToEven) {
+    TOrvgPlayerItem& hero = Prepared();
+    hero.BattleState = 0;
+    // A flash of 24 over 16 frames passes 22.5, 19.5, ... on its way down.
+    const struct {
+        double strength;
+        int32_t drawn;
+    } cases[] = {{22.5, 22}, {19.5, 20}, {0.5, 0}, {22.6, 23}};
+    for (const auto& c : cases) {
+        hero.FlashStrength = c.strength;
+        TSorvikBoard board;
+        board.SetSize(320, 240);
+        hero.DrawBattleSprite(board);
+        EXPECT_EQ(hero.PoseSheets[0]->FirstControl.FlashStrength(), c.drawn) << c.strength;
+    }
+}
+
 TEST_F(HeroSpriteTest, WeaponSelectionAndPlacementPrepares) {
     TOrvItemItem& bow = AddWeapon(10, 7);
     bow.missileMode = 2;

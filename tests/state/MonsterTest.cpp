@@ -223,6 +223,19 @@ TEST_F(MonsterTest, FadesBlinkingAndDrawing) {
     EXPECT_EQ(DrawnPixels(enemy), 0);
 }
 
+TEST_F(MonsterTest, FlashStrengthRoundsHalvesToEven) {
+    TOrvgMonsterItem enemy(1);
+    enemy.Setup(1);
+    enemy.StartFlash(31, 31, 31, 24, 16);
+    const int32_t drawn[] = {22, 21, 20, 18, 16};
+    for (int32_t expected : drawn) {
+        enemy.UpdateBattle();
+        DrawnPixels(enemy);
+        EXPECT_EQ(enemy.Picture->FirstControl.FlashStrength(), expected) << enemy.FlashStrength;
+        EXPECT_EQ(enemy.MirroredPicture->FirstControl.FlashStrength(), expected);
+    }
+}
+
 TEST_F(MonsterTest, FloatingEnemiesBobOutOfStep) {
     DbMonsters->ById(1).floats = true;
     TOrvMonGroupItem& group = AddGroup(1);
@@ -256,6 +269,20 @@ TEST_F(MonsterTest, TroopQueriesAndReset) {
     AddMember(group, 2, 0, 0);
     EnemyTroop->SetupTroop(1, 0, 0, 0, false);
     EXPECT_EQ(EnemyTroop->GetAverageAgility(), 21);
+    {
+        TOrvStatusItem& slow = AddCondition(2, 50);
+        slow.changesAgility = true;
+        slow.paramChange = 0;
+        DbMonsters->ById(1).agility = DbMonsters->ById(2).agility = 1;
+        Enemy(0).AddCondition(2);
+        Enemy(1).AddCondition(2);
+        ASSERT_EQ(Enemy(0).GetAgility(), 0);
+        EXPECT_EQ(EnemyTroop->GetAverageAgility(), 1) << "an average of 0 counts as 1";
+        DbMonsters->ById(1).agility = 12;
+        DbMonsters->ById(2).agility = 30;
+        Enemy(0).RemoveCondition(2);
+        Enemy(1).RemoveCondition(2);
+    }
     Enemy(1).TurnCount = 4;
     EnemyTroop->ResetTurnCounts();
     EXPECT_EQ(Enemy(1).TurnCount, 0);
