@@ -26,6 +26,7 @@
 #include "scenes/OS_Debug.h"
 #include "scenes/OS_Field.h"
 #include "state/GameDataUnit.h"
+#include "state/OGD_Character.h"
 #include "state/OGD_HeroSprite.h"
 #include "state/OGD_Monster.h"
 #include "state/OGD_Panorama.h"
@@ -266,11 +267,7 @@ void TOrvBattleScene::Update() {
 
 void TOrvBattleScene::Tick() {
     if (GameScreen) GameScreen->Update();
-    if (HeroRoster) {
-        HeroRoster->UpdateBattle();
-        for (int32_t i = 0; i < PartySize(); ++i)
-            if (TOrvgPlayerItem* h = Member(i)) h->UpdateFlashAndShake();
-    }
+    if (HeroRoster) HeroRoster->UpdateBattle();
     if (EnemyTroop) EnemyTroop->UpdateBattle();
     if (endPhase == 0) {
         if (defeatCountdown) {
@@ -578,6 +575,7 @@ void TOrvBattleScene::EndBattle(int32_t result) {
         GamePartyInfo->IncBattleResult1Count();
     else if (result == 2)
         GamePartyInfo->IncBattleResult2Count();
+    if (CharacterLinks.refreshEventPages) CharacterLinks.refreshEventPages();
     GameSystem->sceneNumber = 0;
     for (int32_t i = 0; i < PartySize(); ++i) {
         TOrvgPlayerItem* h = Member(i);

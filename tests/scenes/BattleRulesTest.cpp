@@ -7,7 +7,9 @@
 #include "interpreter/OGD_Scripter.h"
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Battle.h"
+#include "state/OGD_Character.h"
 #include "tests/state/TroopFixture.h"
+#include "tests/support/NullDisplay.h"
 
 namespace {
 
@@ -755,6 +757,52 @@ TEST_F(BattleRules, SelfDestructStrikesEveryLivingMember) {
     EXPECT_EQ(Hero(1).Hp, expected[0]);
     EXPECT_EQ(Hero(2).Hp, expected[1]);
     EXPECT_EQ(::Random(1 << 30), tail);
+}
+
+// Back on the field the map's pages are chosen again; a game over leaves them.
+TEST_F(BattleRules, TheEndOfABattleRefreshesTheMapPagesOnlyWhenTheFieldFollows) {
+    TNullDisplay display;
+    display.draw.Initialize();
+    GameDisplay = &display.draw;
+    static int refreshes;
+    CharacterLinks.refreshEventPages = [] { ++refreshes; };
+    const struct {
+        int32_t result;
+        bool eventBattle;
+        int32_t refreshes, scene;
+    } cases[] = {{0, false, 1, 0}, {1, true, 1, 0}, {3, true, 1, 0}, {2, true, 0, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        refreshes = 0;
+        Troop();
+        TOrvBattleScene& scene = *BattleScene;
+        scene.eventBattle = c.eventBattle;
+        scene.defeatHandled = false;
+        const int32_t battles = GamePartyInfo->Battles;
+        EXPECT_THROW(scene.EndBattle(c.result), EOrvBattleEnd);
+        EXPECT_EQ(refreshes, c.refreshes);
+        EXPECT_EQ(GameSystem->sceneNumber, c.scene);
+        EXPECT_EQ(GamePartyInfo->Battles, battles + c.refreshes);
+    }
+    CharacterLinks.refreshEventPages = nullptr;
+    GameDisplay = nullptr;
+}
+
+// A battle frame moves a hero's flash and shake on by one frame, as it does an enemy's.
+TEST_F(BattleRules, ABattleFrameAdvancesAHerosFlashAndShakeOnce) {
+    TOrvBattleScene& scene = *BattleScene;
+    scene.Reset();
+    Troop();
+    for (TOrvgUnitItem* u : {static_cast<TOrvgUnitItem*>(&Hero(1)), static_cast<TOrvgUnitItem*>(&Enemy(0))}) {
+        u->StartFlash(31, 31, 31, 24, 16);
+        u->StartShake(3, 4, 30);
+    }
+    scene.Tick();
+    for (TOrvgUnitItem* u : {static_cast<TOrvgUnitItem*>(&Hero(1)), static_cast<TOrvgUnitItem*>(&Enemy(0))}) {
+        EXPECT_EQ(u->FlashFrames, 15);
+        EXPECT_DOUBLE_EQ(u->FlashStrength, 22.5);
+        EXPECT_EQ(u->ShakeFrames, 29);
+    }
 }
 
 } // namespace
