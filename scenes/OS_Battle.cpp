@@ -161,9 +161,9 @@ int32_t TOrvBattleScene::PartySize() {
 }
 
 int32_t TOrvBattleScene::EscapeChanceFor(int32_t enemyAverageAgility, int32_t partyAverageAgility) {
-    // 100.0 x enemy / party in that order: the exact halves (57.5) must stay exact.
-    const double q = 100.0 * enemyAverageAgility / std::max(partyAverageAgility, 1);
-    auto r = static_cast<int64_t>(std::nearbyint(q));
+    // The quotient is a double of its own, then scaled: 23 / 40 gives 57.49999999999999, not 57.5.
+    const double q = static_cast<double>(enemyAverageAgility) / std::max(partyAverageAgility, 1);
+    auto r = static_cast<int64_t>(std::nearbyint(100.0 * q));
     return static_cast<int32_t>(std::clamp<int64_t>(150 - r, 0, 100));
 }
 

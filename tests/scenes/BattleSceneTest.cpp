@@ -45,8 +45,8 @@ TEST(BattleFormulas, EscapeChanceFromAverageAgilities) {
         {3, 8, 100},                // 150 - 38 clamps
         {10, 0, 0},                 // a party average of 0 counts as 1
         {1, 3, 100},    {7, 8, 62}, // 87.5 rounds to even: 88
-        {23, 40, 92},               // 2300 / 40 is 57.5 exactly: 58
-        {49, 40, 28},               // 122.5: 122
+        {23, 40, 93},               // 0.575 as a double, x 100: 57.49999999999999 rounds to 57
+        {49, 40, 27},               // 1.225 as a double, x 100: 122.50000000000001 rounds to 123
     };
     for (const Case& c : cases)
         EXPECT_EQ(TOrvBattleScene::EscapeChanceFor(c.enemy, c.party), c.chance) << c.enemy << "/" << c.party;
