@@ -16,6 +16,8 @@ void TOrvJobItem::GetVarData(int32_t chunk, TCatalogVarData& d, bool reading) {
 
 void TOrvJobItem::Clear() {
     TOrvClassTraitsItem::Clear();
+    // A job clears only the six commands that are read; the seventh stays 0.
+    battleCommands[kBattleCommands - 1] = 0;
     unread2.clear();
     skills.Clear();
 }

@@ -41,6 +41,9 @@ TEST_F(Jobs, DefaultsWhenChunksAreAbsent) {
     EXPECT_EQ(Bytes(saved.begin() + 1191, saved.begin() + 1198), (Bytes{63, 1, 0, 72, 0, 74, 0}));
     EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 5), (Bytes{31, 0x89, 0x24, 1, 0}));
     EXPECT_EQ(Bytes(saved.end() - 31, saved.end() - 25), (Bytes{80, 28, 0xFF, 0xFF, 0xFF, 0xFF}));
+    // Unlike a hero's, a job's seventh command is 0 by default.
+    EXPECT_EQ(job.battleCommands[6], 0);
+    EXPECT_EQ(Bytes(saved.end() - 9, saved.end()), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Jobs, EveryFieldRoundTripsThroughTheDatabase) {

@@ -71,6 +71,7 @@ TEST_F(Heroes, DefaultsWhenChunksAreAbsent) {
     EXPECT_EQ(Bytes(saved.begin() + 1191, saved.begin() + 1193), (Bytes{51, 10}));
     EXPECT_EQ(Bytes(saved.begin() + 1203, saved.begin() + 1210), (Bytes{63, 1, 0, 72, 0, 74, 0}));
     EXPECT_EQ(Bytes(saved.end() - 31, saved.end() - 25), (Bytes{80, 28, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Bytes(saved.end() - 5, saved.end()), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0})); // all seven -1
 }
 
 TEST_F(Heroes, EveryFieldRoundTripsThroughTheDatabase) {
