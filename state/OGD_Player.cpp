@@ -951,10 +951,15 @@ TOrvgPlayer::TOrvgPlayer() : AnimGraphic(std::make_unique<TOrvAnimationGraphic>(
 TOrvgPlayer::~TOrvgPlayer() = default;
 
 void TOrvgPlayer::Reset() {
-    for (int i = 0; i < DbHeroes->Count(); ++i)
+    // A new game holds the database's heroes only: heroes a loaded save brought with ids the
+    // database lacks would otherwise join a new game's starting party.
+    const int32_t heroes = DbHeroes->Count();
+    for (int i = Count() - 1; i >= 0; --i) {
+        const int32_t id = Items(i)->id;
+        if (id < 1 || id > heroes) Delete(id);
+    }
+    for (int i = 0; i < heroes; ++i)
         GetOrCreate(i + 1);
-    // Every hero, not the first positions: a loaded list may hold ids the database lacks (0 or
-    // below among them), which puts positions out of step with ids.
     for (int i = 0; i < Count(); ++i)
         Items(i)->Clear();
 }

@@ -62,6 +62,23 @@ TEST_F(RosterTest, SavedHeroesTheDatabaseLostStay) {
     EXPECT_THROW(Hero(3).GetName(), Exception) << "its database record is gone";
 }
 
+TEST_F(RosterTest, ANewGameDropsHeroesASaveBroughtThatTheDatabaseLacks) {
+    AddHero(4, "Dara");
+    HeroRoster->Reset();
+    std::vector<uint8_t> bytes = SavedRoster();
+    DbHeroes->Delete(4);
+    LoadRoster(bytes);
+    ASSERT_EQ(HeroRoster->Count(), 4);
+
+    HeroRoster->Reset();
+    EXPECT_EQ(HeroRoster->Count(), 3);
+    EXPECT_EQ(HeroRoster->Find(4), nullptr);
+    DbSystem->SetStartParty({1, 4});
+    GamePartyInfo->Clear();
+    ASSERT_EQ(GamePartyInfo->GetMemberCount(), 1) << "the same party as without the save";
+    EXPECT_EQ(GamePartyInfo->GetMemberId(0), 1);
+}
+
 TEST_F(RosterTest, DeadFrontRowBringsEveryoneForward) {
     Party({1, 2, 3});
     Hero(1).Hp = 5;
