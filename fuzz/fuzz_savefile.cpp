@@ -56,18 +56,6 @@ struct TState {
     std::vector<uint8_t> newGame;
 };
 
-// A new game keeps the heroes a loaded save held beyond the database (cleared) and fills the party
-// from them: the roster is emptied first then, so that every input starts from the same state.
-void StartOver(TOrvgSaveData& save) {
-    save.NewGameState();
-    bool same = HeroRoster->Count() == DbHeroes->Count();
-    for (int i = 0; same && i < HeroRoster->Count(); ++i)
-        same = HeroRoster->Items(i)->id == i + 1;
-    if (same) return;
-    HeroRoster->Clear();
-    save.NewGameState();
-}
-
 bool Read(TOrvgSaveData& save, const uint8_t* data, size_t size) {
     TMemoryStream s(std::vector<uint8_t>(data, data + size));
     try {
@@ -90,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Written(st->save) != st->newGame) std::abort();
     st->save.headerOnly = false;
     if (Read(st->save, data, size)) Written(st->save);
-    StartOver(st->save);
+    st->save.NewGameState();
     return 0;
 }

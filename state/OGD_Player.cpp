@@ -951,17 +951,11 @@ TOrvgPlayer::TOrvgPlayer() : AnimGraphic(std::make_unique<TOrvAnimationGraphic>(
 TOrvgPlayer::~TOrvgPlayer() = default;
 
 void TOrvgPlayer::Reset() {
-    // A new game holds the database's heroes only: heroes a loaded save brought with ids the
-    // database lacks would otherwise join a new game's starting party.
-    const int32_t heroes = DbHeroes->Count();
-    for (int i = Count() - 1; i >= 0; --i) {
-        const int32_t id = Items(i)->id;
-        if (id < 1 || id > heroes) Delete(id);
-    }
-    for (int i = 0; i < heroes; ++i)
-        GetOrCreate(i + 1);
-    for (int i = 0; i < Count(); ++i)
-        Items(i)->Clear();
+    // A new game holds one hero per database hero in id order, whatever a loaded save held: heroes
+    // it brought with ids the database lacks would otherwise join a new game's starting party.
+    Clear();
+    for (int i = 0; i < DbHeroes->Count(); ++i)
+        GetOrCreate(i + 1)->Clear();
 }
 
 void TOrvgPlayer::LoadFromStream(TStream& s) {

@@ -64,15 +64,18 @@ TEST_F(RosterTest, SavedHeroesTheDatabaseLostStay) {
 
 TEST_F(RosterTest, ANewGameDropsHeroesASaveBroughtThatTheDatabaseLacks) {
     AddHero(4, "Dara");
-    HeroRoster->Reset();
+    HeroRoster->Clear();
+    for (int32_t id : {4, 2, 1, 3})
+        HeroRoster->GetOrCreate(id);
     std::vector<uint8_t> bytes = SavedRoster();
     DbHeroes->Delete(4);
     LoadRoster(bytes);
     ASSERT_EQ(HeroRoster->Count(), 4);
 
     HeroRoster->Reset();
-    EXPECT_EQ(HeroRoster->Count(), 3);
-    EXPECT_EQ(HeroRoster->Find(4), nullptr);
+    ASSERT_EQ(HeroRoster->Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(HeroRoster->Items(i)->id, i + 1);
     DbSystem->SetStartParty({1, 4});
     GamePartyInfo->Clear();
     ASSERT_EQ(GamePartyInfo->GetMemberCount(), 1) << "the same party as without the save";
