@@ -11,10 +11,14 @@ namespace {
 thread_local int g_depth = 0;
 // The item that a list has just made and reads next; its read skips the clear.
 thread_local const TCatalogBaseItem* g_made = nullptr;
+// Bytes that sub-records and sub-lists of the load under way read past the ends of their chunks, and
+// that their parents then read again.
+thread_local uint64_t g_overrun = 0;
 
 // Counts nesting while a record or list is read; too deep a file is a read error.
 struct DepthGuard {
     DepthGuard() {
+        if (g_depth == 0) g_overrun = 0;
         if (++g_depth > kMaxCatalogDepth) {
             --g_depth;
             throw EReadError();
@@ -137,9 +141,17 @@ void TCatalogBaseItem::ReadChunks(TStream& s, uint32_t id) {
         case TCatalogVarData::vkNone:
             break;
         }
-        // A sub-list or sub-record that read on past its chunk is not read again: the reader never
-        // goes back over it, so nested overruns cannot multiply the work.
-        if (!nested || pos < start + len) pos = start + len;
+        // A sub-list or sub-record that read on past its chunk leaves those bytes to be read again
+        // from the chunk's end. Overruns within overruns multiply the work: a load whose overruns add
+        // up to more than the nesting limit times the stream's size raises the read error.
+        if (nested && pos > start + len) {
+            g_overrun += pos - (start + len);
+            if (g_overrun > size * kMaxCatalogDepth) {
+                s.SetPosition(pos);
+                throw EReadError();
+            }
+        }
+        pos = start + len;
         // The next id and its length, most often a byte each.
         if (pos < size && size - pos >= 2 && (bytes[pos] | bytes[pos + 1]) < 0x80) {
             id = bytes[pos];

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "database/Catalog.h"
@@ -634,13 +636,101 @@ TEST(List, ItemsMadeByLoadsAndEditsAreEachDestroyedOnce) {
     EXPECT_EQ(Counted::alive, 0);
 }
 
-TEST(Record, SubRecordThatReadsOnPastItsChunkIsNotReadAgain) {
-    // Chunk 4 claims one byte, but its sub-record runs on to its own terminator; the parent goes on
-    // after it instead of going back into the bytes the sub-record took.
-    TMemoryStream s(Bytes({0x04, 0x01, 0x01, 0x01, 0x05, 0x00, 0x02, 0x01, 0x07, 0x00}));
+TEST(Record, SubRecordThatReadsOnPastItsChunkLeavesThoseBytesToItsParent) {
+    // Chunk 4 claims one byte, but its sub-record runs on to its own terminator: its chunk 1 of two
+    // bytes holds 1. The parent goes back to the end of chunk 4 and reads the sub-record's bytes from
+    // there as its own chunks: 02 01 07 sets its value, and the 00 inside the sub-record's chunk ends
+    // it.
+    TMemoryStream s(Bytes({0x04, 0x01, 0x01, 0x02, 0x01, 0x07, 0x00}));
     Plain p(1);
     p.LoadFromStream(s);
-    EXPECT_EQ(p.music.v, 5);
+    EXPECT_EQ(p.music.v, 1);
     EXPECT_EQ(p.value, 7);
     EXPECT_EQ(s.Position(), s.Size());
+
+    // A list chunk of length 0 reads its count from the next byte, the parent's terminator, which the
+    // parent then reads again.
+    Child c(1);
+    c.kids.Add();
+    LoadRecord(c, Raw({0x01, 0x01, 0x09, 0x02, 0x00, 0x00}));
+    EXPECT_EQ(c.value, 9);
+    EXPECT_EQ(c.kids.Count(), 0);
+}
+
+TEST(Record, OverrunsThatReadTheStreamOverTooOftenRaiseReadError) {
+    // Every empty chunk 4 makes a sub-record that reads all the chunks after it, up to the parent's
+    // terminator: n chunks read n * n / 2 of them.
+    const auto emptyChunks = [](int n) {
+        Bytes b;
+        for (int i = 0; i < n; ++i)
+            Append(b, Raw({0x04, 0x00}));
+        b.push_back(0);
+        return b;
+    };
+    Plain few(1);
+    LoadRecord(few, emptyChunks(50));
+    EXPECT_EQ(few.music.v, 7);
+    Plain many(1);
+    EXPECT_THROW(LoadRecord(many, emptyChunks(20000)), EReadError);
+}
+
+// Each field kind's chunk, byte for byte, and what reads it back.
+TEST(Record, EachKindIsWrittenInItsByteForm) {
+    struct Case {
+        const char* what;
+        std::function<void(Rec&)> set;
+        Bytes bytes;
+    };
+    // The always-written string (chunk 8) and the block (chunk 7) of a cleared record.
+    const Bytes tail = Raw({0x07, 0x00, 0x08, 0x00, 0x00});
+    const auto with = [&](Bytes front) {
+        Append(front, tail);
+        return front;
+    };
+    const Case cases[] = {
+        {"defaults", [](Rec&) {}, Raw({0x05, 0x04, 0, 0, 0, 0, 0x07, 0x00, 0x08, 0x00, 0x00})},
+        {"string", [](Rec& r) { r.name = "ab"; }, with(Raw({0x01, 0x02, 'a', 'b', 0x05, 0x04, 0, 0, 0, 0}))},
+        {"negative integer", [](Rec& r) { r.value = -1; },
+         with(Raw({0x02, 0x05, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0x05, 0x04, 0, 0, 0, 0}))},
+        {"boolean", [](Rec& r) { r.flag = true; }, with(Raw({0x03, 0x01, 0x01, 0x05, 0x04, 0, 0, 0, 0}))},
+        {"double", [](Rec& r) { r.real = -2.0; },
+         with(Raw({0x04, 0x08, 0, 0, 0, 0, 0, 0, 0x00, 0xC0, 0x05, 0x04, 0, 0, 0, 0}))},
+        {"fixed block", [](Rec& r) { r.fixed = 0x01020304; }, with(Raw({0x05, 0x04, 4, 3, 2, 1}))},
+        {"counted block",
+         [](Rec& r) {
+             r.count = 1;
+             r.block.Set<int16_t>(0, 0x0201);
+         },
+         Raw({0x05, 0x04, 0, 0, 0, 0, 0x06, 0x01, 0x01, 0x07, 0x02, 0x01, 0x02, 0x08, 0x00, 0x00})},
+    };
+    for (const Case& c : cases) {
+        Rec r(1);
+        c.set(r);
+        const Bytes bytes = SaveRecord(r);
+        EXPECT_EQ(bytes, c.bytes) << c.what;
+        Rec back(1);
+        LoadRecord(back, bytes);
+        EXPECT_EQ(SaveRecord(back), bytes) << c.what;
+    }
+
+    // All fields at their defaults, without blocks, lists, sub-records or always-written strings.
+    struct : TCatalogBaseItem {
+        void GetVarData(int32_t chunk, TCatalogVarData& d, bool) override {
+            if (chunk == 1) d.SetInt(&v, 3);
+            if (chunk == 2) d.SetString(&s, true);
+            if (chunk == 3) d.SetBool(&b, true);
+        }
+        int32_t v = 3;
+        std::string s;
+        bool b = true;
+    } defaults;
+    EXPECT_EQ(SaveRecord(defaults), Raw({0x00}));
+    // A list and a record are written with their byte lengths.
+    Child parent(1);
+    parent.kids.GetOrCreate(2)->value = 300;
+    EXPECT_EQ(SaveRecord(parent),
+              Raw({0x02, 0x0A, 0x01, 0x02, 0x01, 0x02, 0x82, 0x2C, 0x02, 0x01, 0x00, 0x00, 0x00}));
+    Plain p(1);
+    p.music.v = 1;
+    EXPECT_EQ(SaveRecord(p), Raw({0x04, 0x04, 0x01, 0x01, 0x01, 0x00, 0x00}));
 }

@@ -104,3 +104,17 @@ TEST(Event, EveryFieldRoundTripsByteForByte) {
     EXPECT_EQ(back.pages.ById(3).trigger, 1);
     EXPECT_EQ(back.y, 300);
 }
+
+TEST(Event, DefaultEventIsWrittenByteForByte) {
+    // Condition: only its flags. Page: the one-byte fields, the route's empty block, the four zero
+    // bytes of commands; every integer holds its default and is left out.
+    const Bytes page = Raw({0x02, 0x04, 0x01, 0x01, 0x00, 0x00, 0x17, 0x01, 0x02, 0x19, 0x01, 0x00, 0x1F,
+                            0x01, 0x00, 0x21, 0x01, 0x00, 0x22, 0x01, 0x00, 0x23, 0x01, 0x00, 0x24, 0x01,
+                            0x00, 0x29, 0x03, 0x0C, 0x00, 0x00, 0x34, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00});
+    const Bytes expected = Concat({Chunk(5, Concat({Raw({0x01, 0x01}), page})), Raw({0x00})});
+    TOrvEventItem event(1);
+    EXPECT_EQ(SaveRecord(event), expected);
+    TOrvEventItem back(1);
+    LoadRecord(back, expected);
+    EXPECT_EQ(SaveRecord(back), expected);
+}
