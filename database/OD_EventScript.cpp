@@ -83,15 +83,12 @@ void TOrvEventScriptList::LoadFromStream(TStream& s) {
     // The lines held from before are read into first; more are added as they come.
     Clear();
     while (s.Position() < s.Size()) {
-        const uint64_t start = s.Position();
         TOrvEventScriptLine& line = Next();
         try {
             line.LoadFromStream(s);
         } catch (...) {
-            // A broken last line is left as a new line reading the same bytes would be.
-            line = TOrvEventScriptLine();
-            s.SetPosition(start);
-            line.LoadFromStream(s);
+            // A line is appended once it is read whole.
+            --count_;
             throw;
         }
     }
@@ -218,7 +215,9 @@ void TOrvMoveRoute::Decode() {
     TReadStream tmp(block.Data(), UsableBytes(block, blockLength));
     while (tmp.Position() < tmp.Size()) {
         if (count_ == commands_.size()) commands_.emplace_back();
-        commands_[count_++].LoadFromStream(tmp);
+        // A command is appended once it is read whole.
+        commands_[count_].LoadFromStream(tmp);
+        ++count_;
     }
 }
 

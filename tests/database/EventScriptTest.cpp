@@ -105,6 +105,21 @@ TEST(EventScript, TruncatedBlocksAreReadErrors) {
     }
 }
 
+TEST(EventScript, ALineOrMoveCutShortIsNotAppended) {
+    // A whole line, then one without its string.
+    TOrvEventScriptList list;
+    EXPECT_THROW(LoadList(list, {0x05, 0x01, 0x00, 0x00, 0x06, 0x00}), EReadError);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Items(0).code, 5);
+    EXPECT_EQ(list.Items(0).indent, 1);
+    // A whole move, then a switch on without its switch id.
+    const Bytes route = {0x0C, 0x20};
+    TOrvMoveRoute r;
+    EXPECT_THROW(r.SetEncoded(route.data(), route.size()), EReadError);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Items(0).code, 12);
+}
+
 TEST(EventScript, AssignMakesAnIndependentDeepCopy) {
     TOrvEventScriptList source;
     source.Add(10110, 0, "Hi", {1, 2, 3});

@@ -359,11 +359,15 @@ TEST(RecordReuse, ACommandListOrRouteReadOverAnotherIsWhatANewOneReads) {
     route.Decode();
     const Bytes cut = {0x20, 0x03, 0x23, 0x05, 'A', 'c'};
     EXPECT_THROW(route.SetEncoded(cut.data(), cut.size()), EReadError);
-    ASSERT_EQ(route.Count(), 2);
+    ASSERT_EQ(route.Count(), 1);
     EXPECT_EQ(route.Items(0).switchId, 3);
+    // The commands kept, the cut one among them, bring nothing into the next route.
+    const Bytes unnamed = {0x20, 0x03, 0x23, 0x00, 0x01, 0x02, 0x03};
+    route.SetEncoded(unnamed.data(), unnamed.size());
+    ASSERT_EQ(route.Count(), 2);
     EXPECT_EQ(route.Items(1).code, TOrvMoveRouteItem::mcPlaySound);
     EXPECT_EQ(route.Items(1).soundFile, "");
-    EXPECT_EQ(route.Items(1).volume, 0);
+    EXPECT_EQ(route.Items(1).volume, 1);
 }
 
 } // namespace
