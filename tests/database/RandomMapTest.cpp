@@ -117,6 +117,106 @@ class RandomMap : public ::testing::Test {
             }
     }
 
+    // The lower layer built step by step from the grid operations, every draw in its place: the points,
+    // the layout, widening, the points' neighbours, the border, the floor variants and the wall faces.
+    std::vector<int32_t> ModelLower(uint32_t seed, int32_t partyX, int32_t partyY) {
+        const int32_t w = map.lowerLayer.Width(), h = map.lowerLayer.Height();
+        SeedRandom(seed);
+        const std::vector<TGenPoint> points =
+            GeneratorPoints(map.lowerLayer, tree, map.events, partyX, partyY);
+        TGenGrid marks(w, h, 0);
+        auto paths = [&] {
+            TGenPoint from = points[0];
+            for (size_t i = 1; i < points.size(); ++i) {
+                const TGenPoint to = points[i];
+                const bool vertical = from.x != to.x && from.y != to.y && Random(2) == 1;
+                from = vertical ? DigPathVerticalFirst(marks, from, to, kFloor)
+                                : DigPathHorizontalFirst(marks, from, to, kFloor);
+            }
+        };
+        auto border = [&](int32_t value) {
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    if (x == 0 || y == 0 || x == w - 1 || y == h - 1) marks.Set(x, y, value);
+        };
+        const int32_t wallHeight = map.tallWalls ? 2 : 1;
+        if (map.generatorType == 0) paths();
+        if (map.generatorType == 1) {
+            TGenGrid cave(w, h, kCaveUnclaimed);
+            for (size_t i = 0; i + 1 < points.size(); ++i)
+                DigCavePath(cave, points[i], points[i + 1], kCavePathBase + static_cast<int32_t>(i),
+                            map.blobWidth, map.blobHeight);
+            for (size_t i = 0; i < points.size(); ++i)
+                PaintBlob(cave, points[i], kCavePathBase + static_cast<int32_t>(i), map.blobWidth,
+                          map.blobHeight);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    marks.Set(x, y, cave.Get(x, y) != kCaveUnclaimed ? kFloor : 0);
+        }
+        if (map.generatorType == 2) {
+            border(kFloor);
+            const int32_t step =
+                map.corridorWidening >= 1 ? (map.tallWalls ? 6 : 5) : (map.tallWalls ? 8 : 6);
+            for (int32_t y = 1; y < h - 1; y += step) {
+                DigGridCorridor(marks, {1, y}, 1, step, 4, kFloor);
+                DigGridCorridor(marks, {(w - 2) / 4 * 4 + 1, y}, 3, step, 4, kFloor);
+            }
+            for (int32_t x = 1; x < w - 1; x += 4) {
+                DigGridCorridor(marks, {x, 1}, 2, step, 4, kFloor);
+                DigGridCorridor(marks, {x, (h - 2) / 4 * 4 + 1}, 0, step, 4, kFloor);
+            }
+            paths();
+            border(0);
+        }
+        if (map.generatorType == 3)
+            for (int32_t y = wallHeight; y < h; ++y)
+                for (int32_t x = 1; x < w; ++x)
+                    marks.Set(x, y, kFloor);
+        if (map.corridorWidening > 0) {
+            for (int32_t y = 1; y < h; ++y)
+                for (int32_t x = 1; x < w - 1; ++x)
+                    if (marks.Get(x + 1, y) != 0) marks.Set(x, y, marks.Get(x + 1, y));
+            for (int32_t y = 1; y < h - 1; ++y)
+                for (int32_t x = 1; x < w; ++x)
+                    if (marks.Get(x, y + 1) != 0) marks.Set(x, y, marks.Get(x, y + 1));
+        }
+        for (const TGenPoint& p : points)
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx)
+                    if (dx != 0 || dy != 0) marks.Set(p.x + dx, p.y + dy, kFloor);
+        if (map.solidBorder) border(0);
+        for (const TGenPoint& p : points)
+            marks.Set(p.x, p.y, kFloor);
+        const uint16_t variant1 = map.floorVariant1 ? kFloor2 : kFloor,
+                       variant2 = map.floorVariant2 ? kFloor3 : kFloor;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (marks.Get(x, y) == kFloor) {
+                    const int32_t r = Random(16);
+                    if (r >= 1 && r <= 3) marks.Set(x, y, variant1);
+                    if (r == 4) marks.Set(x, y, variant2);
+                }
+        std::vector<int32_t> tiles(static_cast<size_t>(w * h));
+        auto at = [&](int32_t x, int32_t y) -> int32_t& { return tiles[static_cast<size_t>(y * w + x)]; };
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                at(x, y) = marks.Get(x, y) != 0 ? marks.Get(x, y) : kWall;
+        for (int32_t y = 1; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                if (marks.Get(x, y) == 0) continue;
+                const bool open1 = marks.Get(x, y - 1) == 0, open2 = y >= 2 && marks.Get(x, y - 2) == 0;
+                if (!open1) continue;
+                if (map.tallWalls && open2) {
+                    const bool thin = y >= 3 && marks.Get(x, y - 3) != 0;
+                    at(x, y - 1) = thin ? kFloor : kFace;
+                    at(x, y - 2) = thin ? kFloor : kUpperFace;
+                } else {
+                    at(x, y - 1) = y >= 2 && !open2 ? kFloor : kFace;
+                }
+            }
+        return tiles;
+    }
+
     TOrvMap map;
     TOrvMapTree tree;
     TAutoTileLinks links;
@@ -157,6 +257,149 @@ TEST_F(RandomMap, PointsCountEventsRandomPointsVehiclesAndParty) {
     EXPECT_EQ(Points(4).size(), 6u) << "one random point per 100 of width plus height";
     writer::AddEvent(map, "D", 7, 7);
     EXPECT_EQ(Points(4).size(), 7u);
+}
+
+// The draws of the points replayed: x then y of every random point, then the shuffle over all N.
+TEST_F(RandomMap, PointDrawsAndShuffleInOrder) {
+    writer::AddEvent(map, "A", 5, 6);
+    writer::AddEvent(map, "B", 0, 14);
+    tree.startPositions.Set(1, kMapId, 11, 12);
+    tree.startPositions.Set(3, kMapId, 16, 3);
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SeedRandom(seed);
+        std::vector<TGenPoint> expected(7);
+        expected[0] = {5, 6};
+        expected[1] = {1, 13};
+        for (size_t i = 2; i < 7; ++i) {
+            int32_t x = 1 + Random(18);
+            expected[i] = {x, 2 + Random(12)};
+        }
+        expected[3] = {11, 12};
+        expected[5] = {16, 3};
+        expected[2] = {4, 8};
+        for (size_t i = 0; i < 7; ++i)
+            std::swap(expected[i], expected[static_cast<size_t>(Random(7))]);
+        const int32_t after = Random(1 << 30);
+
+        EXPECT_EQ(Points(seed, 4, 8), expected) << "seed " << seed;
+        EXPECT_EQ(Random(1 << 30), after) << "seed " << seed;
+    }
+}
+
+// The upper layer draws once per group that is switched on, at every block of the room, whatever is placed.
+TEST_F(RandomMap, UpperLayerDrawsPerBlockAndGroup) {
+    struct Case {
+        int32_t type;
+        bool tall, b, c;
+        int draws; // per block
+    };
+    const Case cases[] = {
+        {3, true, true, true, 3},    {3, true, false, true, 2}, {3, false, true, false, 2},
+        {3, false, false, false, 1}, {0, true, true, true, 0},  {2, false, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " draws " + std::to_string(c.draws));
+        map.generatorType = c.type;
+        map.tallWalls = c.tall;
+        map.decorationB = c.b;
+        map.decorationC = c.c;
+        const int32_t rows = 12 - (c.tall ? 2 : 1) + 1, columns = 17;
+        SeedRandom(8);
+        for (int i = 0; i < 5; ++i) {
+            Random(18);
+            Random(12);
+        }
+        for (int i = 0; i < 5; ++i)
+            Random(5);
+        for (int32_t block = 0; block < (c.draws ? rows * columns : 0); ++block) {
+            Random(32);
+            if (c.b) Random(64);
+            if (c.c) Random(128);
+        }
+        const int32_t after = Random(1 << 30);
+
+        SeedRandom(8);
+        Generate(map.upperLayer, kGenerateUpper, map.generatorType, GetGeneratorTiles(map), tree, map.events,
+                 -1, -1, links);
+        EXPECT_EQ(Random(1 << 30), after);
+    }
+}
+
+// After the points, the room's lower layer draws Random(16) once per floor cell, rows from the top.
+TEST_F(RandomMap, FloorVariantDrawsFollowTheRows) {
+    map.generatorType = 3;
+    map.solidBorder = false;
+    for (uint32_t seed : {9u, 10u}) {
+        SeedRandom(seed);
+        const std::vector<TGenPoint> points = GeneratorPoints(map.lowerLayer, tree, map.events, -1, -1);
+        auto floor = [&](int32_t x, int32_t y) {
+            if (y >= 2 && x >= 1) return true;
+            return std::any_of(points.begin(), points.end(), [&](const TGenPoint& p) {
+                return std::abs(p.x - x) <= 1 && std::abs(p.y - y) <= 1;
+            });
+        };
+        std::vector<int32_t> expected(20 * 15, -1);
+        for (int32_t y = 0; y < 15; ++y)
+            for (int32_t x = 0; x < 20; ++x)
+                if (floor(x, y)) {
+                    int32_t r = Random(16);
+                    expected[static_cast<size_t>(y * 20 + x)] = r >= 1 && r <= 3 ? kFloor2
+                                                                : r == 4         ? kFloor3
+                                                                                 : kFloor;
+                }
+        const int32_t after = Random(1 << 30);
+
+        RunLower(seed);
+        EXPECT_EQ(Random(1 << 30), after) << "seed " << seed;
+        for (int32_t y = 0; y < 15; ++y)
+            for (int32_t x = 0; x < 20; ++x)
+                if (int32_t tile = expected[static_cast<size_t>(y * 20 + x)]; tile >= 0) {
+                    EXPECT_EQ(map.lowerLayer.GetTile(x, y), tile) << Where(x, y) << " seed " << seed;
+                }
+    }
+}
+
+TEST_F(RandomMap, LowerLayerFollowsEveryStepAndDraw) {
+    struct Case {
+        int32_t type;
+        int32_t w, h;
+        int32_t widening;
+        bool tall, border, variants;
+    };
+    const Case cases[] = {
+        {0, 20, 15, 0, true, true, true},  {0, 31, 22, 1, false, false, true},
+        {1, 20, 15, 0, true, true, true},  {1, 34, 26, 1, false, true, false},
+        {2, 20, 15, 0, true, true, true},  {2, 41, 33, 1, true, false, true},
+        {2, 33, 41, 1, false, true, true}, {2, 37, 29, 0, false, false, true},
+        {3, 20, 15, 0, true, false, true}, {3, 25, 18, 1, false, true, true},
+    };
+    for (const Case& c : cases)
+        for (uint32_t seed : {71u, 72u}) {
+            SCOPED_TRACE("type " + std::to_string(c.type) + " " + std::to_string(c.w) + "x" +
+                         std::to_string(c.h) + " seed " + std::to_string(seed));
+            Init(c.w, c.h);
+            map.generatorType = c.type;
+            map.corridorWidening = c.widening;
+            map.tallWalls = c.tall;
+            map.solidBorder = c.border;
+            map.floorVariant1 = c.variants;
+            map.blobWidth = 5;
+            map.blobHeight = 3;
+            writer::AddEvent(map, "E1", 3, 4);
+            writer::AddEvent(map, "E2", c.w - 1, c.h - 3);
+            tree.startPositions.Set(2, kMapId, c.w / 2, 2);
+            const std::vector<int32_t> expected = ModelLower(seed, 4, c.h - 4);
+            const int32_t after = Random(1 << 30);
+
+            SeedRandom(seed);
+            Generate(map.lowerLayer, kGenerateLower, map.generatorType, GetGeneratorTiles(map), tree,
+                     map.events, 4, c.h - 4, links);
+            EXPECT_EQ(Random(1 << 30), after) << "draws";
+            for (int32_t y = 0; y < c.h; ++y)
+                for (int32_t x = 0; x < c.w; ++x)
+                    EXPECT_EQ(map.lowerLayer.GetTile(x, y), expected[static_cast<size_t>(y * c.w + x)])
+                        << Where(x, y);
+        }
 }
 
 TEST_F(RandomMap, LayoutsKeepPointsOnConnectedFloorInsideWalls) {
@@ -320,6 +563,46 @@ TEST_F(RandomMap, RoomDecorations) {
     EXPECT_GT(blocks, 5);
 }
 
+// Blocks of whole groups, replayed: a hit of A, B or C places the group where the four cells are free.
+TEST_F(RandomMap, RoomDecorationsFollowTheirDraws) {
+    map.generatorType = 3;
+    writer::AddEvent(map, "E", 6, 7);
+    for (bool tall : {true, false})
+        for (uint32_t seed : {81u, 82u, 83u}) {
+            SCOPED_TRACE(std::string(tall ? "tall" : "low") + " seed " + std::to_string(seed));
+            map.tallWalls = tall;
+            SeedRandom(seed);
+            const std::vector<TGenPoint> points = GeneratorPoints(map.upperLayer, tree, map.events, -1, -1);
+            TGenGrid marks(20, 15, 0);
+            for (const TGenPoint& p : points)
+                marks.Set(p.x, p.y, 1);
+            for (int32_t y = tall ? 2 : 1; y <= 12; ++y)
+                for (int32_t x = 1; x <= 17; ++x)
+                    for (int group = 0; group < 3; ++group) {
+                        if (Random(32 << group) != 0) continue;
+                        if (marks.Get(x, y) || marks.Get(x + 1, y) || marks.Get(x, y + 1) ||
+                            marks.Get(x + 1, y + 1))
+                            continue;
+                        for (int i = 0; i < 4; ++i)
+                            marks.Set(x + i % 2, y + i / 2, 10006 + group * 4 + i);
+                    }
+            const int32_t after = Random(1 << 30);
+
+            SeedRandom(seed);
+            Generate(map.upperLayer, kGenerateUpper, 3, GetGeneratorTiles(map), tree, map.events, -1, -1,
+                     links);
+            EXPECT_EQ(Random(1 << 30), after);
+            int decorated = 0;
+            for (int32_t y = 0; y < 15; ++y)
+                for (int32_t x = 0; x < 20; ++x) {
+                    const int32_t mark = marks.Get(x, y);
+                    decorated += mark > 1;
+                    EXPECT_EQ(map.upperLayer.GetTile(x, y), mark > 1 ? mark : 10000) << Where(x, y);
+                }
+            EXPECT_GT(decorated, 0);
+        }
+}
+
 TEST_F(RandomMap, DecorationGroupsFollowTheirSwitches) {
     Init(60, 50);
     map.generatorType = 3;
@@ -367,6 +650,34 @@ TEST(RandomMapGrid, PathDigging) {
     EXPECT_EQ(clipped.Get(4, 5), 3);
 }
 
+// The next start is the last row cell whose draw was 15, one draw per row cell from the left.
+TEST(RandomMapGrid, PathDrawsPickTheNextStart) {
+    struct Case {
+        TGenPoint from, to;
+        int32_t row, x0, x1;
+    };
+    const Case cases[] = {{{2, 5}, {7, 9}, 5, 2, 7}, {{9, 2}, {4, 8}, 8, 4, 9}, {{3, 3}, {3, 9}, 9, 3, 3}};
+    for (const Case& c : cases)
+        for (uint32_t seed = 1; seed <= 60; ++seed) {
+            SeedRandom(seed);
+            TGenPoint expected = c.to;
+            for (int32_t x = c.x0; x <= c.x1; ++x)
+                if (Random(16) == 15) expected = {x, c.row};
+            const int32_t after = Random(1 << 30);
+            SeedRandom(seed);
+            TGenGrid grid(12, 12, 0);
+            EXPECT_EQ(DigPathHorizontalFirst(grid, c.from, c.to, 3), expected) << "seed " << seed;
+            EXPECT_EQ(Random(1 << 30), after);
+        }
+    // The vertical-first dig makes no draws.
+    SeedRandom(5);
+    const int32_t first = Random(1 << 30);
+    SeedRandom(5);
+    TGenGrid grid(12, 12, 0);
+    DigPathVerticalFirst(grid, {2, 5}, {7, 9}, 3);
+    EXPECT_EQ(Random(1 << 30), first);
+}
+
 TEST(RandomMapGrid, BlobSizes) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         SeedRandom(seed);
@@ -397,6 +708,23 @@ TEST(RandomMapGrid, BlobSizes) {
     for (int32_t y = 0; y < 10; ++y)
         for (int32_t x = 0; x < 10; ++x)
             EXPECT_EQ(negative.Get(x, y), 0);
+}
+
+// Four draws: left, top, right, bottom.
+TEST(RandomMapGrid, BlobDrawsInOrder) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SeedRandom(seed);
+        const int32_t left = 15 - (Random(2) + 2), top = 15 - (Random(2) + 1);
+        const int32_t right = 15 + Random(2) + 2, bottom = 15 + Random(2) + 1;
+        SeedRandom(seed);
+        TGenGrid grid(30, 30, 0);
+        PaintBlob(grid, {15, 15}, 9, 5, 3);
+        for (int32_t y = 10; y < 20; ++y)
+            for (int32_t x = 10; x < 20; ++x) {
+                bool inside = x >= left && x <= right && y >= top && y <= bottom;
+                EXPECT_EQ(grid.Get(x, y), inside ? 9 : 0) << Where(x, y) << " seed " << seed;
+            }
+    }
 }
 
 TEST(RandomMapGrid, CavePathsClaimCellsForEveryPathNumber) {
