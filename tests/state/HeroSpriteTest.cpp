@@ -377,6 +377,30 @@ TEST_F(HeroSpriteTest, GraphicsAndAfterImages) {
     EXPECT_EQ(hero.GetBattleBaseY(), hero.Y + 24);
 }
 
+TEST_F(HeroSpriteTest, APoseOfAnimationKindShowsItsBattleAnimation) {
+    DbAnimations->GetOrCreate(7);
+    TOrvBattleMyCharacterItem& idle = DbBattleCharacters->ById(1).poses.Items(0);
+    idle.kind = 1;
+    idle.animationId = 7;
+    TOrvgPlayerItem& hero = Prepared();
+    hero.BattleState = 0;
+    ASSERT_EQ(hero.CurrentPose(), 0);
+    auto drawn = [&] {
+        TSorvikBoard board;
+        board.SetSize(320, 240);
+        hero.DrawBattleSprite(board);
+        int32_t n = 0;
+        for (int32_t y = 0; y < 240; ++y)
+            for (int32_t x = 0; x < 320; ++x)
+                n += board.Pixel(x, y) != 0;
+        return n;
+    };
+    EXPECT_EQ(drawn(), 0) << "no sheet frame";
+    EXPECT_EQ(hero.PoseAnimationId, 7);
+    idle.kind = 0;
+    EXPECT_EQ(drawn(), 48 * 48);
+}
+
 TEST_F(HeroSpriteTest, FlashStrengthRoundsHalvesToEven) {
     TOrvgPlayerItem& hero = Prepared();
     hero.BattleState = 0;
