@@ -146,13 +146,14 @@ void TOrvDataBase::LoadFromStream(TStream& s) {
     while (s.Position() < s.Size()) {
         int32_t chunk = ReadPackedInt(s);
         uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
-        if (len > s.Remaining()) throw EReadError();
         uint64_t start = s.Position();
         Entry e = ByChunk(chunk);
+        // The table reads first, so that one cut short is left as far as it read.
         if (e.list)
             e.list->LoadFromStream(s);
         else if (e.record)
             e.record->LoadFromStream(s);
+        if (len > s.Size() - start) throw EReadError();
         s.SetPosition(start + len);
     }
 }

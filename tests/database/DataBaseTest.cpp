@@ -124,3 +124,70 @@ TEST_F(DataBaseTest, FifoNamedAsTheDatabaseIsRefusedWithoutWaiting) {
     MakeFifo(path);
     EXPECT_TRUE(ReturnsWithoutWaiting(path, [&] { EXPECT_THROW(db.LoadFromFile(path), EFOpenError); }));
 }
+
+TEST_F(DataBaseTest, FileCutInsideATableLeavesItAsFarAsItRead) {
+    const std::string ambush = "Ambush", fled = "Fled";
+    const Bytes vocabulary = Concat(
+        {Chunk(2, Bytes(ambush.begin(), ambush.end())), Chunk(4, Bytes(fled.begin(), fled.end())), {0}});
+    const Bytes items = NamedList({{1, "Potion"}, {2, "Elixir"}});
+    struct Case {
+        const char* what;
+        int32_t chunk;
+        Bytes data;
+        size_t cut;
+    };
+    const Case cases[] = {
+        {"list", 13, items, 4},
+        {"single record", 21, vocabulary, Chunk(2, {}).size() + ambush.size() + 3},
+    };
+    for (const Case& c : cases) {
+        auto bytes = DatabaseHeader();
+        AppendChunk(bytes, 11, NamedList({{1, "Alex"}}));
+        AppendChunk(bytes, c.chunk, c.data);
+        bytes.resize(bytes.size() - c.data.size() + c.cut);
+        EXPECT_THROW(Load(bytes), EReadError) << c.what;
+        EXPECT_EQ(DbHeroes->ById(1).name, "Alex") << c.what;
+        if (c.chunk == 13) {
+            EXPECT_EQ(DbItems->Count(), 0);
+        } else {
+            EXPECT_EQ(DbVocabulary->firstStrike, ambush);
+            EXPECT_NE(DbVocabulary->escapeFailed, fled);
+        }
+    }
+}
+
+TEST_F(DataBaseTest, LastChunkLongerThanTheFileIsAReadError) {
+    auto bytes = DatabaseHeader();
+    AppendChunk(bytes, 11, NamedList({{1, "Alex"}}));
+    bytes.push_back(31);
+    bytes.push_back(5);
+    bytes.push_back(0);
+    EXPECT_THROW(Load(bytes), EReadError);
+}
+
+TEST_F(DataBaseTest, ResetAfterALoadRestoresEveryDefault) {
+    TOrvVocabulary vocabulary;
+    TOrvSystem system;
+    TOrvBattle battle;
+    const Bytes defaults[] = {SaveRecord(vocabulary), SaveRecord(system), SaveRecord(battle)};
+    DbHeroes->SetCount(3);
+    DbHeroes->ById(1).name = "Alex";
+    DbSwitches->SetCount(4);
+    DbVocabulary->firstStrike = "Ambush";
+    DbSystem->titleMusic.fileName = "Overture";
+    DbBattleSettings->layout = 2;
+    Load(writer::DatabaseBytes(db));
+    ASSERT_EQ(DbHeroes->ById(1).name, "Alex");
+    db.Reset();
+    TCatalog* lists[] = {DbHeroes,   DbSkills,     DbItems,        DbMonsters,   DbMonsterGroups,
+                         DbTerrains, DbAttributes, DbConditions,   DbAnimations, DbTileSets,
+                         DbSwitches, DbVariables,  DbCommonEvents, DbJobs,       DbBattleCharacters};
+    for (TCatalog* t : lists) {
+        ASSERT_EQ(t->Count(), 1);
+        EXPECT_EQ(t->Find(1), t->Items(0));
+    }
+    EXPECT_EQ(DbHeroes->ById(1).name, "");
+    const Bytes now[] = {SaveRecord(*DbVocabulary), SaveRecord(*DbSystem), SaveRecord(*DbBattleSettings)};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(now[i], defaults[i]) << i;
+}

@@ -207,6 +207,18 @@ TEST(Map, LayerChunkOfTheWrongSizeKeepsTheFillValue) {
     EXPECT_EQ(map.upperLayer.GetTile(3, 2), 0x2222);
 }
 
+TEST(Map, MissingLayerChunkLeavesThatLayerAtTheClearedSize) {
+    Bytes raw = RawMap(Concat({IntChunk(2, 30), IntChunk(3, 4), BlockChunk(72, 240, 0x22)}));
+    TOrvMap map(1);
+    LoadBytes(map, raw);
+    EXPECT_EQ(map.upperLayer.Width(), 30);
+    EXPECT_EQ(map.upperLayer.GetTile(29, 3), 0x2222);
+    EXPECT_EQ(map.lowerLayer.Width(), 20);
+    EXPECT_EQ(map.lowerLayer.Height(), 15);
+    EXPECT_EQ(map.lowerLayer.GetTile(19, 14), 0);
+    EXPECT_EQ(map.lowerLayer.GetTile(25, 0), -1);
+}
+
 TEST(Map, BadSizesAreReadErrors) {
     struct Case {
         const char* what;
