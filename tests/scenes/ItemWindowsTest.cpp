@@ -132,7 +132,7 @@ TEST_F(ItemWindows, BattleItemsFollowTheLayout) {
     data.heroes[1].items = {{3, 4}};
     const struct {
         int32_t layout, small, y, height;
-    } cases[] = {{0, 0, 160, 80}, {2, 0, 64, 80}, {2, 1, 76, 68}, {1, 1, 172, 68}};
+    } cases[] = {{0, 0, 160, 80}, {2, 0, 64, 80}, {2, 1, 76, 68}, {1, 1, 172, 68}, {0, 2, 172, 68}};
     for (const auto& c : cases) {
         DbBattleSettings->layout = c.layout;
         DbBattleSettings->smallWindows = c.small;

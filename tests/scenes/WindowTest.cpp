@@ -258,15 +258,18 @@ TEST_F(Window, CursorAndTopRowFromOutsideAreClampedIntoTheList) {
 }
 
 TEST_F(Window, SmallBattleWindowsHaveShorterRows) {
-    DbBattleSettings->smallWindows = 1;
-    GameSystem->sceneNumber = 2;
-    Open(1, 4, 80);
-    EXPECT_EQ(w.rowHeight, 15);
-    EXPECT_EQ(w.topMargin, 3);
-    EXPECT_EQ(w.itemHeight, 14);
-    TRect r;
-    w.GetItemRect(2, r);
-    EXPECT_EQ(r, Rect(4, 33, 4 + 144 + 8, 47));
+    // Any value other than 0 sets the flag, as the battle's own windows read it.
+    for (int32_t flag : {1, 2}) {
+        DbBattleSettings->smallWindows = flag;
+        GameSystem->sceneNumber = 2;
+        Open(1, 4, 80);
+        EXPECT_EQ(w.rowHeight, 15) << flag;
+        EXPECT_EQ(w.topMargin, 3);
+        EXPECT_EQ(w.itemHeight, 14);
+        TRect r;
+        w.GetItemRect(2, r);
+        EXPECT_EQ(r, Rect(4, 33, 4 + 144 + 8, 47));
+    }
     GameSystem->sceneNumber = 1;
     Open(1, 4, 80);
     EXPECT_EQ(w.rowHeight, 16);
