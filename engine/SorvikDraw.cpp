@@ -483,6 +483,16 @@ void TSorvikDraw::SetLowResolution(bool low) {
     if (initialized_ && board_ && screenMode_ == smFullScreen) ApplyScreenMode();
 }
 
+void TSorvikDraw::SetUseMovie(bool use) {
+    if (use == useMovie_) return;
+    useMovie_ = use;
+    if (!MoviePlayer) return;
+    if (use)
+        MoviePlayer->CreateFilterGraph();
+    else
+        MoviePlayer->ReleaseFilterGraph();
+}
+
 void TSorvikDraw::GetMousePos(int32_t& x, int32_t& y) {
     platform_.window->GetMousePos(x, y);
     if (screenMode_ == smWindow || lowResolution_) return;

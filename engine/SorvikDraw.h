@@ -137,7 +137,8 @@ class TSorvikDraw {
     bool LowResolution() const { return lowResolution_; }
     void SetLowResolution(bool low);
     bool UseMovie() const { return useMovie_; }
-    void SetUseMovie(bool use) { useMovie_ = use; }
+    // A change makes the movie player's backend ready (on) or releases it (off).
+    void SetUseMovie(bool use);
     int32_t FrameRate() const { return frameRate_; }
     void SetFrameRate(int32_t rate);
     int32_t MaxLag() const { return maxLag_; }

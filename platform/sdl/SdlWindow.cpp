@@ -552,8 +552,13 @@ int32_t SdlWindow::ColorDepth() {
     SDL_DisplayMode mode;
     int index = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
     if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &mode) != 0) return 32;
-    // Formats of 24 significant bits report 24; the frame is converted to any of them.
-    return static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format));
+    return SdlDesktopDepth(mode.format);
+}
+
+int32_t SdlDesktopDepth(uint32_t format) {
+    // Significant bits would make a 15-bit desktop, which shows the frame as well as a 16-bit one, hold
+    // the game.
+    return std::max<int32_t>(SDL_BITSPERPIXEL(format), SDL_BYTESPERPIXEL(format) * 8);
 }
 
 void SdlWindow::GetMousePos(int32_t& x, int32_t& y) {

@@ -22,6 +22,9 @@ void SdlMessageBox(const std::string& title, const std::string& text, SDL_Window
 std::string SdlShiftJisToUtf8(const std::string& text);
 // Whether SDL offers a renderer accelerated by graphics hardware: a software OpenGL does not count.
 bool SdlHardwareRenderer();
+// Bits per pixel of a desktop of the given SDL pixel format as the desktop stores them: a 15-bit
+// desktop (RGB555) has 16 and a 24-bit one of four bytes a pixel 32, as Windows reports them.
+int32_t SdlDesktopDepth(uint32_t format);
 
 // Board columns Begin up to End.
 struct TColumnSpan {

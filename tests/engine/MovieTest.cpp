@@ -222,6 +222,20 @@ TEST_F(MovieFixture, BrokenFileEndsPlaybackAndBadFileRaises) {
     }
 }
 
+TEST_F(MovieFixture, SwitchingMoviesOnAndOffReadiesAndReleasesTheBackend) {
+    draw.MoviePlayer = &player;
+    draw.SetUseMovie(true); // unchanged
+    EXPECT_FALSE(player.HasFilterGraph());
+    draw.SetUseMovie(false);
+    EXPECT_TRUE(movie.Calls.empty());
+    draw.SetUseMovie(true);
+    EXPECT_TRUE(player.HasFilterGraph());
+    draw.SetUseMovie(false);
+    EXPECT_FALSE(player.HasFilterGraph());
+    EXPECT_EQ(movie.Calls, (std::vector<std::string>{"Initialize", "Stop"}));
+    draw.MoviePlayer = nullptr;
+}
+
 TEST_F(MovieFixture, NoBackendOrMoviesOff) {
     draw.SetUseMovie(false);
     player.PlayMovie("m", 0, 0, 320, 240);

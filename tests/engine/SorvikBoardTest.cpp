@@ -276,6 +276,31 @@ TEST_F(BoardTest, WaveDraw) {
     board.WaveDraw(100, 50, sheet, Rect(0, 0, 20, 4), 10, 2, 2000000000, 1, 7, 1e6);
 }
 
+// Zoom 2 at (100, 1): L = 80, T = -3, B = 5, 40 x 8 drawn; the top cut leaves 5 drawn rows over source
+// rows 1 to 3 (clipped height 2), so that row j shows source row 1 + min(1, 4 (j + 3) div 8 - 1), and
+// the shift is Trunc(2 x 3 x Sin256((2 j 256 div 5) div 2)).
+TEST_F(BoardTest, WaveDrawZoomedAndCutAtTheTopMapsThroughTheClippedSource) {
+    Numbered(sheet, 20, 4);
+    board.WaveDraw(100, 1, sheet, Rect(0, 0, 20, 4), 10, 2, 3, 2, 0, 2.0);
+    const struct { int row, shift; } rows[] = {{1, 0}, {2, 5}, {2, 3}, {2, -3}, {2, -5}};
+    for (int j = 0; j < 5; ++j) {
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(board.Pixel(80 + rows[j].shift + i, j), Index(i / 2, rows[j].row)) << j << " " << i;
+        EXPECT_EQ(board.Pixel(79 + rows[j].shift, j), 0) << j;
+        EXPECT_EQ(board.Pixel(120 + rows[j].shift, j), 0) << j;
+    }
+    EXPECT_EQ(Count(board), 5 * 40);
+}
+
+TEST_F(BoardTest, RotateDrawAtAngleZeroAndZoomTwoDoublesEveryPixel) {
+    Numbered(sheet, 12, 10);
+    TSorvikBoard expected;
+    expected.SetSize(320, 240);
+    board.RotateDraw(104, 86, sheet, Rect(2, 1, 10, 9), 2, 3, 0, 2.0);
+    expected.StretchDraw(Rect(100, 80, 116, 96), sheet, Rect(2, 1, 10, 9));
+    EXPECT_TRUE(SameBoards(board, expected));
+}
+
 TEST_F(BoardTest, WildPositionsFromDataDrawSafely) {
     Numbered(sheet, 16, 16);
     const int32_t lo = INT32_MIN, hi = INT32_MAX;

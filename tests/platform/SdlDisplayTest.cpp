@@ -76,6 +76,20 @@ TEST(PresentPath, ChoiceByRendererAndEnvironment) {
     }
 }
 
+// Depth as the desktop stores a pixel: a 15-bit desktop shows the game like a 16-bit one.
+TEST(SdlDesktop, DepthCountsTheBitsAPixelIsStoredIn) {
+    const struct {
+        uint32_t format;
+        int32_t depth;
+    } cases[] = {
+        {SDL_PIXELFORMAT_RGB555, 16}, {SDL_PIXELFORMAT_RGB565, 16}, {SDL_PIXELFORMAT_RGB444, 16},
+        {SDL_PIXELFORMAT_RGB24, 24},  {SDL_PIXELFORMAT_RGB888, 32}, {SDL_PIXELFORMAT_ARGB8888, 32},
+        {SDL_PIXELFORMAT_INDEX8, 8},  {SDL_PIXELFORMAT_RGB332, 8},  {SDL_PIXELFORMAT_UNKNOWN, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SdlDesktopDepth(c.format), c.depth) << SDL_GetPixelFormatName(c.format);
+}
+
 class SdlPresentPaths : public SdlDisplay, public testing::WithParamInterface<const char*> {
   protected:
     void SetUp() override {
