@@ -300,19 +300,20 @@ void TOrvBattleScene::PerformAttack(TOrvgUnitItem& b) {
 
 void TOrvBattleScene::AttackTarget(TOrvgUnitItem& a, TOrvgUnitItem& t) {
     if (t.IsAlive()) PhysicalHit(a, t);
+    // A hero's weapon that attacks twice already doubles the strikes of its sprite, each strike with
+    // its own animation and hit; only an enemy's attack hits a second time here.
+    if (!a.IsEnemy()) return;
     if ((a.AttacksTwice() || a.Action->BasicKind == 1) && t.IsAlive() &&
         a.Action->Kind != TOrvgUnitActItem::akNone) {
         for (int32_t guard = 0; HeroRoster->Playing && guard < 600; ++guard) {
             Tick();
             DrawFrame();
         }
-        if (a.IsEnemy()) {
-            const TOrvgUnitActItem& act = *a.Action;
-            HeroRoster->StartAnimation(1, a.GetMirrorFlag(false),
-                                       act.TargetSide == 1   ? act.TargetIndex
-                                       : act.TargetSide == 2 ? -1
-                                                             : -2);
-        }
+        const TOrvgUnitActItem& act = *a.Action;
+        HeroRoster->StartAnimation(1, a.GetMirrorFlag(false),
+                                   act.TargetSide == 1   ? act.TargetIndex
+                                   : act.TargetSide == 2 ? -1
+                                                         : -2);
         PhysicalHit(a, t);
     }
 }

@@ -788,6 +788,85 @@ TEST_F(BattleRules, TheEndOfABattleRefreshesTheMapPagesOnlyWhenTheFieldFollows) 
     GameDisplay = nullptr;
 }
 
+// A hero's weapon that attacks twice strikes twice in all, each strike with its own animation and its
+// own rolls; the second weapon of a hero who wields two strikes as often as the first. An enemy's
+// double attack hits twice. Each hit here deals 4 or 5 (attack 31 / 2 - defence 44 / 4, varied by 0 or
+// 1) and never misses, so the HP lost counts the hits.
+TEST_F(BattleRules, AttacksTwiceGivesTwoHits) {
+    DbAnimations->GetOrCreate(1)->frames.SetCount(2);
+    DbAnimations->GetOrCreate(5)->frames.SetCount(2);
+    DbHeroes->ById(1).criticalHits = false;
+    for (int32_t id : {10, 11}) {
+        TOrvItemItem& w = AddItem(id, TOrvItemItem::itWeapon);
+        w.hitRate = 100;
+        w.animationId = 5;
+        w.motions.GetOrCreate(1)->weaponGraphic = -1;
+    }
+    TOrvMonsterItem& m = DbMonsters->ById(1);
+    m.maxHp = 9999;
+    m.defence = 44;
+    m.attack = 8;
+    m.criticalHits = false;
+    struct Case {
+        bool twice, twoWeapons;
+        int32_t hits;
+    } cases[] = {{false, false, 1}, {true, false, 2}, {false, true, 2}, {true, true, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.twice << " " << c.twoWeapons);
+        DbItems->ById(10).attacksTwice = c.twice;
+        ResetState();
+        Party({1, 2});
+        Troop();
+        TOrvgPlayerItem& hero = Hero(1);
+        hero.TwoWeapons = c.twoWeapons;
+        hero.Equipment[0] = 10;
+        hero.Equipment[1] = c.twoWeapons ? 11 : 0;
+        hero.Row = 1;
+        hero.SpritePrepared = false;
+        hero.PrepareBattleSprite();
+        hero.Action->Kind = TOrvgUnitActItem::akBasic;
+        hero.Action->BasicKind = 0;
+        hero.Action->TargetSide = 3;
+        hero.Action->TargetIndex = 0;
+        TOrvgMonsterItem& e = Enemy(0);
+        ASSERT_EQ(TOrvgUnitItem::CalcAttackDamage(hero, e), 4);
+        BattleScene->PerformAttack(hero);
+        for (int frame = 0; frame < 1000 && hero.BattleState != 0; ++frame) {
+            hero.UpdateBattleSprite();
+            EnemyTroop->UpdateBattle();
+        }
+        ASSERT_EQ(hero.BattleState, 0);
+        const int32_t lost = 9999 - e.Hp;
+        EXPECT_GE(lost, 4 * c.hits);
+        EXPECT_LE(lost, 5 * c.hits);
+    }
+
+    // The hero cannot act, so it is never missed; with its defence at 1 each hit deals 16 to 24.
+    AddCondition(2, 60).restriction = 1;
+    m.attack = 40;
+    for (uint8_t basic : {0, 1}) {
+        SCOPED_TRACE(int(basic));
+        Troop();
+        TOrvgMonsterItem& e = Enemy(0);
+        e.Action->Kind = TOrvgUnitActItem::akBasic;
+        e.Action->BasicKind = basic;
+        e.Action->TargetSide = 1;
+        e.Action->TargetIndex = 0;
+        TOrvgPlayerItem& hero = Hero(1);
+        hero.MaxHpBonus = 5000;
+        hero.Hp = hero.GetMaxHp();
+        hero.Row = 0;
+        hero.DefenseBoost = 1 - hero.GetBaseDefense();
+        hero.AddCondition(2);
+        ASSERT_EQ(TOrvgUnitItem::CalcAttackDamage(e, hero), 20);
+        const int32_t hp = hero.Hp;
+        BattleScene->AttackTarget(e, hero);
+        const int32_t hits = basic == 1 ? 2 : 1;
+        EXPECT_GE(hp - hero.Hp, 16 * hits);
+        EXPECT_LE(hp - hero.Hp, 24 * hits);
+    }
+}
+
 // A battle frame moves a hero's flash and shake on by one frame, as it does an enemy's.
 TEST_F(BattleRules, ABattleFrameAdvancesAHerosFlashAndShakeOnce) {
     TOrvBattleScene& scene = *BattleScene;
