@@ -269,3 +269,37 @@ TEST_F(BattleCommandTest, ForceFleeNeedsAnEscapableBattleAndRespectsItsCondition
     Run({Cmd(1006, {0, 0, 0})});
     EXPECT_EQ(fled, std::vector<TOrvgUnitItem*>({&HeroRoster->GetById(2)}));
 }
+
+TEST_F(BattleCommandTest, SwitchAndVariableTogetherAndTheBattleTurnOfAPage) {
+    using T = TOrvBattleEventTrigger;
+    TOrvBattleEventTrigger& both = AddPage(1, T::tfSwitch1 | T::tfVariable);
+    both.switch1Id = 4;
+    both.variableId = 5;
+    both.variableValue = 3;
+    const struct {
+        bool on;
+        int32_t value, page;
+    } cases[] = {{false, 3, 0}, {true, 2, 0}, {true, 3, 1}, {true, 10, 1}, {false, 10, 0}};
+    for (const auto& c : cases) {
+        battle.ClearPageFlags();
+        GameSystem->SetSwitch(4, c.on);
+        GameSystem->SetVariable(5, c.value);
+        EXPECT_EQ(StartPage(3, nullptr), c.page) << c.on << " " << c.value;
+    }
+
+    // Turn 2 alone, then turn 2 every third turn: the battle's turn count 0 to 9.
+    for (auto [interval, turns] : {std::pair{0, std::vector<int32_t>{2}}, {3, {2, 5, 8}}}) {
+        DbMonsterGroups->GetOrCreate(1)->pages.Clear();
+        TOrvBattleEventTrigger& turn = AddPage(1, T::tfTurn);
+        turn.turnInterval = interval;
+        turn.turn = 2;
+        std::vector<int32_t> started;
+        GamePartyInfo->ResetBattleTurn();
+        for (int32_t count = 0; count <= 9; ++count) {
+            battle.ClearPageFlags();
+            if (StartPage(3, nullptr) == 1) started.push_back(count);
+            GamePartyInfo->IncBattleTurn();
+        }
+        EXPECT_EQ(started, turns) << "interval " << interval;
+    }
+}

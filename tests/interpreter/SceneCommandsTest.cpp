@@ -179,6 +179,22 @@ TEST_F(SceneCommandTest, InnPromptGreysTheStayChoiceBeyondTheMoney) {
     EXPECT_TRUE(interp.messageWait);
 }
 
+TEST_F(SceneCommandTest, InnWithoutTextsKeepsItsFormat) {
+    // An empty vocabulary, and a message set that the vocabulary does not have, give empty texts.
+    DbVocabulary->Clear();
+    DbVocabulary->inns[0].stayChoice = "Stay";
+    GamePartyInfo->Money = 40;
+    for (int32_t set : {2, -1}) {
+        StartAndFrame({Cmd(10730, {set, 25})});
+        ASSERT_EQ(box.LineCount(), 3) << set;
+        EXPECT_EQ(box.lines[0], "\\$\x01"
+                                "25");
+        EXPECT_EQ(box.lines[1], "  \\C[0]");
+        EXPECT_EQ(box.lines[2], "  \\C[0]");
+        box.Close();
+    }
+}
+
 TEST_F(SceneCommandTest, NameEntrySaveAndMenuHandOvers) {
     StartAndFrame({Cmd(10740, {3, 1, 1})});
     EXPECT_EQ(GameSystem->sceneNumber, 4);

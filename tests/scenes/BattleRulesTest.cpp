@@ -8,6 +8,7 @@
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Battle.h"
 #include "state/OGD_Character.h"
+#include "state/OGD_Panorama.h"
 #include "tests/state/TroopFixture.h"
 #include "tests/support/NullDisplay.h"
 
@@ -885,3 +886,23 @@ TEST_F(BattleRules, ABattleFrameAdvancesAHerosFlashAndShakeOnce) {
 }
 
 } // namespace
+
+TEST_F(BattleRules, OnlyBackgroundKindOneShowsTheTerrainsLayers) {
+    std::filesystem::create_directories(folder + "Backdrop");
+    std::filesystem::create_directories(folder + "Frame");
+    writer::WriteBytes(folder + "Backdrop/Field.bmp",
+                       writer::BmpBytes(writer::PatternImage(320, 160, 16, 1)));
+    writer::WriteBytes(folder + "Frame/Sky.bmp", writer::BmpBytes(writer::PatternImage(64, 48, 16, 2)));
+    TOrvGroundItem& terrain = DbTerrains->ById(1);
+    terrain.backdropFile = "Field";
+    terrain.frame1File = "Sky";
+    for (int32_t kind : {0, 1, 2, -1}) {
+        terrain.backgroundKind = kind;
+        TOrvBattleScene scene;
+        scene.terrainId = 1;
+        scene.backdropName = terrain.backdropFile;
+        scene.LoadBackdrop();
+        EXPECT_EQ(scene.backdrop.Width(), kind == 1 ? 0 : 320) << kind;
+        EXPECT_EQ(scene.panorama1->PanoramaSheet().Width() > 0, kind == 1) << kind;
+    }
+}

@@ -241,6 +241,17 @@ TEST_F(DebugEditor, AGapInTheNamesShowsAnEmptyName) {
     EXPECT_TRUE(RightRowEmpty(9));
 }
 
+TEST_F(DebugEditor, TheResetTableListsOneUnnamedSwitch) {
+    // What a database without its switch table holds: record 1 without a name.
+    DbSwitches->SetCount(1);
+    Step();
+    EXPECT_TRUE(RightShows(8, 0, "0001:"));
+    const TSorvikSheet& s = scene.rightWindow.contentsSheet;
+    EXPECT_TRUE(s.IsAreaClear(Bounds(8 + 5 * 6, 8, 180 - 8 - 5 * 6, 16)));
+    EXPECT_TRUE(RightShows(180, 0, "[\x01OFF\x01]"));
+    EXPECT_TRUE(RightRowEmpty(1));
+}
+
 TEST_F(DebugEditor, CancelLeavesToTheFieldOrTheBattle) {
     Step();
     Press(vk::Down);
