@@ -115,21 +115,24 @@ void TMultiInput::Sample() {
         repeat_.store(0);
         return;
     }
-    uint32_t now = 0;
+    uint32_t joyNow = 0;
     TJoystickState joy;
     if (!slowJoystick_ && keys_->JoystickPosition(joy)) {
-        if (joy.X < xLow_) now |= ButtonBit(mbLeft);
-        if (joy.X > xHigh_) now |= ButtonBit(mbRight);
-        if (joy.Y < yLow_) now |= ButtonBit(mbUp);
-        if (joy.Y > yHigh_) now |= ButtonBit(mbDown);
-        if (joy.Buttons & 0x5) now |= ButtonBit(mbDecision);
-        if (joy.Buttons & 0x2) now |= ButtonBit(mbCancel);
+        if (joy.X < xLow_) joyNow |= ButtonBit(mbLeft);
+        if (joy.X > xHigh_) joyNow |= ButtonBit(mbRight);
+        if (joy.Y < yLow_) joyNow |= ButtonBit(mbUp);
+        if (joy.Y > yHigh_) joyNow |= ButtonBit(mbDown);
+        if (joy.Buttons & 0x5) joyNow |= ButtonBit(mbDecision);
+        if (joy.Buttons & 0x2) joyNow |= ButtonBit(mbCancel);
     }
     const bool alt = KeyInSet(keys.Down, vk::Menu);
-    now |= KeyButtons(keys.Down, alt);
+    const uint32_t now = joyNow | KeyButtons(keys.Down, alt);
+    // Buttons that some key or the joystick kept down since the previous sample never went up.
+    const uint32_t kept = KeyButtons(keys.Down & ~keys.Pressed, alt) | (joyNow & lastJoystick_);
+    lastJoystick_ = joyNow;
     uint32_t old = state_.exchange(now);
     // A key that went down and up again since the previous sample is a press but was never held.
-    presses_.fetch_or((now & ~old) | KeyButtons(keys.Pressed, alt));
+    presses_.fetch_or((now & ~old) | (KeyButtons(keys.Pressed, alt) & ~kept));
 }
 
 uint32_t TMultiInput::KeyButtons(const TKeySet& keys, bool alt) const {

@@ -122,6 +122,8 @@ class TMultiInput {
     int32_t direction_ = 0;
     uint32_t xLow_ = 0, xHigh_ = 0, yLow_ = 0, yHigh_ = 0;
     bool slowJoystick_ = false;
+    // The joystick's buttons at the previous sample; the sampler's alone.
+    uint32_t lastJoystick_ = 0;
     // The key mirror's joystick change count at the last calibration.
     uint32_t joyChanges_ = 0;
 

@@ -139,6 +139,56 @@ TEST(MultiInput, ATapBetweenTwoSamplesIsPressedOnce) {
     EXPECT_EQ(in.input.Pressed(), 0u);
 }
 
+// A button goes down only when none of its keys held it: a second key of a held button, tapped or
+// held, is no new press, and the repeat goes on counting.
+TEST(MultiInput, AnotherKeyOfAHeldButtonIsNoNewPress) {
+    const struct {
+        int held, added;
+        uint32_t pressed;
+    } cases[] = {
+        {vk::Space, vk::Return, 0},
+        {'Z', vk::Space, 0},
+        {vk::Down, vk::Numpad0 + 2, B(mbDigit0 + 2)},
+        {vk::Escape, vk::Numpad0, B(mbDigit0)},
+        {vk::LShift, vk::RShift, 0},
+        {vk::LButton, vk::RButton, B(mbMouseRight)},
+    };
+    for (const auto& c : cases) {
+        for (bool tap : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << c.held << " + " << c.added << (tap ? " tapped" : ""));
+            Input in;
+            in.keys.SetKey(c.held, true);
+            for (int f = 0; f < 3; ++f)
+                in.Frame();
+            in.keys.SetKey(c.added, true);
+            if (tap) in.keys.SetKey(c.added, false);
+            in.Frame();
+            EXPECT_EQ(in.input.Pressed(), c.pressed);
+            // Let go, pressed and let go between two samples while the other key holds the button.
+            in.keys.SetKey(c.added, false);
+            in.keys.SetKey(c.added, true);
+            in.keys.SetKey(c.added, false);
+            in.Frame();
+            EXPECT_EQ(in.input.Pressed(), c.pressed);
+        }
+    }
+    // The joystick's decision held, a key of decision pressed.
+    Input in;
+    in.keys.AttachJoystick(TJoystickCaps{0, 65535, 0, 65535});
+    in.keys.SetJoystick({32768, 32768, 1});
+    std::vector<int> repeats;
+    for (int f = 1; f <= 24; ++f) {
+        if (f == 10) in.keys.SetKey(vk::Return, true);
+        in.Frame();
+        if (f == 10) {
+            EXPECT_EQ(in.input.Pressed(), 0u);
+        }
+        if (in.input.IsRepeated(mbDecision)) repeats.push_back(f);
+    }
+    EXPECT_EQ(repeats, (std::vector<int>{1, 24}));
+}
+
 std::vector<int> RepeatFrames(Input& in, int button, int frames) {
     std::vector<int> at;
     for (int f = 1; f <= frames; ++f) {
