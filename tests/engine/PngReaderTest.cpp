@@ -285,6 +285,26 @@ TEST(PngReader, OursSplitAnywhereWithBadChecksumsAndSmallPaletteDecode) {
     }
 }
 
+// Image data before the header has no rows to go to, and data after the last row none either:
+// both are passed over, as is any other chunk.
+TEST(PngReader, ImageDataBeforeTheHeaderAndAfterTheLastRowIsSkipped) {
+    const writer::TIndexedImage img = writer::PatternImage(9, 5, 256, 4);
+    const std::vector<uint8_t> good = writer::PngBytes(img);
+    const std::vector<uint8_t> garbage = writer::PngChunk("IDAT", {0xDE, 0xAD, 0xBE, 0xEF, 0x01});
+    std::vector<uint8_t> file(good.begin(), good.begin() + 8);
+    file.insert(file.end(), garbage.begin(), garbage.end());
+    file.insert(file.end(), good.begin() + 8, good.end() - 12);
+    for (const auto& chunk : {garbage, writer::PngChunk("tIME", {7, 0xE2, 1, 1, 0, 0, 0}), garbage})
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    file.insert(file.end(), good.end() - 12, good.end());
+    const TBitmap b = Decode(file);
+    ASSERT_EQ(b.Width(), 9);
+    ASSERT_EQ(b.Height(), 5);
+    for (int y = 0; y < 5; ++y)
+        EXPECT_EQ(0, std::memcmp(b.ScanLine(y), img.pixels.data() + y * 9, 9)) << "row " << y;
+    EXPECT_EQ(b.ColorTable[200].green, img.palette[200].g);
+}
+
 TEST(PngReader, RgbPictureCannotBecomeASheet) {
     const std::vector<uint8_t> rgb(4 * 3 * 3, 200);
     TMemoryStream s(writer::PngRgbBytes(4, 3, rgb));
