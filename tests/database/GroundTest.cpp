@@ -172,3 +172,26 @@ TEST(Ground, EveryChunkOfTheThreeTablesRoundTripsThroughTheDatabase) {
     EXPECT_EQ(MessageOf([] { DbAttributes->ById(0); }), LoadResString(msg::AttributeMissing));
     EXPECT_EQ(MessageOf([] { DbConditions->ById(3); }), LoadResString(msg::ConditionMissing));
 }
+
+TEST(Ground, DefaultRecordsWriteTheirFixedBytesAndSubRecordsOnly) {
+    TOrvSound sound;
+    Bytes soundBytes = SaveRecord(sound);
+    Bytes terrain = {11, 1, 0, 15, static_cast<uint8_t>(soundBytes.size())};
+    terrain.insert(terrain.end(), soundBytes.begin(), soundBytes.end());
+    terrain.push_back(0);
+    TOrvGroundItem t(3);
+    EXPECT_EQ(SaveRecord(t), terrain);
+    TOrvAttribItem a(3);
+    EXPECT_EQ(SaveRecord(a), (Bytes{2, 1, 0, 0}));
+    TOrvStatusItem ko(1), other(2);
+    EXPECT_EQ(SaveRecord(ko), (Bytes{2, 1, 1, 5, 1, 1, 0}));
+    EXPECT_EQ(SaveRecord(other), (Bytes{2, 1, 0, 5, 1, 0, 0}));
+
+    // The other condition's colour and priority are written for condition 1, and the reverse.
+    ko.color = 6;
+    ko.priority = 50;
+    other.color = 5;
+    other.priority = 100;
+    EXPECT_EQ(SaveRecord(ko), (Bytes{2, 1, 1, 3, 1, 6, 4, 1, 50, 5, 1, 1, 0}));
+    EXPECT_EQ(SaveRecord(other), (Bytes{2, 1, 0, 3, 1, 5, 4, 1, 100, 5, 1, 0, 0}));
+}
