@@ -4,6 +4,7 @@
 #include "database/OD_Skill.h"
 #include "database/OD_System.h"
 #include "engine/GR_Animation.h"
+#include "engine/MultiInput.h"
 #include "interpreter/OGD_Scripter.h"
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Battle.h"
@@ -866,6 +867,75 @@ TEST_F(BattleRules, AttacksTwiceGivesTwoHits) {
         EXPECT_GE(hp - hero.Hp, 16 * hits);
         EXPECT_LE(hp - hero.Hp, 24 * hits);
     }
+}
+
+// A hero in the ready queue who can no longer act leaves it with its gauge full and gets no commands;
+// the next hero does. Once it can act again it comes back at the end of the queue.
+TEST_F(BattleRules, AHeroWhoCannotActLeavesTheReadyQueueWithItsGaugeFull) {
+    TOrvStatusItem& sleep = AddCondition(2, 60);
+    sleep.restriction = 1;
+    sleep.recoveryChance = 50;
+    Troop();
+    TOrvBattleScene& scene = *BattleScene;
+    scene.statusWindow.Setup();
+    TOrvgPlayerItem& a = Hero(1);
+    a.Gauge = Hero(2).Gauge = AtbGaugeMax;
+    a.AddCondition(2);
+    scene.readyQueue[0] = 0;
+    scene.readyQueue[1] = 1;
+    scene.inputState = 1;
+    scene.statusWindow.Update();
+    EXPECT_EQ(scene.readyQueue[0], 1);
+    EXPECT_EQ(scene.readyQueue[1], -1);
+    EXPECT_EQ(a.Gauge, AtbGaugeMax);
+    EXPECT_EQ(scene.actingHero, &Hero(2));
+    EXPECT_EQ(scene.inputState, 2);
+
+    a.RemoveCondition(2);
+    scene.statusWindow.Update();
+    EXPECT_EQ(scene.readyQueue[0], 1);
+    EXPECT_EQ(scene.readyQueue[1], 0);
+    EXPECT_EQ(a.Gauge, AtbGaugeMax);
+}
+
+// The row change is refused while the acting hero is the only one in the front line (its row equal to
+// its facing); with a second member there it is taken and queued.
+TEST_F(BattleRules, TheRowChangeKeepsSomebodyInTheFrontLine) {
+    NullPlatform platform;
+    TMultiInput input{&platform.keys, &platform.clock, TMultiInput::smManual};
+    GameInput = &input;
+    Troop();
+    TOrvBattleScene& scene = *BattleScene;
+    scene.statusWindow.Setup();
+    TOrvgPlayerItem& a = Hero(1);
+    TOrvgPlayerItem& b = Hero(2);
+    a.Facing = b.Facing = 1;
+    a.Row = 1;
+    for (int32_t otherRow : {0, 1}) {
+        SCOPED_TRACE(otherRow);
+        b.Row = otherRow;
+        a.Action->Clear();
+        scene.readyQueue[0] = 0;
+        scene.actingPartyIndex = 0;
+        scene.actingHero = &a;
+        scene.inputState = 1;
+        scene.BeginHeroInput(0);
+        ASSERT_EQ(scene.commandWindow.itemCount, 1) << "the row change alone";
+        platform.keys.SetKey(vk::Return, true);
+        input.Sample();
+        input.Update();
+        scene.commandWindow.Update();
+        platform.keys.SetKey(vk::Return, false);
+        input.Sample();
+        input.Update();
+        const bool taken = otherRow == 1;
+        EXPECT_EQ(a.Action->Kind, taken ? TOrvgUnitActItem::akBasic : TOrvgUnitActItem::akNone);
+        EXPECT_EQ(a.Action->BasicKind, taken ? 8 : 0);
+        EXPECT_EQ(scene.actionQueue.size(), taken ? 1u : 0u);
+        EXPECT_EQ(scene.inputState, taken ? 1 : 2);
+        EXPECT_EQ(scene.readyQueue[0], taken ? -1 : 0);
+    }
+    GameInput = nullptr;
 }
 
 // A battle frame moves a hero's flash and shake on by one frame, as it does an enemy's.
