@@ -314,9 +314,12 @@ TEST_F(PartyInfoTest, TeleportAndEscapeItemsWorkAboardShipsButNotInTheAir) {
     flee.kind = TOrvSkillItem::skEscape;
     AddItem(2, TOrvItemItem::itSpecial).skillId = 2;
     AddItem(3, TOrvItemItem::itSpecial).skillId = 3;
+    GameSystem->sceneNumber = 1;
+    // A new game's list holds only the empty escape point.
+    EXPECT_FALSE(GamePartyInfo->IsItemUsable(2));
+    EXPECT_FALSE(GamePartyInfo->IsItemUsable(3));
     GameTeleports->SetDestination(4, 1, 1, false, 0);
     GameTeleports->GetEscapePoint()->mapId = 4;
-    GameSystem->sceneNumber = 1;
     PartyCharacter = new TOrvgParty;
     const struct {
         const char* name;
