@@ -231,10 +231,13 @@ bool TOrvgBaseScripter::DispatchBattleCommand(TOrvgScriptData& frame, TOrvEventS
         if (ScripterHooks.changeBackdrop) ScripterHooks.changeBackdrop(line.text, 0);
         return true;
     case 13260: {
-        const TOrvAnimationItem& animation = DbAnimations->ById(line.GetArg(0));
-        if (EnemyTroop) EnemyTroop->StartAnimation(animation.id, 0, line.GetArg(1));
-        if ((line.GetArg(2) & 0xFF) != 0)
-            waitCounter = static_cast<int32_t>(std::min<int64_t>(2LL * animation.FrameCount(), INT32_MAX));
+        // Animation 0 has no record: the troop plays it as a sound alone.
+        const int32_t id = line.GetArg(0);
+        if (EnemyTroop) EnemyTroop->StartAnimation(id, 0, line.GetArg(1));
+        if ((line.GetArg(2) & 0xFF) != 0) {
+            const int64_t frames = id > 0 ? DbAnimations->ById(id).FrameCount() : 0;
+            waitCounter = static_cast<int32_t>(std::min<int64_t>(2 * frames, INT32_MAX));
+        }
         return true;
     }
     case 13310: {

@@ -1,7 +1,9 @@
 // Battle event pages and battle commands.
 #include <memory>
 
+#include "database/OD_Animation.h"
 #include "database/OD_MonGroup.h"
+#include "state/OGD_Monster.h"
 #include "state/OGD_Unit.h"
 #include "tests/interpreter/CommandFixture.h"
 
@@ -184,6 +186,35 @@ TEST_F(BattleCommandTest, EnemyHpByPercentAndTheDefeatSound) {
     Run({Cmd(13150, {2})});
     EXPECT_TRUE(troop[2]->Present);
     EXPECT_THROW(Run({Cmd(13110, {7, 1, 0, 1, 0})}), Exception);
+}
+
+TEST_F(BattleCommandTest, BattleAnimationOnTheTroopWaitsTwoFramesAFrame) {
+    TOrvgMonster enemies;
+    EnemyTroop = &enemies;
+    TOrvAnimationItem& anim = *DbAnimations->GetOrCreate(2);
+    anim.frames.SetCount(3);
+    const struct {
+        std::vector<int32_t> args;
+        int32_t target, wait;
+    } cases[] = {
+        {{2, 1, 1}, 1, 6},
+        {{2, -2, 0x100}, -2, 0},
+        {{2, -1}, -1, 0},
+        // Animation 0 has no record; the troop plays it without one.
+        {{0, -1, 0}, -1, 0},
+        {{0, 0, 1}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        enemies.Playing = false;
+        Start({Cmd(13260, c.args)});
+        interp.ExecuteCommand();
+        EXPECT_TRUE(enemies.Playing) << testing::PrintToString(c.args);
+        EXPECT_EQ(enemies.AnimationId, c.args[0]) << testing::PrintToString(c.args);
+        EXPECT_EQ(enemies.AnimTarget, c.target) << testing::PrintToString(c.args);
+        EXPECT_EQ(interp.waitCounter, c.wait) << testing::PrintToString(c.args);
+    }
+    EXPECT_THROW(Run({Cmd(13260, {9, -1, 0})}), Exception);
+    EnemyTroop = nullptr;
 }
 
 TEST_F(BattleCommandTest, EndBattleInsideACalledCommonEventLeavesTheInterpreter) {
