@@ -188,6 +188,41 @@ TEST_F(BattleCommandTest, EnemyHpByPercentAndTheDefeatSound) {
     EXPECT_THROW(Run({Cmd(13110, {7, 1, 0, 1, 0})}), Exception);
 }
 
+TEST_F(BattleCommandTest, EnemySpConditionAndBackdrop) {
+    GameSystem->SetVariable(3, 7);
+    const struct {
+        std::vector<int32_t> args;
+        int32_t sp;
+    } cases[] = {
+        {{1, 0, 0, 20}, 70}, {{1, 1, 0, 30}, 20}, {{1, 1, 1, 3}, 43},
+        {{1, 0, 1, 3}, 57},  {{1, 0, 2, 20}, 50}, // any other selector gives 0
+    };
+    for (const auto& c : cases) {
+        troop[1]->Sp = 50;
+        Run({Cmd(13120, c.args)});
+        EXPECT_EQ(troop[1]->Sp, c.sp) << testing::PrintToString(c.args);
+    }
+    EXPECT_EQ(troop[0]->Sp, 0);
+
+    DbConditions->GetOrCreate(2)->name = "Poison";
+    Run({Cmd(13130, {2, 0, 2})});
+    EXPECT_TRUE(troop[2]->HasCondition(2));
+    EXPECT_FALSE(troop[1]->HasCondition(2));
+    Run({Cmd(13130, {2, 1, 2})});
+    EXPECT_FALSE(troop[2]->HasCondition(2));
+    EXPECT_THROW(Run({Cmd(13130, {5, 0, 2})}), Exception);
+
+    std::string name;
+    int32_t terrain = -1;
+    ScripterHooks.changeBackdrop = [&](const std::string& n, int32_t t) {
+        name = n;
+        terrain = t;
+    };
+    Run({Cmd(13210, {}, 0, "Cave")});
+    EXPECT_EQ(name, "Cave");
+    EXPECT_EQ(terrain, 0);
+}
+
 TEST_F(BattleCommandTest, BattleAnimationOnTheTroopWaitsTwoFramesAFrame) {
     TOrvgMonster enemies;
     EnemyTroop = &enemies;
