@@ -291,3 +291,59 @@ TEST_F(ActionChoiceTest, AutomaticHeroes) {
     hero.ChooseAction();
     EXPECT_EQ(hero.Action->Kind, TOrvgUnitActItem::akNone);
 }
+
+// The random draws of an automatic choice, in order. A hero rates each skill on every troop position,
+// the skill's variance drawn for an absent enemy too, adds its random part, then rates the attack (a
+// random part for each enemy rated above 0: the first living one always is), and finally rates the
+// targets again for the one it takes. An enemy draws its pattern, then a living hero.
+TEST_F(ActionChoiceTest, AutomaticChoicesDrawInOrder) {
+    MakeTroop();
+    TOrvgPlayerItem& hero = Hero(1);
+    // 1000 +- 100 kills either enemy: 2.75 on the first, beyond any attack rating.
+    TOrvSkillItem& spark = DamageSkill(5, 1000);
+    spark.variance = 2;
+    hero.LearnSkill(5);
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        SeedRandom(seed);
+        for (int i = 0; i < 3; ++i)
+            ::Random(201);
+        ::Random(100);
+        ::Random(100);
+        for (int i = 0; i < 3; ++i)
+            ::Random(201);
+        const int32_t tail = ::Random(1 << 30);
+        SeedRandom(seed);
+        hero.ChooseAction();
+        EXPECT_EQ(hero.Action->Kind, TOrvgUnitActItem::akSkill);
+        EXPECT_EQ(hero.Action->TargetIndex, 0);
+        EXPECT_EQ(::Random(1 << 30), tail);
+    }
+
+    hero.ForgetSkill(5);
+    Ogre().defence = 0;
+    SeedRandom(4);
+    for (int i = 0; i < 4; ++i)
+        ::Random(100);
+    int32_t tail = ::Random(1 << 30);
+    SeedRandom(4);
+    hero.ChooseAction();
+    EXPECT_EQ(hero.Action->Kind, TOrvgUnitActItem::akBasic);
+    EXPECT_EQ(::Random(1 << 30), tail) << "two living enemies, rated twice";
+
+    AddPattern(Ogre(), TOrvMonsterActItem::akBasic, 50).basic = TOrvMonsterActItem::baAttack;
+    AddPattern(Ogre(), TOrvMonsterActItem::akBasic, 45).basic = TOrvMonsterActItem::baDefend;
+    for (uint32_t seed : {5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        SeedRandom(seed);
+        const bool attack = ::Random(15) < 10;
+        const int32_t target = attack ? ::Random(3) : 0;
+        tail = ::Random(1 << 30);
+        SeedRandom(seed);
+        TOrvgMonsterItem& e = Enemy(0);
+        e.ChooseAction();
+        EXPECT_EQ(e.Action->BasicKind, attack ? TOrvMonsterActItem::baAttack : TOrvMonsterActItem::baDefend);
+        EXPECT_EQ(e.Action->TargetIndex, target);
+        EXPECT_EQ(::Random(1 << 30), tail);
+    }
+}
