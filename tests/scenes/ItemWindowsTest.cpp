@@ -54,6 +54,16 @@ TEST_F(ItemWindows, GoldShowsItsAmountOnlyOnceOpen) {
     EXPECT_EQ(gold.windowSheet.GetScanLine(10)[38 + 12], kText);
 }
 
+TEST_F(ItemWindows, GoldWithoutACurrencyWordStillShowsTheAmount) {
+    DbVocabulary->currency.clear();
+    data.money = 56;
+    TOrvGoldWindow gold;
+    gold.SetupAndRefresh(232, 0, 88, 32, false);
+    // 88 - 6 x 0 - 44.
+    EXPECT_TRUE(ShowsText(gold.contentsSheet, 44, 8, "    56", 0));
+    EXPECT_TRUE(gold.contentsSheet.IsAreaClear(Bounds(0, 8, 44, 16)));
+}
+
 TEST_F(ItemWindows, HelpShowsSpacesHalfWide) {
     TOrvHelpWindow help;
     help.Setup(0, 0, 320, 32, false);
