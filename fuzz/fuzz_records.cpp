@@ -61,16 +61,24 @@ int64_t Query() {
     return sum;
 }
 
-// Every other table as a reset database holds it, so that the round trip below writes and reads little
-// beyond these four tables (the database target covers the others).
-void ResetOtherTables() {
-    TCatalog* lists[] = {DbHeroes,     DbJobs,       DbSkills,   DbItems,    DbMonsters, DbTerrains,
-                         DbAttributes, DbConditions, DbTileSets, DbSwitches, DbVariables};
-    for (TCatalog* t : lists)
-        t->SetCount(1);
-    DbVocabulary->Clear();
-    DbSystem->Clear();
-    DbBattleSettings->Clear();
+// The database file read as the database does, but into these four tables alone: the others stay as
+// the reset database holds them, so that the round trip below writes and reads little beyond these
+// four (the database target reads the others).
+void LoadTables(TStream& s) {
+    ReadFileHeader(s, TOrvDataBase::kHeader);
+    while (s.Position() < s.Size()) {
+        int32_t chunk = ReadPackedInt(s);
+        uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
+        if (len > s.Remaining()) throw EReadError();
+        uint64_t start = s.Position();
+        TCatalog* table = chunk == 15   ? static_cast<TCatalog*>(DbMonsterGroups)
+                          : chunk == 19 ? static_cast<TCatalog*>(DbAnimations)
+                          : chunk == 25 ? static_cast<TCatalog*>(DbCommonEvents)
+                          : chunk == 32 ? static_cast<TCatalog*>(DbBattleCharacters)
+                                        : nullptr;
+        if (table) table->LoadFromStream(s);
+        s.SetPosition(start + len);
+    }
 }
 
 } // namespace
@@ -82,13 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TOrvDataBase db;
     TReadStream s(data, size);
     try {
-        db.LoadFromStream(s);
+        LoadTables(s);
     } catch (const Exception&) {
         return 0;
     }
     volatile int64_t sink = Query();
     (void)sink;
-    ResetOtherTables();
 
     // What the program writes it must read again, and unchanged tables write the same bytes.
     std::vector<uint8_t> first = Save(db);
