@@ -201,7 +201,8 @@ TEST(Golden, Weather) {
 }
 
 // A panorama behind the map's top rows of an empty tile, scrolling with the map and by itself 2 pixels a
-// frame to the left, taken at 40 pixels of offset.
+// frame to the left, taken at 40 pixels of offset; then set again without the auto-scroll, after the
+// view was panned 2 tiles right: the panorama follows 16 pixels, half the map's 32.
 TEST(Golden, PanoramaBehindTheMap) {
     TGameRunner run;
     golden::WriteGame(run, {}, [](TOrvMap& map) {
@@ -211,6 +212,11 @@ TEST(Golden, PanoramaBehindTheMap) {
         map.panoramaFollowH = true;
         map.panoramaAutoH = true;
         map.panoramaSpeedH = -8;
+        AddAutoStart(map, {
+                              Command{11410, 0, "", {10}},
+                              Command{11720, 0, "Sky", {1, 0, 0, 0, 0, 0}},
+                              Command{11060, 0, "", {2, 1, 2, 4, 1}},
+                          });
     });
     writer::WritePicture(run.folder, "Panorama", "Sky", Sky());
     // Lower tile 5004 left empty: index 0 all over its cell.
@@ -220,7 +226,8 @@ TEST(Golden, PanoramaBehindTheMap) {
     golden::TScript script(run);
     script.Key(TitleReady, vk::Return)
         .Shot(
-            "panorama", [] { return FieldReady() && GamePanorama->OffsetX == 40 * 32; }, 0);
+            "panorama", [] { return FieldReady() && GamePanorama->OffsetX == 40 * 32; }, 0)
+        .Shot("panorama-map-panned", [] { return FieldReady() && !GameInterpreter->IsRunning(); });
     EXPECT_EQ(script.Run({"TestPlay", "", "Window"}, 30000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
@@ -264,11 +271,13 @@ TEST(Golden, Timers) {
 
 // Step 20 of the 41 steps of the transitions without a golden elsewhere, from a fixed seed. Half way,
 // a divide, a scroll, a mosaic or a wave looks the same erasing and showing (the other screen being
-// black), so each has one golden; an instant erase (type 19) stands between two shows.
+// black), so each has one golden; an instant erase (type 19) stands between two shows. The cross-fade
+// goes from the field to the field with a picture.
 TEST(Golden, MoreTransitionsHalfWay) {
     struct Case {
         const char* name; // none: no golden
         int32_t code, type;
+        bool picture = false; // a picture shown just before: the cross-fade's new screen has it
     };
     const Case cases[] = {
         {"erase-fade", 11010, 0},
@@ -290,20 +299,26 @@ TEST(Golden, MoreTransitionsHalfWay) {
         {nullptr, 11010, 19},
         {"show-mosaic", 11020, 17},
         {"erase-wave", 11010, 18},
+        {nullptr, 11020, 19},
+        {"show-cross-fade", 11020, 0, true},
     };
     std::vector<Command> commands;
+    std::vector<int32_t> lines;
     for (const Case& c : cases) {
         commands.push_back(Command{11410, 0, "", {5}});
+        if (c.picture) commands.push_back(ShowPicture(1, 160, 60, 200));
+        lines.push_back(static_cast<int32_t>(commands.size()));
         commands.push_back(Command{c.code, 0, "", {c.type}});
     }
     TGameRunner run;
     golden::WriteGame(run, {}, [&](TOrvMap& map) { AddAutoStart(map, commands); });
+    writer::WritePicture(run.folder, "Picture", "Card", Card());
     golden::TScript script(run);
     script.Key(TitleReady, vk::Return);
     int64_t first = -1;
     for (size_t k = 0; k < std::size(cases); ++k) {
         if (!cases[k].name) continue;
-        const int32_t line = static_cast<int32_t>(2 * k + 1);
+        const int32_t line = lines[k];
         script
             .Do([line] { return RunsCommand(line); },
                 [&] {
