@@ -365,7 +365,9 @@ TEST(Golden, TransparentFlashingAndFlyingCharacters) {
 }
 
 // A battle animation over the villager at its third frame (game frame 5): cell 0 at half opacity,
-// anchored 12 pixels above the villager's feet, which flash red from the timing of frame 1.
+// anchored 12 pixels above the villager's feet, which flash red from the timing of frame 1. Then, after
+// the view was panned 2 tiles right, the same over the whole screen: tiled every 320 x 160 pixels from
+// the weather origin, which moved 32 pixels left with the view.
 TEST(Golden, AnimationOnTheField) {
     TGameRunner run;
     golden::WriteGame(
@@ -389,14 +391,25 @@ TEST(Golden, AnimationOnTheField) {
             t.flashStrength = 31;
         },
         [](TOrvMap& map) {
-            AddAutoStart(map, {Command{11210, 0, "", {1, 2, 1, 0}}});
+            AddAutoStart(map, {
+                                  Command{11210, 0, "", {1, 2, 1, 0}},
+                                  Command{11060, 0, "", {2, 1, 2, 4, 1}},
+                                  Command{11210, 0, "", {1, 10001, 1, 1}},
+                              });
         });
     writer::WritePicture(run.folder, "Battle", "Rings", Rings());
     golden::TScript script(run);
     script.Key(TitleReady, vk::Return)
         .Shot(
             "field-animation",
-            [] { return Started() && GameScreen->AnimationRunning && GameScreen->AnimationCount == 5; }, 0);
+            [] { return Started() && GameScreen->AnimationRunning && GameScreen->AnimationCount == 5; }, 0)
+        .Shot(
+            "field-animation-whole-screen",
+            [] {
+                return Started() && GameScreen->AnimationRunning && GameScreen->AnimationWholeScreen &&
+                       GameScreen->AnimationCount == 5;
+            },
+            0);
     EXPECT_EQ(script.Run({"TestPlay", "", "Window"}, 30000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
