@@ -66,10 +66,7 @@ TOrvgUnitItem::TOrvgUnitItem(int32_t id)
     : TCatalogItem(id), Action(std::make_unique<TOrvgUnitActItem>()),
       PopupSheet(std::make_unique<TSorvikSheet>()) {
     PopupSheet->SetSize(48, 16);
-    if (const TSorvikSheet* system = SystemSheetForPopups()) {
-        std::copy(system->Palette(), system->Palette() + 256, PopupSheet->Palette());
-        PopupSheet->UpdatePalette();
-    }
+    CopyPopupPalette();
     PopupSheet->Transparent = true;
     TOrvgUnitItem::Clear();
 }
@@ -562,8 +559,18 @@ void TOrvgUnitItem::UpdateFlashAndShake() {
     }
 }
 
+void TOrvgUnitItem::CopyPopupPalette() {
+    if (const TSorvikSheet* system = SystemSheetForPopups()) {
+        std::copy(system->Palette(), system->Palette() + 256, PopupSheet->Palette());
+        PopupSheet->UpdatePalette();
+    }
+}
+
 void TOrvgUnitItem::RenderDamageNumber(int32_t value, int32_t color) {
-    PopupSheet->Clear();
+    // Only the pixels are erased: a cleared sheet's black palette would draw every number black. The
+    // palette is taken again, as the window skin may have changed since the battler was made.
+    PopupSheet->FillRect(Rect(0, 0, PopupSheet->Width(), PopupSheet->Height()), 0);
+    CopyPopupPalette();
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     if (GameSystem) GameSystem->SystemGraphic().DrawText(*PopupSheet, 0, 0, text, color);

@@ -219,6 +219,8 @@ class TOrvgUnitItem : public TCatalogItem {
     const TOrvStatusItem* Afflicted(int32_t n);
     bool AnyAfflicted(bool (*test)(const TOrvStatusItem&));
     void ShowPopup(int32_t value, int32_t color, int32_t timer);
+    // The popup sheet takes the system graphic's palette.
+    void CopyPopupPalette();
 };
 
 // The battle start kind of the running battle: 0 normal, 1 the party strikes first, 2 back attack,

@@ -306,6 +306,52 @@ TEST_F(UnitTest, FullRecoveryClearsConditionsAndRefills) {
     EXPECT_EQ(hero->Sp, 21);
 }
 
+namespace {
+
+// Every character a 4x4 block.
+class BlockGlyphs : public Glyphs {
+  public:
+    TGlyph Render(uint16_t, TGlyphFace) override {
+        TGlyph g;
+        for (int32_t y = 2; y < 6; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                g.Set(x, y);
+        return g;
+    }
+};
+
+} // namespace
+
+// The number takes its font colour from the system graphic, however often it is drawn.
+TEST_F(UnitTest, DamageNumberIsDrawnInItsFontColour) {
+    BlockGlyphs glyphs;
+    SetProgramGlyphs(&glyphs);
+    delete GameSystem;
+    GameSystem = new TOrvgSystem;
+    SetProgramGlyphs(nullptr);
+    TSorvikSheet& system = GameSystem->SystemGraphic().SystemSheet();
+    system.SetSize(160, 80);
+    // Colour 9's cell holds index 5, a pure red.
+    system.FillRect(Bounds(16 * 9, 48, 16, 16), 5);
+    system.SetPaletteEntry(5, 255, 0, 0);
+    system.UpdatePalette();
+    TSorvikBoard board;
+    board.SetSize(320, 240);
+    hero->X = 100;
+    hero->Y = 50;
+    for (int round = 0; round < 2; ++round) {
+        hero->RecoverHp(8);
+        hero->PopupTimer = 64;
+        board.Clear();
+        hero->DrawDamagePopup(board, 0, 0);
+        int32_t red = 0;
+        for (int32_t y = 42; y < 58; ++y)
+            for (int32_t x = 82; x < 124; ++x)
+                if (board.Pixel(x, y) == 0xF800) ++red;
+        EXPECT_GT(red, 0) << "round " << round;
+    }
+}
+
 TEST_F(UnitTest, DamagePopupBouncesWhileItsTimerIsLow) {
     TSorvikBoard board;
     board.SetSize(320, 240);
