@@ -1,7 +1,7 @@
 // Golden frames of what a battle action shows: the numbers over enemies and heroes, an enemy blinking
 // when hit and fading when it dies, a hero's condition pose, part-filled time gauges, the skill and item
 // lists with entries that cannot be used, battle animations on the party and on the whole screen, and
-// the small windows.
+// the small windows, also over a terrain's two frame layers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +23,8 @@
 #include "tests/golden/BattleGoldenGame.h"
 #include "tests/golden/GoldenMoments.h"
 #include "tests/support/GoldenFrame.h"
+#include "tests/support/writer/DemoPictures.h"
+#include "tests/support/writer/ImageWriter.h"
 
 using namespace goldenmoment;
 using namespace battlegolden;
@@ -220,6 +222,70 @@ TEST(Golden, BattleEffectsSmallWindows) {
             },
             0);
     EXPECT_EQ(script.Run(kArgs, 120000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    script.ExpectGoldens();
+}
+
+namespace {
+
+using writer::TIndexedImage;
+
+// The far layer: eight bands of dusk colours with a white 16x16 square at (32, 32).
+TIndexedImage FarLayer() {
+    std::vector<writer::TRgb> palette = {{0, 0, 0}};
+    for (int i = 0; i < 8; ++i)
+        palette.push_back({static_cast<uint8_t>(200 - i * 20), static_cast<uint8_t>(80 + i * 10), 120});
+    palette.push_back({255, 255, 255});
+    TIndexedImage image = writer::Blank(320, 240, palette);
+    for (int32_t band = 0; band < 8; ++band)
+        Fill(image, 0, band * 30, 320, 30, static_cast<uint8_t>(1 + band));
+    Fill(image, 32, 32, 16, 16, 9);
+    return image;
+}
+
+// The near layer, see-through but for a dark ridge along the bottom and a grey column at x 280.
+TIndexedImage NearLayer() {
+    TIndexedImage image = writer::Blank(320, 240, {{0, 0, 0}, {30, 40, 30}, {120, 120, 130}});
+    Fill(image, 0, 150, 320, 90, 1);
+    Fill(image, 280, 40, 12, 110, 2);
+    return image;
+}
+
+// Small windows over terrain 1, which draws its two frame layers in place of the backdrop.
+void TerrainChanges() {
+    DbBattleSettings->smallWindows = 1;
+    TOrvGroundItem& t = DbTerrains->ById(1);
+    t.backgroundKind = 1;
+    t.frame1File = "Dusk";
+    t.frame2On = true;
+    t.frame2File = "Ridge";
+}
+
+} // namespace
+
+// Layout 2 with small windows over a terrain's two frame layers: the party command, the faces with
+// their gauges and digits in rows 15 high, and then the hero's commands at (0, 92).
+TEST(Golden, BattleTerrainLayoutTwoSmall) {
+    TGameRunner run;
+    WriteBattleGame(run, 2, false, TerrainChanges);
+    writer::WritePicture(run.folder, "Frame", "Dusk", FarLayer());
+    writer::WritePicture(run.folder, "Frame", "Ridge", NearLayer());
+    golden::TScript script(run);
+    std::vector<std::string> args = kArgs;
+    args[6] = "1";
+    script.Do(BattleOpen, Prepare)
+        .Shot(
+            "battle2-small-terrain",
+            [] { return BattleOpen() && Battle().inputState == 0 && Battle().partyCommandWindow.IsReady(); })
+        .Key(vk::Return)
+        .Key(
+            [] {
+                return BattleOpen() && Battle().inputState == 1 && Battle().statusWindow.active &&
+                       Battle().commandWindow.IsVisible();
+            },
+            vk::Return)
+        .Shot("battle2-small-commands", [] { return BattleCommands(1) || BattleCommands(2); });
+    EXPECT_EQ(script.Run(args, 120000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
 }
