@@ -202,7 +202,8 @@ TEST(Golden, Weather) {
 
 // A panorama behind the map's top rows of an empty tile, scrolling with the map and by itself 2 pixels a
 // frame to the left, taken at 40 pixels of offset; then set again without the auto-scroll, after the
-// view was panned 2 tiles right: the panorama follows 16 pixels, half the map's 32.
+// view was panned 2 tiles right: the panorama follows 16 pixels, half the map's 32, and a picture that
+// scrolls with the map all 32; then the panorama shaking with the map, 10 pixels to the right.
 TEST(Golden, PanoramaBehindTheMap) {
     TGameRunner run;
     golden::WriteGame(run, {}, [](TOrvMap& map) {
@@ -212,13 +213,19 @@ TEST(Golden, PanoramaBehindTheMap) {
         map.panoramaFollowH = true;
         map.panoramaAutoH = true;
         map.panoramaSpeedH = -8;
-        AddAutoStart(map, {
-                              Command{11410, 0, "", {10}},
-                              Command{11720, 0, "Sky", {1, 0, 0, 0, 0, 0}},
-                              Command{11060, 0, "", {2, 1, 2, 4, 1}},
-                          });
+        AddAutoStart(
+            map,
+            {
+                Command{11410, 0, "", {10}},
+                Command{11110, 0, "Card", {1, 0, 160, 160, 1, 100, 0, 0, 100, 100, 100, 100, 0, 0, 0, 0}},
+                Command{11720, 0, "Sky", {1, 0, 0, 0, 0, 0}},
+                Command{11060, 0, "", {2, 1, 2, 4, 1}},
+                Command{11410, 0, "", {10}},
+                Command{11050, 0, "", {6, 5, 10, 1, 0}},
+            });
     });
     writer::WritePicture(run.folder, "Panorama", "Sky", Sky());
+    writer::WritePicture(run.folder, "Picture", "Card", Card());
     // Lower tile 5004 left empty: index 0 all over its cell.
     writer::TIndexedImage tiles = writer::DemoTileSheet();
     writer::Fill(tiles, 256, 0, 16, 16, 0);
@@ -227,7 +234,9 @@ TEST(Golden, PanoramaBehindTheMap) {
     script.Key(TitleReady, vk::Return)
         .Shot(
             "panorama", [] { return FieldReady() && GamePanorama->OffsetX == 40 * 32; }, 0)
-        .Shot("panorama-map-panned", [] { return FieldReady() && !GameInterpreter->IsRunning(); });
+        .Shot("panorama-map-panned", [] { return FieldReady() && RunsCommand(4); })
+        .Shot(
+            "panorama-shaking", [] { return FieldReady() && GameScreen->ShakeX >= 10; }, 0);
     EXPECT_EQ(script.Run({"TestPlay", "", "Window"}, 30000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
