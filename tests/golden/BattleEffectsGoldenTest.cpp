@@ -188,9 +188,9 @@ void PrepareDodge() {
 } // namespace
 
 // Layout 1 with small windows: the party command and the status rows 12 pixels lower and shorter with
-// rows 15 high; a hero hit by the Bat bends with its number over it while the time gauges fill; the
-// skill list of the hero whose gauge filled first; its attack on the Slime, which evades it: no
-// blinking, no number.
+// rows 15 high; the Bat flashing white as it acts; a hero hit by the Bat bends with its number over it while
+// the time gauges fill; the skill list of the hero whose gauge filled first; its attack on the Slime, which
+// evades it: no blinking, no number.
 TEST(Golden, BattleEffectsSmallWindows) {
     TGameRunner run;
     WriteBattleGame(run, 1, false, SmallWindowChanges);
@@ -200,6 +200,8 @@ TEST(Golden, BattleEffectsSmallWindows) {
             "battle1-small-party-command",
             [] { return BattleOpen() && Battle().inputState == 0 && Battle().partyCommandWindow.IsReady(); })
         .Key(vk::Return)
+        .Shot(
+            "battle1-small-enemy-flash", [] { return Enemy(1).FlashFrames == 8; }, 0)
         .Shot(
             "battle1-small-hero-hit", [] { return HeroHitAt(119); }, 0)
         .Key(
