@@ -423,3 +423,14 @@ TEST(Golden, AnimationOnTheField) {
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
 }
+
+// Terrain 1 with bush depth 2: the party and the villager show their lower 16 rows at half opacity.
+TEST(Golden, CharactersInABush) {
+    TGameRunner run;
+    golden::WriteGame(run, [] { DbTerrains->ById(1).bushDepth = 2; });
+    golden::TScript script(run);
+    script.Key(TitleReady, vk::Return).Shot("characters-in-bush", FieldReady);
+    EXPECT_EQ(script.Run({"TestPlay", "", "Window"}, 30000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    script.ExpectGoldens();
+}
