@@ -76,7 +76,7 @@ void SkillChanges() {
 }
 
 // Ayla always strikes critically; Boris never does. The Bat takes many hits. Heal's rings flash their
-// target red at their second frame; Fire plays on the whole screen.
+// target red and shake it from their second frame; Fire plays on the whole screen.
 void EffectsChanges() {
     SkillChanges();
     TOrvPlayerItem& ayla = DbHeroes->ById(1);
@@ -91,6 +91,7 @@ void EffectsChanges() {
     red.flashGreen = 0;
     red.flashBlue = 0;
     red.flashStrength = 30;
+    red.shake = TOrvAnimationTimingItem::ftTargets;
     AddScreenAnimation(3);
     DbSkills->ById(1).animationId = 3;
 }
