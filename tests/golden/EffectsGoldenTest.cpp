@@ -165,13 +165,18 @@ TEST(Golden, ScreenToneFlashAndShake) {
 }
 
 // Rain, snow, fog and a sandstorm at strength 2, each 40 frames after it began, from a fixed seed and
-// fog pattern.
+// fog pattern; then the rain again under a screen tone.
 TEST(Golden, Weather) {
-    const int32_t kinds[] = {1, 2, 3, 4};
-    const char* names[] = {"weather-rain", "weather-snow", "weather-fog", "weather-sandstorm"};
+    const int32_t kinds[] = {1, 2, 3, 4, 1};
+    const char* names[] = {"weather-rain", "weather-snow", "weather-fog", "weather-sandstorm",
+                           "weather-rain-tinted"};
     std::vector<Command> commands;
-    for (int32_t kind : kinds) {
-        commands.push_back(Command{11070, 0, "", {kind, 2}});
+    std::vector<int32_t> lines;
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        // The rain's streaks take the screen's tone too.
+        if (k == 4) commands.push_back(Command{11030, 0, "", {50, 50, 150, 100, 0, 0}});
+        commands.push_back(Command{11070, 0, "", {kinds[k], 2}});
+        lines.push_back(static_cast<int32_t>(commands.size()));
         commands.push_back(Command{11410, 0, "", {10}});
     }
     TGameRunner run;
@@ -180,7 +185,7 @@ TEST(Golden, Weather) {
     script.Do(TitleReady, [] { SeedRandom(7); }).Key(TitleReady, vk::Return);
     int64_t first = -1;
     for (size_t k = 0; k < std::size(kinds); ++k) {
-        const int32_t line = static_cast<int32_t>(2 * k + 1);
+        const int32_t line = lines[k];
         script
             .Do([line] { return Started() && RunsCommand(line); },
                 [&] {
