@@ -292,3 +292,36 @@ TEST(Golden, BattleTerrainLayoutTwoSmall) {
     EXPECT_TRUE(run.platform.window.Messages.empty());
     script.ExpectGoldens();
 }
+
+namespace {
+
+// Condition 1, the fallen state, outranks Poison.
+void DownChanges() {
+    TOrvStatusItem& down = *DbConditions->GetOrCreate(1);
+    down.name = "Down";
+    down.color = 5;
+    down.priority = 100;
+}
+
+// Ayla keeps a fifth of her HP; Boris is struck down.
+void PrepareLowAndDown() {
+    Prepare();
+    Hero(0).Hp = 30;
+    Hero(1).DamageHp(999, true);
+}
+
+} // namespace
+
+// Layout 0: a hero at a fifth of its HP shows it in the low colour; a fallen hero lies in the dead pose
+// under its number, with 0 HP in the colour of none left and the fallen condition's name.
+TEST(Golden, BattleHeroesLowAndDown) {
+    TGameRunner run;
+    WriteBattleGame(run, 0, false, DownChanges);
+    golden::TScript script(run);
+    script.Do(BattleOpen, PrepareLowAndDown)
+        .Shot(
+            "battle0-low-and-down", [] { return BattleCommands(1); }, 12);
+    EXPECT_EQ(script.Run(kArgs, 60000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    script.ExpectGoldens();
+}
