@@ -342,6 +342,7 @@ TEST(DemoGame, TourOfChestNameEntryInnRainAirshipMeadowAndGameOver) {
     tour.Walk({{vk::Up, 1}, {vk::Right, 11}});
     const auto meadow = [] { return FieldReady() && PartyCharacter->MapId == 2; };
     tour.Shot(meadow, "meadow", {190, 90, 230}); // the portal's swirl
+    tour.Shot(meadow, "meadow-flowers", writer::kDemoFlowerRed);
     // East into the flowers and to and fro there until monsters appear.
     int heading = vk::Right;
     const auto roam = [&heading] {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/support/writer/DemoPictures.h"
+#include "tests/support/writer/MapWriter.h"
 
 namespace writer {
 
@@ -445,7 +446,26 @@ TIndexedImage DemoRainbow() {
     return image;
 }
 
+TIndexedImage DemoVillageTiles() {
+    TIndexedImage image = DemoTileSheet();
+    const auto index = [&image](TRgb c) {
+        for (size_t i = 0; i < image.palette.size(); ++i)
+            if (image.palette[i].r == c.r && image.palette[i].g == c.g && image.palette[i].b == c.b)
+                return static_cast<uint8_t>(i);
+        return uint8_t{0};
+    };
+    const uint8_t red = index(kDemoFlowerRed), yellow = index(kDemoFlowerYellow);
+    // The plain lower tile's cell, six to a row of 16x16 cells from column 24 (in 8-pixel units).
+    const int32_t k = kDemoFlowers - 5000;
+    const int32_t x = ((k / 96) * 12 + (k % 6) * 2 + 24) * 8, y = ((k % 96) / 6) * 16;
+    const int32_t spots[4][3] = {{2, 3, 0}, {10, 1, 1}, {5, 10, 1}, {12, 11, 0}};
+    for (const auto& s : spots)
+        Fill(image, x + s[0], y + s[1], 2, 2, s[2] == 0 ? red : yellow);
+    return image;
+}
+
 void WriteDemoArt(const std::string& folder) {
+    WritePicture(folder, "ChipSet", "Meadow", DemoVillageTiles());
     WritePicture(folder, "System", "Blue", DemoFullSkin());
     WritePicture(folder, "System2", "Battle", DemoBattleSystem2());
     WritePicture(folder, "Title", "Title", DemoTitleScreen());

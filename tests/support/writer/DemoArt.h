@@ -32,6 +32,10 @@ TIndexedImage DemoBattleAnimation();
 // 160x80: a rainbow on a transparent ground.
 TIndexedImage DemoRainbow();
 
+// The demo tile sheet with flowers on the flower tile of the village and the meadow.
+TIndexedImage DemoVillageTiles();
+constexpr TRgb kDemoFlowerRed = {220, 60, 60}, kDemoFlowerYellow = {240, 220, 80};
+
 // Writes all of them under the names the demo game's data uses.
 void WriteDemoArt(const std::string& folder);
 
