@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -387,4 +388,119 @@ TEST(DemoGame, TourOfChestNameEntryInnRainAirshipMeadowAndGameOver) {
     EXPECT_TRUE(run.platform.window.Messages.empty());
     EXPECT_EQ(renamed, "Aylin");
     tour.Check();
+}
+
+namespace {
+
+// What a save has to bring back: where the party stands, who is in it and what it carries.
+struct TPlayState {
+    int32_t map = 0, x = 0, y = 0, direction = 0, money = 0, potions = 0, ethers = 0;
+    std::vector<std::string> names;
+    std::vector<int32_t> hp, sp;
+    std::vector<bool> switches;
+    std::string music;
+    bool operator==(const TPlayState&) const = default;
+};
+
+TPlayState PlayState() {
+    TPlayState s;
+    s.map = PartyCharacter->MapId;
+    s.x = PartyCharacter->X;
+    s.y = PartyCharacter->Y;
+    s.direction = PartyCharacter->Direction;
+    s.money = GamePartyInfo->Money;
+    s.potions = GamePartyInfo->GetItemCount(1);
+    s.ethers = GamePartyInfo->GetItemCount(2);
+    for (int32_t i = 0; i < GamePartyInfo->GetMemberCount(); ++i) {
+        TOrvgPlayerItem& hero = *GamePartyInfo->GetMember(i);
+        s.names.push_back(hero.GetName());
+        s.hp.push_back(hero.Hp);
+        s.sp.push_back(hero.Sp);
+    }
+    for (int32_t id = 1; id <= 5; ++id)
+        s.switches.push_back(GameSystem->GetSwitch(id));
+    s.music = GameSystem->currentMusic.fileName;
+    return s;
+}
+
+} // namespace
+
+TEST(DemoGame, ShopInnAndSaveCrystalThenContinueAfterANewStart) {
+    TGameRunner run;
+    writer::WriteDemoGame(run.folder);
+    TTour tour(run);
+    tour.Press(TitleReady, vk::Return);
+    // To the shopkeeper as in the first tour; buy one potion (20 G).
+    tour.Walk({{vk::Up, 3}, {vk::Right, 1}, {vk::Up, 4}, {vk::Right, 5}}).Press(FieldReady, vk::Return);
+    tour.Press(MessageReady, vk::Return);
+    const auto shop = [] { return Scene() == 3 && ShopScene->opened; };
+    int32_t moneyBefore = -1, moneyAfterShop = -1, moneyAfterInn = -1;
+    tour.script.Do(shop, [&] { moneyBefore = GamePartyInfo->Money; });
+    tour.Press(shop, vk::Return).Press(shop, vk::Return).Press(shop, vk::Return);
+    tour.Shot(shop, "shop-gold");
+    tour.Press(shop, vk::Escape);
+    tour.script.KeyUntil([] { return Scene() != 3; }, shop, [] { return vk::Escape; });
+    tour.Press(MessageReady, vk::Return);
+    tour.script.Do(FieldReady, [&] {
+        moneyAfterShop = GamePartyInfo->Money;
+        // Worn out before the inn.
+        for (int32_t i = 0; i < GamePartyInfo->GetMemberCount(); ++i) {
+            GamePartyInfo->GetMember(i)->Hp = 3;
+            GamePartyInfo->GetMember(i)->Sp = 0;
+        }
+    });
+    // The innkeeper at (19, 4) from (15, 4): down one, right four, facing up.
+    tour.Walk({{vk::Down, 1}, {vk::Right, 4}, {vk::Up, 1}}).Press(FieldReady, vk::Return);
+    tour.Press(MessageReady, vk::Return); // stay
+    std::vector<std::pair<int32_t, int32_t>> rested;
+    tour.Press([] { return MessageSays("Good morning! You look rested."); }, vk::Return, "inn-rested");
+    tour.script.Do(FieldReady, [&] {
+        moneyAfterInn = GamePartyInfo->Money;
+        for (int32_t i = 0; i < GamePartyInfo->GetMemberCount(); ++i) {
+            TOrvgPlayerItem& hero = *GamePartyInfo->GetMember(i);
+            rested.push_back({hero.Hp - hero.GetMaxHp(), hero.Sp - hero.GetMaxSp()});
+        }
+    });
+    // The save crystal at (18, 15) from (19, 5): down nine, left one, facing down.
+    tour.Walk({{vk::Down, 9}, {vk::Left, 1}, {vk::Down, 1}}).Press(FieldReady, vk::Return);
+    tour.Press([] { return MessageSays("The crystal hums softly."); }, vk::Return);
+    tour.Press(SaveListReady, vk::Return, "crystal-save");
+    TPlayState saved, fresh, loaded;
+    tour.script.Do(FieldReady, [&] { saved = PlayState(); });
+    // Back to the title, a new game, and back to the title again.
+    tour.script.Do(FieldReady,
+                   [&run] { run.platform.events.PushKeyPress(vk::F12, run.platform.clock.Milliseconds()); });
+    tour.Press(TitleReady, vk::Return);
+    tour.script.Do([] { return FieldReady() && GameSystem->GetSwitch(5); }, [&] { fresh = PlayState(); });
+    tour.script.Do(FieldReady,
+                   [&run] { run.platform.events.PushKeyPress(vk::F12, run.platform.clock.Milliseconds()); });
+    tour.Press(TitleReady, vk::Down);
+    tour.Press(TitleReady, vk::Return);
+    tour.Press(SaveListReady, vk::Return, "crystal-load");
+    tour.script.Do(FieldReady, [&] { loaded = PlayState(); });
+    tour.Shot(FieldReady, "crystal-loaded", {230, 80, 60}); // the airship's red
+    EXPECT_EQ(tour.Run(200000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    tour.Check();
+    EXPECT_EQ(moneyBefore, 300);
+    EXPECT_EQ(moneyAfterShop, 280);
+    EXPECT_EQ(moneyAfterInn, 260);
+    EXPECT_EQ(rested, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 0}}));
+    EXPECT_EQ(saved.map, 1);
+    EXPECT_EQ(saved.x, 18);
+    EXPECT_EQ(saved.y, 14);
+    EXPECT_EQ(saved.potions, 3);
+    EXPECT_EQ(saved.money, 260);
+    EXPECT_EQ(fresh.money, 300);
+    EXPECT_EQ(fresh.x, writer::kDemoStartX);
+    EXPECT_TRUE(loaded == saved);
+    EXPECT_EQ(loaded.names, (std::vector<std::string>{"Ayla", "Brann"}));
+    EXPECT_EQ(loaded.music, "Village");
+    // The music of each stop: the inn's tune between the village's, the title's after each reset.
+    std::vector<std::string> played;
+    for (const cantrel::TCantrelCall& c : run.MusicCalls())
+        if (c.name == "CantrelPlayMusic" && !c.args.empty())
+            played.push_back(std::filesystem::path(c.args[0]).stem().string());
+    EXPECT_EQ(played, (std::vector<std::string>{"Title", "Village", "Inn", "Village", "Title", "Village",
+                                                "Title", "Village"}));
 }
