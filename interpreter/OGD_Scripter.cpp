@@ -417,7 +417,8 @@ void TOrvgBaseScripter::Dispatch(TOrvgScriptData& frame, TOrvEventScriptLine& li
 
 void TOrvgBaseScripter::CommandCase(TOrvgScriptData& frame, TOrvEventScriptLine& line, int32_t value) {
     uint8_t& b = frame.ResultByte(line.indent);
-    if (b == value)
+    // 255 marks a spent byte: no case matches it.
+    if (b != 255 && b == value)
         b = 255;
     else
         SkipToSameIndent(frame, line);

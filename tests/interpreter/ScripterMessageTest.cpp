@@ -69,6 +69,18 @@ TEST_F(ScripterTest, ChosenCaseRunsAndTheOthersArePassedOver) {
     EXPECT_FALSE(interp.IsRunning());
 }
 
+TEST_F(ScripterTest, CaseValue255NeverMatchesTheSpentResultByte) {
+    Start({Cmd(10140, {0}), Cmd(20140, {0}, 0, "a"), AddVar(1, 1, 1), Cmd(20140, {255}, 0, "b"),
+           AddVar(1, 2, 1), Cmd(kEndChoices)});
+    Frame();
+    ASSERT_NE(box.result, nullptr);
+    *box.result = 0;
+    box.Close();
+    Frame();
+    EXPECT_EQ(Var(1), 1);
+    EXPECT_FALSE(interp.IsRunning());
+}
+
 TEST_F(ScripterTest, TwoChoicesAtOneIndentShareTheirResultByte) {
     Start(Join(Choices(0, {0}), Choices(0, {1})));
     Frame();

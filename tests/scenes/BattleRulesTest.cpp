@@ -12,6 +12,7 @@
 #include "state/OGD_Panorama.h"
 #include "tests/state/TroopFixture.h"
 #include "tests/support/NullDisplay.h"
+#include "tests/support/writer/DemoPictures.h"
 
 namespace {
 
@@ -95,6 +96,15 @@ TEST_F(BattleRules, DefendingHalvesDamageAndStrongDefenceHalvesAgain) {
     BattleScene->DealDamage(e, 20000, 100, 0);
     EXPECT_EQ(e.Hp, 0);
     EXPECT_GT(e.DeathTimer, 0);
+    // 20000 on a strongly defending hero: 20000 div 4 = 5000, below the cap.
+    hero.MaxHpBonus = 9999;
+    hero.Hp = hero.GetMaxHp();
+    hero.StrongDefense = true;
+    hero.Action->BasicKind = 2;
+    const int32_t full = hero.Hp;
+    ASSERT_GT(full, 5000);
+    BattleScene->DealDamage(hero, 20000, 100, 0);
+    EXPECT_EQ(hero.Hp, full - 5000);
 }
 
 TEST_F(BattleRules, RatesAndNegativeDamage) {
@@ -260,6 +270,137 @@ TEST_F(BattleRules, TheStatusListTakesAWaitingHeroOnlyOnceActive) {
         EXPECT_EQ(scene.inputState, 2);
         EXPECT_EQ(scene.actingPartyIndex, 0);
     }
+}
+
+// In layouts 1 and 2 decision on a member takes it only with a full gauge, even while another hero
+// waits in the ready queue before it.
+TEST_F(BattleRules, DecisionTakesTheMemberUnderTheCursorOnlyWithAFullGauge) {
+    NullPlatform platform;
+    TMultiInput input{&platform.keys, &platform.clock, TMultiInput::smManual};
+    GameInput = &input;
+    for (int32_t layout : {1, 2}) {
+        SCOPED_TRACE(layout);
+        DbBattleSettings->layout = layout;
+        Troop();
+        TOrvBattleScene& scene = *BattleScene;
+        scene.Reset();
+        scene.statusWindow.Setup();
+        scene.statusWindow.SetActive(true);
+        scene.statusWindow.SetCursor(1);
+        scene.inputState = 1;
+        Hero(1).Gauge = AtbGaugeMax;
+        scene.readyQueue[0] = 0;
+        for (bool full : {false, true}) {
+            Hero(2).Gauge = full ? AtbGaugeMax : 0;
+            platform.keys.SetKey(vk::Return, true);
+            input.Sample();
+            input.Update();
+            scene.statusWindow.Update();
+            platform.keys.SetKey(vk::Return, false);
+            input.Sample();
+            input.Update();
+            EXPECT_EQ(scene.actingPartyIndex, full ? 1 : -1) << full;
+            EXPECT_EQ(scene.inputState, full ? 2 : 1) << full;
+        }
+    }
+    GameInput = nullptr;
+}
+
+// The bottom windows by layout; small windows start 12 pixels lower and are 12 shorter, except the
+// enemy list, which starts 16 lower, and the off-screen list of layouts 1 and 2.
+TEST_F(BattleRules, BottomWindowsArePlacedByLayoutAndWindowSize) {
+    using Box = std::vector<int32_t>;
+    const struct {
+        int32_t layout, small;
+        Box status, list, command;
+    } cases[] = {
+        {0, 0, {104, 160, 216, 80}, {0, 160, 104, 80}, {28, 160, 76, 80}},
+        {0, 1, {104, 172, 216, 68}, {0, 176, 104, 64}, {28, 172, 76, 68}},
+        {1, 0, {76, 160, 244, 80}, {0, 256, 32, 80}, {244, 160, 76, 80}},
+        {1, 1, {76, 172, 244, 68}, {0, 256, 32, 80}, {244, 172, 76, 68}},
+        {2, 0, {76, 160, 244, 80}, {0, 256, 32, 80}, {0, 80, 76, 80}},
+        {2, 1, {76, 172, 244, 68}, {0, 256, 32, 80}, {0, 92, 76, 68}},
+    };
+    auto place = [](const TOrvWindow& w) { return Box{w.x, w.y, w.width, w.height}; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " small " << c.small);
+        DbBattleSettings->layout = c.layout;
+        DbBattleSettings->smallWindows = c.small;
+        Troop();
+        TOrvBattleScene& scene = *BattleScene;
+        scene.Reset();
+        scene.statusWindow.Setup();
+        scene.monsterWindow.Setup();
+        scene.BeginHeroInput(0);
+        EXPECT_EQ(place(scene.statusWindow), c.status);
+        EXPECT_EQ(scene.statusWindow.topMargin, c.small ? 2 : 8);
+        EXPECT_EQ(scene.statusWindow.rowHeight, c.small ? 15 : 16);
+        EXPECT_EQ(place(scene.monsterWindow), c.list);
+        EXPECT_EQ(place(scene.monsterWindow.conditionLine), (Box{0, 0, 320, 32}));
+        EXPECT_EQ(place(scene.commandWindow), c.command);
+        EXPECT_TRUE(scene.statusWindow.IsReady() && scene.monsterWindow.IsReady() &&
+                    scene.commandWindow.IsReady());
+    }
+}
+
+// The condition line above the enemy list is drawn only when the chosen enemy has a condition.
+TEST_F(BattleRules, TheConditionLineShowsOnlyForAnEnemyWithConditions) {
+    TNullDisplay display;
+    display.draw.Initialize();
+    GameDisplay = &display.draw;
+    writer::WritePicture(folder, "System", "Skin", writer::DemoWindowSkin());
+    GameSystem->SetWindowSkin("Skin", 0, 0);
+    AddCondition(2, 60).name = "Weak";
+    Troop();
+    TSorvikBoard& board = *GameDisplay->Board();
+    auto linePixels = [&board] {
+        int32_t n = 0;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 320; ++x)
+                n += board.GetBits()[y * board.Stride() + x] != 0;
+        return n;
+    };
+    for (bool weak : {false, true}) {
+        if (weak) Enemy(0).AddCondition(2);
+        BattleScene->monsterWindow.Setup();
+        board.Clear();
+        BattleScene->monsterWindow.DrawConditions();
+        if (weak)
+            EXPECT_GT(linePixels(), 0);
+        else
+            EXPECT_EQ(linePixels(), 0);
+    }
+    GameDisplay = nullptr;
+}
+
+// Battlers of the same draw-order key: the larger index is drawn first, beneath the smaller one.
+TEST_F(BattleRules, EqualDrawOrderKeysPutTheLargerIndexBeneath) {
+    TNullDisplay display;
+    display.draw.Initialize();
+    GameDisplay = &display.draw;
+    writer::TIndexedImage green;
+    green.width = green.height = 16;
+    green.palette = {{0, 0, 0}, {0, 255, 0}};
+    green.pixels.assign(256, 1);
+    writer::WriteBytes(folder + "Monster/Green.bmp", writer::BmpBytes(green));
+    AddMonster(3, "Frog").graphic = "Green";
+    TOrvMonGroupItem& group = AddGroup(2);
+    AddMember(group, 1, 100, 100);
+    AddMember(group, 3, 100, 100);
+    EnemyTroop->SetupTroop(2, 0, 0, 0, false);
+    ASSERT_EQ(Enemy(0).GetDrawOrderKey(), Enemy(1).GetDrawOrderKey());
+    BattleScene->Draw();
+    const TSorvikBoard& board = *GameDisplay->Board();
+    int32_t red = 0, frog = 0;
+    for (int32_t y = 0; y < 240; ++y)
+        for (int32_t x = 0; x < 320; ++x) {
+            const uint16_t v = board.GetBits()[y * board.Stride() + x];
+            red += v == 0xF800;
+            frog += v == 0x07E0;
+        }
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(frog, 0);
+    GameDisplay = nullptr;
 }
 
 // After a party change by an event the status window is set up anew for the new party; layout 0 goes
@@ -772,16 +913,20 @@ TEST_F(BattleRules, TheEndOfABattleRefreshesTheMapPagesOnlyWhenTheFieldFollows) 
         int32_t result;
         bool eventBattle;
         int32_t refreshes, scene;
-    } cases[] = {{0, false, 1, 0}, {1, true, 1, 0}, {3, true, 1, 0}, {2, true, 0, 7}};
+        bool defeatHandled = false;
+    } cases[] = {{0, false, 1, 0}, {1, true, 1, 0}, {3, true, 1, 0}, {2, true, 0, 7}, {2, true, 1, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         refreshes = 0;
         Troop();
         TOrvBattleScene& scene = *BattleScene;
         scene.eventBattle = c.eventBattle;
-        scene.defeatHandled = false;
+        scene.defeatHandled = c.defeatHandled;
+        uint8_t resultByte = 255;
+        scene.resultByte = &resultByte;
         const int32_t battles = GamePartyInfo->Battles;
         EXPECT_THROW(scene.EndBattle(c.result), EOrvBattleEnd);
+        EXPECT_EQ(resultByte, c.result);
         EXPECT_EQ(refreshes, c.refreshes);
         EXPECT_EQ(GameSystem->sceneNumber, c.scene);
         EXPECT_EQ(GamePartyInfo->Battles, battles + c.refreshes);

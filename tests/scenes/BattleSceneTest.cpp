@@ -190,6 +190,26 @@ TEST_F(BattleRun, VictoryMessagesShowTheSumsOneLineAPage) {
     EXPECT_EQ(money, 999999);
 }
 
+// Without experience, money or a drop the victory message stands alone.
+TEST_F(BattleRun, AVictoryWithoutRewardsShowsOnlyTheVictoryMessage) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem&) {
+        slime.experience = 0;
+        slime.money = 0;
+        slime.dropItem = 0;
+    });
+    std::vector<std::string> pages;
+    watch = [&] {
+        if (!GameMessageWindow || GameMessageWindow->lines.empty()) return;
+        if (pages.empty() || pages.back() != GameMessageWindow->lines[0])
+            pages.push_back(GameMessageWindow->lines[0]);
+    };
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pages, (std::vector<std::string>{"Won\\|"}));
+    EXPECT_EQ(money, 0);
+    EXPECT_EQ(exp, 0);
+}
+
 TEST_F(BattleRun, DefeatWhenEveryHeroFallsEndsWithResultTwo) {
     WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
         slime.maxHp = 9999;
@@ -207,6 +227,43 @@ TEST_F(BattleRun, DefeatWhenEveryHeroFallsEndsWithResultTwo) {
     EXPECT_EQ(result, 2);
     EXPECT_EQ(money, 0);
 }
+
+// The end countdown runs 60 battle frames. The enemy's killing blow lands after the frame's Tick, so 60
+// frame waits pass before the defeat music; the hero's lands in the sprite update at the start of a
+// Tick that already counts down, so the victory music follows 59 frame waits later.
+class BattleCountdown : public BattleRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BattleCountdown, TheEndMusicFollowsSixtyBattleFramesAfterTheLastFall) {
+    const bool defeat = GetParam();
+    WriteGame([defeat](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        if (!defeat) return;
+        slime.maxHp = 9999;
+        slime.attack = 999;
+        slime.agility = 999;
+        for (int level = 1; level <= 99; ++level) {
+            hero.SetParameter(0, level, 1);
+            hero.SetParameter(3, level, 1);
+            hero.SetParameter(5, level, 1);
+        }
+    });
+    // Frame waits from the first with the countdown running to the first of the end phase.
+    int64_t counted = -1, ended = -1, first = -1;
+    watch = [&] {
+        const int64_t waits = static_cast<int64_t>(GameDisplay->FrameWaits());
+        if (counted < 0 && (BattleScene->defeatCountdown || BattleScene->victoryCountdown)) {
+            counted = waits;
+            first = BattleScene->countdown;
+        }
+        if (ended < 0 && BattleScene->endPhase != 0) ended = waits;
+    };
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_EQ(result, defeat ? 2 : 0);
+    ASSERT_GE(counted, 0);
+    EXPECT_EQ(first, defeat ? 60 : 59);
+    EXPECT_EQ(ended - counted, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(VictoryAndDefeat, BattleCountdown, ::testing::Bool());
 
 // The end music is played, not forced: the same piece as the battle's goes on instead of restarting.
 class BattleEndMusic : public BattleRun, public ::testing::WithParamInterface<bool> {};
