@@ -1,6 +1,7 @@
 // The database file reader on arbitrary bytes.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "database/DataBaseObj.h"
 
@@ -12,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TReadStream s(data, size);
     try {
         db.LoadFromStream(s);
-        TMemoryStream out;
+        // Room for most files' writes at once: a reset database writes about 3.5 KB.
+        std::vector<uint8_t> room;
+        room.reserve(2 * size + 4096);
+        TMemoryStream out(std::move(room));
         db.SaveToStream(out);
     } catch (const Exception&) {
     }

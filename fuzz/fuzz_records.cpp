@@ -27,8 +27,11 @@ std::map<int32_t, std::string_view> TableChunks(const std::vector<uint8_t>& file
     return out;
 }
 
-std::vector<uint8_t> Save(TOrvDataBase& db) {
-    TMemoryStream out;
+// The bytes are written into room for about the given size, so that they seldom move.
+std::vector<uint8_t> Save(TOrvDataBase& db, size_t expected) {
+    std::vector<uint8_t> room;
+    room.reserve(expected);
+    TMemoryStream out(std::move(room));
     db.SaveToStream(out);
     return out.TakeBytes();
 }
@@ -98,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)sink;
 
     // What the program writes it must read again, and unchanged tables write the same bytes.
-    std::vector<uint8_t> first = Save(db);
+    // A reset database writes about 3.5 KB.
+    std::vector<uint8_t> first = Save(db, 2 * size + 4096);
     db.Reset();
     TReadStream again(first.data(), first.size());
     try {
@@ -106,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
         std::abort();
     }
-    const std::vector<uint8_t> second = Save(db);
+    const std::vector<uint8_t> second = Save(db, first.size());
     if (TableChunks(second) != TableChunks(first)) std::abort();
     return 0;
 }
