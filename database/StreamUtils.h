@@ -139,8 +139,9 @@ std::string WriteTemporaryName(const std::string& path);
 void RemoveWriteLeftover(const std::string& path);
 
 int32_t ReadLongPackedInt(TStream& s);
-// Most packed integers of a file are one or two bytes.
-inline int32_t ReadPackedInt(TStream& s) {
+// Most packed integers of a file are one or two bytes. Always inline, so that every reader's copy is
+// built as that reader is.
+[[gnu::always_inline]] inline int32_t ReadPackedInt(TStream& s) {
     const uint64_t left = s.Remaining();
     const uint8_t* p = s.Cursor();
     if (left > 0 && p[0] < 0x80) {
