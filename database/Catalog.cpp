@@ -272,6 +272,8 @@ TItems::iterator LowerBound(TItems& items, size_t n, int32_t id) {
 
 // Items a list makes in a block at first; later blocks are as large as the list has become.
 constexpr size_t kFirstBlock = 32;
+// Lists of up to this many new items are sorted in place, without a buffer.
+constexpr size_t kFewToSort = 16;
 
 } // namespace
 
@@ -593,9 +595,32 @@ void TCatalog::PrepareLoad(uint32_t) {
 
 void TCatalog::SortLoaded(TState& st, size_t kept) {
     TItems& items = st.items;
+    const size_t n = items.size() - kept;
     auto byId = [](const TCatalogItem* a, const TCatalogItem* b) { return a->id < b->id; };
-    const auto added = items.begin() + static_cast<std::ptrdiff_t>(kept);
-    std::stable_sort(added, items.end(), byId);
+    if (n <= kFewToSort) {
+        // Few items are put in place one at a time: in file order among equal ids, with nothing made.
+        for (size_t i = kept + 1; i < items.size(); ++i) {
+            TCatalogItem* item = items[i];
+            size_t j = i;
+            for (; j > kept && items[j - 1]->id > item->id; --j)
+                items[j] = items[j - 1];
+            items[j] = item;
+        }
+    } else if (n <= UINT32_MAX) {
+        // Sorted as keys of id and place in the file, which lie side by side, instead of through the
+        // items; each key then makes way for its item.
+        std::vector<uint64_t> keys(n);
+        for (size_t i = 0; i < n; ++i)
+            keys[i] =
+                static_cast<uint64_t>(static_cast<uint32_t>(items[kept + i]->id) ^ 0x80000000u) << 32 | i;
+        std::sort(keys.begin(), keys.end());
+        for (uint64_t& k : keys)
+            k = reinterpret_cast<uintptr_t>(items[kept + static_cast<uint32_t>(k)]);
+        for (size_t i = 0; i < n; ++i)
+            items[kept + i] = reinterpret_cast<TCatalogItem*>(static_cast<uintptr_t>(keys[i]));
+    } else {
+        std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end(), byId);
+    }
     // A later record of an id replaces the earlier one.
     size_t out = kept;
     for (size_t i = kept; i < items.size(); ++i) {

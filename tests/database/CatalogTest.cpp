@@ -405,6 +405,39 @@ TEST(List, OrdersIdsAndReplacesDuplicates) {
     EXPECT_EQ(list.Find(4)->value, 41);
 }
 
+TEST(List, OrdersIdsOfShortAndLongListsWithTheLastDuplicateStaying) {
+    for (int n : {10, 100}) {
+        SCOPED_TRACE(n);
+        // ids 1..n in a scattered order, then -3, then id 5 twice more; each record's value tells which
+        // it was.
+        std::vector<std::pair<int32_t, int32_t>> records;
+        for (int i = 0; i < n; ++i) {
+            const int32_t id = (i * 7) % n + 1;
+            records.push_back({id, id == 5 ? 51 : 10 * id});
+        }
+        records.push_back({-3, -30});
+        records.push_back({5, 52});
+        records.push_back({5, 53});
+        TMemoryStream s;
+        WritePackedInt(s, static_cast<int32_t>(records.size()));
+        for (auto [id, value] : records) {
+            WritePackedInt(s, id);
+            WritePackedInt(s, 1);
+            WritePackedInt(s, value, true);
+            s.WriteByte(0);
+        }
+        s.SetPosition(0);
+        TCatalogOf<Child> list;
+        list.LoadFromStream(s);
+        ASSERT_EQ(list.Count(), n + 1);
+        EXPECT_EQ(list.Items(0)->id, -3);
+        for (int i = 1; i <= n; ++i)
+            EXPECT_EQ(list.Items(i)->id, i);
+        EXPECT_EQ(list.Find(5)->value, 53);
+        EXPECT_EQ(list.Find(n)->value, 10 * n);
+    }
+}
+
 TEST(List, CountLargerThanItemsClearsAndRaises) {
     TMemoryStream s(Raw({3, 1, 1, 1, 10, 0, 2, 0}));
     TCatalogOf<Child> list;
