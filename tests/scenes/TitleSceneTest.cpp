@@ -299,4 +299,22 @@ TEST(TitleScene, MissingTitlePictureEndsTheGame) {
     EXPECT_EQ(run.platform.window.Messages.size(), 1u);
 }
 
+TEST(TitleScene, ASaveWithoutATimeCountsAsNoSave) {
+    TGameRunner run;
+    WriteTitleGame(run);
+    const std::function<double()> clock = TOrvgSaveHeader::Clock;
+    TOrvgSaveHeader::Clock = [] { return 0.0; };
+    bool saved = false, ready = false, enabled = true;
+    run.events.probe = [&] {
+        if (!saved && GameSaveData && GameSystem) saved = GameSaveData->SaveSlot(3);
+        if (TitleReady()) ready = true, enabled = TitleScene->continueEnabled;
+    };
+    run.Run({"TestPlay", "", "Window"}, 3000);
+    TOrvgSaveHeader::Clock = clock;
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(std::filesystem::exists(run.folder + "Save03.osd"));
+    ASSERT_TRUE(ready);
+    EXPECT_FALSE(enabled);
+}
+
 } // namespace

@@ -341,6 +341,47 @@ TEST_F(Screen, SandGrainsFlyOutwardAndSpeedUp) {
     EXPECT_GT(LitPixels(), 1000);
 }
 
+TEST_F(Screen, WeatherDrawsItsCandidatesByStrength) {
+    auto particle = [&](int i) -> TOrvgScreen::TParticle& {
+        return const_cast<TOrvgScreen::TParticle&>(screen->Particle(i));
+    };
+    auto prepare = [&](int32_t kind, int32_t strength) {
+        // Clear keeps the sand colours but leaves both fog layers at opacity 0: only grains draw.
+        screen->SetWeather(kind, strength);
+        screen->Clear();
+        screen->WeatherKind = kind;
+        screen->WeatherStrength = strength;
+        for (int i = 0; i <= TOrvgScreen::kParticles; ++i)
+            particle(i) = TOrvgScreen::TParticle();
+    };
+    auto lit = [&](int i) {
+        if (i >= 0 && i <= TOrvgScreen::kParticles) particle(i) = {5, 100, 50, 255, 0, 0, 0, 0};
+        board.Clear();
+        screen->DrawWeather(board);
+        if (i >= 0 && i <= TOrvgScreen::kParticles) particle(i) = TOrvgScreen::TParticle();
+        return LitPixels();
+    };
+    struct Case {
+        int32_t kind, strength, first, last;
+    };
+    for (const Case c : {Case{TOrvgScreen::wkRain, 0, 1, 20}, Case{TOrvgScreen::wkRain, 1, 1, 60},
+                         Case{TOrvgScreen::wkRain, 2, 1, 100}, Case{TOrvgScreen::wkSnow, 2, 1, 100},
+                         Case{TOrvgScreen::wkSandstorm, 0, 3, 127}, Case{TOrvgScreen::wkSandstorm, 1, 3, 191},
+                         Case{TOrvgScreen::wkSandstorm, 2, 3, 255}}) {
+        prepare(c.kind, c.strength);
+        EXPECT_EQ(lit(c.first - 1), 0) << c.kind << " " << c.strength;
+        EXPECT_GT(lit(c.first), 0) << c.kind << " " << c.strength;
+        EXPECT_GT(lit(c.last), 0) << c.kind << " " << c.strength;
+        EXPECT_EQ(lit(c.last + 1), 0) << c.kind << " " << c.strength;
+    }
+
+    // Strength 2: 253 grains of 1 x 2 pixels, each at its own place.
+    prepare(TOrvgScreen::wkSandstorm, 2);
+    for (int i = 1; i <= TOrvgScreen::kParticles; ++i)
+        particle(i) = {5, 8 + (i % 32) * 8, 8 + (i / 32) * 8, 255, 0, 0, 0, 0};
+    EXPECT_EQ(lit(-1), 253 * 2);
+}
+
 TEST_F(Screen, MapAnimationRunsTwoGameFramesPerAnimationFrame) {
     DbAnimations->GetOrCreate(2);
     EXPECT_ANY_THROW(screen->ShowAnimation(99, false, 10001, false));

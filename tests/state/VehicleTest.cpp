@@ -240,6 +240,31 @@ TEST_F(Vehicle, GraphicOverrideAndAnimation) {
     EXPECT_EQ(Vehicle1->Frame, 2);
 }
 
+TEST_F(Vehicle, AnimationWaitsTwelveFramesMovingAndSixteenStandingAtAnySpeed) {
+    struct Case {
+        TOrvgShip* vehicle;
+        int32_t stopCount, speed, updates;
+    };
+    FlyingVehicle->Airborne = true;
+    for (const Case c :
+         {Case{Vehicle1, 0, 4, 12}, Case{Vehicle1, 1, 4, 16}, Case{Vehicle2, 0, 1, 12},
+          Case{Vehicle2, 5, 6, 16}, Case{FlyingVehicle, 0, 5, 12}, Case{FlyingVehicle, 2, 2, 16}}) {
+        TOrvgShip& v = *c.vehicle;
+        v.StopCount = c.stopCount;
+        v.Speed = c.speed;
+        v.Frame = 3;
+        v.AnimCount = 0;
+        int32_t updates = 0;
+        while (v.Frame == 3 && updates < 100) {
+            v.UpdateAnimation();
+            ++updates;
+        }
+        EXPECT_EQ(updates, c.updates) << v.Kind << " " << c.stopCount;
+        EXPECT_EQ(v.Frame, 0) << v.Kind;
+        EXPECT_EQ(v.AnimCount, 0) << v.Kind;
+    }
+}
+
 TEST_F(Vehicle, SaveRoundTripKeepsItsKindAndStartsAtTheTreesPosition) {
     MapTree->startPositions.Set(3, 4, 8, 9);
     FlyingVehicle->Clear();
