@@ -1,5 +1,6 @@
 #include "tests/state/MapCharsFixture.h"
 
+#include <algorithm>
 #include <set>
 
 class MapEvent : public MapCharsTest {};
@@ -137,6 +138,37 @@ TEST_F(MapEvent, StartTurnsTheFacingTowardThePartyOnly) {
     EXPECT_EQ(fixed.Facing, 2);
 }
 
+TEST_F(MapEvent, PageStopLimitByMovementAndFrequency) {
+    struct Case {
+        uint8_t moveType, frequency;
+        std::set<int32_t> limits;
+    };
+    const Case cases[] = {{0, 3, {64}},
+                          {2, 1, {256}},
+                          {4, 5, {16}},
+                          {6, 3, {32}},
+                          {6, 1, {128}},
+                          {6, 8, {0}},
+                          {1, 2, {76, 102, 128, 153}}};
+    int32_t x = 0;
+    for (const Case& c : cases) {
+        std::set<int32_t> seen;
+        for (size_t n = 0; n < (c.limits.size() == 1 ? 1 : 40); ++n, ++x) {
+            const TOrvgEventItem& e = MakeEvent(x % 20, x / 20, [&](TOrvEventItem&, TOrvEventPageItem& page) {
+                page.moveType = c.moveType;
+                page.moveFrequency = c.frequency;
+            });
+            seen.insert(e.StopLimit);
+        }
+        if (c.limits.size() == 1)
+            EXPECT_EQ(seen, c.limits) << int(c.moveType) << " " << int(c.frequency);
+        else
+            EXPECT_TRUE(std::includes(c.limits.begin(), c.limits.end(), seen.begin(), seen.end()) &&
+                        seen.size() >= 3)
+                << int(c.moveType) << " " << int(c.frequency);
+    }
+}
+
 TEST_F(MapEvent, RandomMoverDrawsItsStopLimitAfterEveryStep) {
     TOrvgEventItem& e = MakeEvent(10, 7, [](TOrvEventItem&, TOrvEventPageItem& page) {
         page.moveType = 1;
@@ -171,6 +203,27 @@ TEST_F(MapEvent, BlockedUpAndDownMoverTurnsAroundAfterTwentyMoreFrames) {
     EXPECT_EQ(e.Y, 4) << "it turned and stepped up";
     EXPECT_EQ(e.Direction, 0);
     EXPECT_EQ(frames, 21) << "stood 20 frames, turned and stepped in the next";
+}
+
+TEST_F(MapEvent, BlockedMoverKeepsItsFormerDirectionWhileItWaits) {
+    TOrvgEventItem& e = MakeEvent(5, 5, [](TOrvEventItem&, TOrvEventPageItem& page) {
+        page.moveType = 2;
+        page.moveFrequency = 8;
+        page.direction = 1;
+        page.layer = 1;
+    });
+    SetLower(5, 6, 1, 0);
+    int frames = 0;
+    bool keptRight = true;
+    while (e.StepLeft == 0 && frames < 100) {
+        Frame();
+        ++frames;
+        if (e.StepLeft == 0) keptRight = keptRight && e.Direction == 1 && e.Facing == 1;
+    }
+    EXPECT_TRUE(keptRight) << "turned down, blocked, back to the right";
+    EXPECT_EQ(frames, 21);
+    EXPECT_EQ(e.Y, 4);
+    EXPECT_EQ(e.Direction, 0);
 }
 
 TEST_F(MapEvent, CollisionStartsByWalkingIntoThePartyOrFromBelowButNotWhileEventsRun) {

@@ -298,6 +298,46 @@ TEST_F(PartyCharacter_, DamagingTerrainHurtsWithoutKillingAndFlashesPerMember) {
     EXPECT_EQ(Member(0).Hp, 7) << "negative damage heals";
 }
 
+TEST_F(PartyCharacter_, FootstepSoundOnEveryStepOrOnlyWhenAMemberWasHurt) {
+    AddMembers();
+    SetLower(6, 5, 1, 0x0F);
+    Tiles().terrain[19] = 2;
+    TOrvGroundItem& ground = DbTerrains->ById(2);
+    ground.stepSound.fileName = "Crunch";
+    ground.stepSound.volume = 70;
+    ground.stepSound.tempo = 110;
+    ground.stepSound.balance = 30;
+    auto crunches = [&] {
+        std::vector<cantrel::TCantrelCall> found;
+        for (const cantrel::TCantrelCall& c : Calls())
+            if (c.name == "CantrelPlaySoundEx" && c.args.front().ends_with("Crunch")) found.push_back(c);
+        return found;
+    };
+    struct Case {
+        const char* sound;
+        bool onlyOnDamage;
+        int32_t damage;
+        bool plays;
+    };
+    for (const Case c :
+         {Case{"Crunch", false, 0, true}, Case{"Crunch", true, 0, false}, Case{"Crunch", true, 3, true},
+          Case{"Crunch", true, -3, false}, Case{"(OFF)", false, 3, false}}) {
+        ground.stepSound.fileName = c.sound;
+        ground.soundOnlyOnDamage = c.onlyOnDamage;
+        ground.damage = c.damage;
+        Member(0).Hp = Member(1).Hp = 5;
+        const size_t before = crunches().size();
+        P().X = 5;
+        Walk(vk::Right);
+        ASSERT_EQ(P().X, 6);
+        EXPECT_EQ(crunches().size(), before + (c.plays ? 1 : 0)) << c.sound << " " << c.damage;
+    }
+    const std::vector<cantrel::TCantrelCall> played = crunches();
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(std::vector<std::string>(played.front().args.begin() + 1, played.front().args.end()),
+              (std::vector<std::string>{"70", "110", "30"}));
+}
+
 TEST_F(PartyCharacter_, FlyingOverDamagingTerrainDoesNothing) {
     AddMembers();
     DbTerrains->ById(1).damage = 5;
