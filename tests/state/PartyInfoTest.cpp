@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "state/OGD_Character.h"
@@ -211,6 +212,27 @@ TEST_F(PartyInfoTest, BattleCountersAndTurns) {
     }
     EXPECT_EQ(every2, (std::vector<int32_t>{3, 5, 7}));
     EXPECT_EQ(exact, (std::vector<int32_t>{3}));
+}
+
+TEST_F(PartyInfoTest, BattleResultsCountInTheirOwnChunks) {
+    ResetState();
+    for (int i = 0; i < 4; ++i)
+        GamePartyInfo->IncBattleCount();
+    for (int i = 0; i < 3; ++i)
+        GamePartyInfo->IncBattleResult0Count();
+    for (int i = 0; i < 2; ++i)
+        GamePartyInfo->IncBattleResult1Count();
+    GamePartyInfo->IncBattleResult2Count();
+    GamePartyInfo->IncBattleTurn();
+    for (int i = 0; i < 5; ++i)
+        GamePartyInfo->IncStepCount();
+    EXPECT_EQ(GamePartyInfo->Victories, 3);
+    EXPECT_EQ(GamePartyInfo->Escapes, 2);
+    EXPECT_EQ(GamePartyInfo->Defeats, 1);
+    // Battles 32, defeats 33, escapes 34, victories 35, turn 41, steps 42.
+    const std::vector<uint8_t> bytes = Saved();
+    const std::vector<uint8_t> counters = {32, 1, 4, 33, 1, 1, 34, 1, 2, 35, 1, 3, 41, 1, 1, 42, 1, 5};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), counters.begin(), counters.end()), bytes.end());
 }
 
 TEST_F(PartyInfoTest, AveragesAndDamagePercent) {
