@@ -175,6 +175,17 @@ class TTour {
     std::map<std::string, uint16_t> colours_;
 };
 
+// Every music and sound file the run played or reserved is in the game folder.
+void ExpectPlayedFilesExist(const TGameRunner& run) {
+    for (const cantrel::TCantrelCall& c : run.MusicCalls()) {
+        const bool plays =
+            c.name == "CantrelPlayMusic" || c.name == "CantrelPlaySoundEx" || c.name == "CantrelReserveSound";
+        if (plays && !c.args.empty()) {
+            EXPECT_TRUE(std::filesystem::exists(c.args[0])) << c.name << " " << c.args[0];
+        }
+    }
+}
+
 } // namespace
 
 TEST(DemoGame, EveryWordThePlayerShowsIsSet) {
@@ -281,6 +292,7 @@ TEST(DemoGame, TourOfTitleMessageMenuSaveShopAndBattle) {
     EXPECT_EQ(tour.Run(120000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     tour.Check();
+    ExpectPlayedFilesExist(run);
 }
 
 TEST(DemoGame, TourOfChestNameEntryInnRainAirshipMeadowAndGameOver) {
@@ -388,6 +400,7 @@ TEST(DemoGame, TourOfChestNameEntryInnRainAirshipMeadowAndGameOver) {
     EXPECT_TRUE(run.platform.window.Messages.empty());
     EXPECT_EQ(renamed, "Aylin");
     tour.Check();
+    ExpectPlayedFilesExist(run);
 }
 
 namespace {
@@ -496,6 +509,7 @@ TEST(DemoGame, ShopInnAndSaveCrystalThenContinueAfterANewStart) {
     EXPECT_TRUE(loaded == saved);
     EXPECT_EQ(loaded.names, (std::vector<std::string>{"Ayla", "Brann"}));
     EXPECT_EQ(loaded.music, "Village");
+    ExpectPlayedFilesExist(run);
     // The music of each stop: the inn's tune between the village's, the title's after each reset.
     std::vector<std::string> played;
     for (const cantrel::TCantrelCall& c : run.MusicCalls())
