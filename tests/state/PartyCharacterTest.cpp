@@ -440,6 +440,22 @@ TEST_F(PartyMoveTo, ACycleInTheTreeEndsTheWalk) {
     EXPECT_FALSE(GameSystem->saveAllowed);
 }
 
+// Settings of 0 on the node and every ancestor leave each flag as it was, whichever way it stood.
+TEST_F(PartyMoveTo, PermissionsAtZeroUpToTheRootKeepTheirFlags) {
+    MapTree->ById(5).saveSetting = 0;
+    MapTree->ById(2).teleportSetting = 0;
+    for (bool before : {false, true}) {
+        GameSystem->saveAllowed = before;
+        GameSystem->teleportAllowed = !before;
+        GameSystem->escapeAllowed = before;
+        P().MapId = 1;
+        P().MoveTo(2, 3, 4);
+        EXPECT_EQ(GameSystem->saveAllowed, before);
+        EXPECT_EQ(GameSystem->teleportAllowed, !before);
+        EXPECT_EQ(GameSystem->escapeAllowed, before);
+    }
+}
+
 TEST_F(PartyMoveTo, MusicWalkToTheRootNeedsTheRootNode) {
     TOrvMapTree* const full = MapTree;
     TOrvMapTree rootless;
