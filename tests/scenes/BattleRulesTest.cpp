@@ -207,6 +207,12 @@ TEST_F(BattleRules, GaugesGrowByAgilityShareAndStopInWaitModeWhileChoosing) {
     scene.inputState = 0;
     scene.statusWindow.Update();
     EXPECT_EQ(a.Gauge, 0);
+    // The party command holds every gauge in wait mode too.
+    GameSystem->battleWaitMode = true;
+    scene.statusWindow.Update();
+    EXPECT_EQ(a.Gauge, 0);
+    EXPECT_EQ(Enemy(0).Gauge, 0);
+    GameSystem->battleWaitMode = false;
     scene.inputState = 1;
     scene.statusWindow.Update();
     EXPECT_EQ(a.Gauge, GaugeIncrement(sum, a.GetAgility()));

@@ -307,6 +307,41 @@ TEST(FieldScene, MenuKeyLeavesForTheMenu) {
     EXPECT_FALSE(std::find(scenes.begin(), scenes.end(), 8) != scenes.end());
 }
 
+// The frame whose update hands over to another scene is neither drawn nor waited for: the menu's first
+// update follows the field's fade-out at once, with the frame counter one higher.
+TEST(FieldScene, TheNextScenesUpdateFollowsAHandOverAtOnce) {
+    FieldGame g;
+    struct Sample {
+        int scene;
+        int32_t frame;
+        uint64_t waits;
+    };
+    std::vector<Sample> samples;
+    bool pressed = false;
+    g.Play(3000, [&] {
+        if (!pressed && OnFieldAndShown()) {
+            pressed = true;
+            g.run.platform.keys.Script(vk::Escape, g.run.platform.clock.Milliseconds(),
+                                       g.run.platform.clock.Milliseconds() + 100);
+        }
+        if (pressed)
+            samples.push_back({GameSystem->sceneNumber, GameSystem->frameCounter, GameDisplay->FrameWaits()});
+    });
+    // The field's update that asks for the menu erases the screen over frame waits of its own.
+    auto handOver =
+        std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.scene == 1; });
+    ASSERT_NE(handOver, samples.end());
+    const int32_t frame = handOver->frame;
+    auto menu = std::find_if(handOver, samples.end(), [frame](const Sample& s) { return s.frame != frame; });
+    ASSERT_NE(menu, samples.end());
+    const Sample& lastOfField = *(menu - 1);
+    // The fade-out by 10 takes 10 frame waits, and no draw and wait of the main loop follows it.
+    EXPECT_EQ(lastOfField.waits - handOver->waits + 1, 10u);
+    EXPECT_EQ(menu->scene, 1);
+    EXPECT_EQ(menu->frame, frame + 1);
+    EXPECT_EQ(menu->waits, lastOfField.waits + 1);
+}
+
 struct BattleStart {
     int scene = -1;
     int32_t condition = -1;
