@@ -190,6 +190,35 @@ TEST_F(BattleRun, VictoryMessagesShowTheSumsOneLineAPage) {
     EXPECT_EQ(money, 999999);
 }
 
+// A hero at 0 HP when the battle is won gains no experience; the living one does.
+TEST_F(BattleRun, AHeroAtZeroHpGainsNoExperienceFromTheVictory) {
+    WriteGame([](TOrvMonsterItem&, TOrvPlayerItem& ayla) {
+        TOrvPlayerItem& boris = *DbHeroes->GetOrCreate(2);
+        boris.name = "Boris";
+        for (int p = 0; p < 6; ++p)
+            for (int level = 1; level <= 99; ++level)
+                boris.SetParameter(p, level, ayla.GetParameter(p, level));
+        for (int i = 0; i < 6; ++i)
+            boris.battleCommands[i] = ayla.battleCommands[i];
+        DbSystem->testParty.Add()->heroId = 2;
+    });
+    int32_t borisExp = -1;
+    bool felled = false;
+    watch = [&] {
+        TOrvgPlayerItem* boris = GamePartyInfo ? GamePartyInfo->GetMember(1) : nullptr;
+        if (!boris) return;
+        if (!felled && BattleScene->opened) {
+            boris->DamageHp(99999, true);
+            felled = true;
+        }
+        borisExp = boris->GetExp();
+    };
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(exp, 12);
+    EXPECT_EQ(borisExp, 0);
+}
+
 // Without experience, money or a drop the victory message stands alone.
 TEST_F(BattleRun, AVictoryWithoutRewardsShowsOnlyTheVictoryMessage) {
     WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem&) {
