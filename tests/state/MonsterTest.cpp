@@ -1,9 +1,12 @@
 #include <algorithm>
 
+#include "engine/GR_Animation.h"
 #include "engine/SorvikSheet.h"
 #include "state/SaveData.h"
 #include "tests/state/StateFixture.h"
 #include "tests/state/TroopFixture.h"
+#include "tests/support/PictureTestUtil.h"
+#include "tests/support/writer/DemoPictures.h"
 
 class MonsterTest : public TroopTest {
   protected:
@@ -378,4 +381,46 @@ TEST_F(TroopLifetime, TheSaveDataOwnsTheTroopAndResetsItForANewGame) {
         EXPECT_EQ(EnemyTroop->TroopId, 0);
     }
     EXPECT_EQ(EnemyTroop, nullptr);
+}
+
+// An animation over an enemy stands at Y - h div 2, Y or Y + h div 2 by its position setting, h the
+// picture's height (31 here): a 96-pixel cell over an enemy at (160, 120).
+TEST_F(MonsterTest, AnimationOnAnEnemyStandsAtItsPositionSetting) {
+    WritePicture("tall", 20, 31);
+    DbMonsters->ById(1).graphic = "tall";
+    writer::TIndexedImage sheet;
+    sheet.width = 480;
+    sheet.height = 96;
+    sheet.palette = {{0, 0, 0}, {0, 255, 0}};
+    sheet.pixels.assign(static_cast<size_t>(sheet.width * sheet.height), 1);
+    writer::WritePicture(folder, "Battle", "Burst", sheet);
+    TOrvAnimationItem anim(1);
+    anim.fileName = "Burst";
+    anim.frames.Items(0)->cells.Add();
+    TOrvAnimationGraphic graphic;
+    graphic.SetAnimation(&anim, 0, false);
+    TOrvgMonsterItem enemy(1);
+    enemy.Setup(1);
+    ASSERT_EQ(enemy.Picture->Height(), 31);
+    enemy.X = 160;
+    enemy.Y = 120;
+    TSorvikBoard board;
+    board.SetSize(320, 240);
+    const struct {
+        uint8_t anchor;
+        int32_t top;
+    } cases[] = {
+        {TOrvAnimationItem::anTop, 57}, {TOrvAnimationItem::anMiddle, 72}, {TOrvAnimationItem::anBottom, 87}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.anchor));
+        anim.anchor = c.anchor;
+        board.Clear();
+        enemy.DrawAnimationOnEnemy(board, graphic, anim, 0);
+        const pictest::TDrawnBox box = pictest::DrawnBox(board, 0);
+        EXPECT_EQ(box.count, 96u * 96u);
+        EXPECT_EQ(box.left, 112);
+        EXPECT_EQ(box.right, 207);
+        EXPECT_EQ(box.top, c.top);
+        EXPECT_EQ(box.bottom, c.top + 95);
+    }
 }

@@ -262,4 +262,24 @@ TEST_F(Pictures, DrawUsesTheScreensShakeAndFlash) {
     EXPECT_EQ(p.TopSheet().Width(), 0);
 }
 
+// Each half's opacity is 255 - transparency * 255 / 100 rounded to nearest, ties to even (the bottom
+// half here at 100 less the top's transparency).
+TEST_F(Pictures, HalfOpacitiesRoundTheirTransparency) {
+    TOrvgPictureItem& p = Pic(1);
+    ShowPlain(p, 100, 100);
+    TSorvikBoard board;
+    board.SetSize(320, 240);
+    const struct {
+        double transparency;
+        int32_t top, bottom;
+    } cases[] = {{0, 255, 0}, {10, 230, 26}, {30, 178, 76}, {50, 128, 128}, {99.9, 0, 255}, {100, 0, 255}};
+    for (const auto& c : cases) {
+        p.TopTransparency = c.transparency;
+        p.BottomTransparency = 100 - c.transparency;
+        p.Draw(board);
+        EXPECT_EQ(p.TopSheet().Opacity, c.top) << c.transparency;
+        EXPECT_EQ(p.BottomSheet().Opacity, c.bottom) << c.transparency;
+    }
+}
+
 } // namespace

@@ -1,4 +1,9 @@
+#include "engine/GR_Animation.h"
+#include "engine/SorvikDraw.h"
 #include "tests/state/BattlerFixture.h"
+#include "tests/support/NullDisplay.h"
+#include "tests/support/PictureTestUtil.h"
+#include "tests/support/writer/DemoPictures.h"
 
 class RosterTest : public BattlerTest {
   protected:
@@ -209,4 +214,46 @@ TEST_F(RosterTest, HeroSideAnimations) {
     HeroRoster->UpdateBattle();
     EXPECT_FALSE(HeroRoster->Playing) << "no animation ends at once";
     EXPECT_THROW(HeroRoster->StartAnimation(99, 0, 0), Exception);
+}
+
+// A hero-side animation cell is centred on the hero's X and on Y - 24, Y or Y + 24 by the animation's
+// position setting: a 96-pixel cell over a hero at (160, 120) covers x 112..207 and 96 rows from there.
+TEST_F(RosterTest, AnimationOnAHeroStandsAtItsPositionSetting) {
+    TNullDisplay display;
+    display.draw.Initialize();
+    GameDisplay = &display.draw;
+    writer::TIndexedImage sheet;
+    sheet.width = 480;
+    sheet.height = 96;
+    sheet.palette = {{0, 0, 0}, {0, 255, 0}};
+    sheet.pixels.assign(static_cast<size_t>(sheet.width * sheet.height), 1);
+    writer::WritePicture(folder, "Battle", "Burst", sheet);
+    TOrvAnimationItem anim(1);
+    anim.fileName = "Burst";
+    anim.frames.Items(0)->cells.Add();
+    TOrvAnimationGraphic graphic;
+    graphic.SetAnimation(&anim, 0, false);
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.X = 160;
+    hero.Y = 120;
+    TSorvikBoard& board = *GameDisplay->Board();
+    const struct {
+        uint8_t anchor;
+        int32_t top;
+    } cases[] = {
+        {TOrvAnimationItem::anTop, 48}, {TOrvAnimationItem::anMiddle, 72}, {TOrvAnimationItem::anBottom, 96}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.anchor));
+        anim.anchor = c.anchor;
+        board.Clear();
+        TOrvgPlayer::DrawAnimationOnHero(hero, graphic, anim, 0);
+        const pictest::TDrawnBox box = pictest::DrawnBox(board, 0);
+        EXPECT_EQ(box.count, 96u * 96u);
+        EXPECT_EQ(pictest::PixelsOtherThan(board, 0x07E0), 320u * 240u - 96u * 96u);
+        EXPECT_EQ(box.left, 112);
+        EXPECT_EQ(box.right, 207);
+        EXPECT_EQ(box.top, c.top);
+        EXPECT_EQ(box.bottom, c.top + 95);
+    }
+    GameDisplay = nullptr;
 }

@@ -76,6 +76,22 @@ size_t PixelsOtherThan(const TSorvikBoard& board, uint16_t color) {
                       [color](uint16_t p) { return p != color; }));
 }
 
+TDrawnBox DrawnBox(const TSorvikBoard& board, uint16_t color) {
+    TDrawnBox box;
+    for (int32_t y = 0; y < board.Height(); ++y)
+        for (int32_t x = 0; x < board.Width(); ++x) {
+            if (board.Pixel(x, y) == color) continue;
+            if (box.count++ == 0) {
+                box.left = box.right = x;
+                box.top = y;
+            }
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.bottom = y;
+        }
+    return box;
+}
+
 void TGameFolderTest::SetUp() {
     folder_ = writer::MakeTempFolder(prefix_);
     ProgramFolder = folder_;

@@ -34,6 +34,12 @@ std::string ReadError(void (*read)(TBitmap&, TStream&), const std::vector<uint8_
 void FillBoard(TSorvikBoard& board, uint16_t color);
 // Pixels of the board that are not the colour.
 size_t PixelsOtherThan(const TSorvikBoard& board, uint16_t color);
+// The bounds (inclusive) and count of the board's pixels that are not the colour; left -1 when none.
+struct TDrawnBox {
+    int32_t left = -1, top = -1, right = -1, bottom = -1;
+    size_t count = 0;
+};
+TDrawnBox DrawnBox(const TSorvikBoard& board, uint16_t color);
 
 class TGameFolderTest : public ::testing::Test {
   protected:
