@@ -145,6 +145,15 @@ class BattleRun : public ::testing::Test {
         return run.Run({"BattleTest", "", "Window", "1", "0", condition, "0"}, closeAtMs);
     }
 
+    // The message window's first line each time it changes.
+    void CollectPages(std::vector<std::string>& pages) {
+        watch = [&pages] {
+            if (!GameMessageWindow || GameMessageWindow->lines.empty()) return;
+            if (pages.empty() || pages.back() != GameMessageWindow->lines[0])
+                pages.push_back(GameMessageWindow->lines[0]);
+        };
+    }
+
     TGameRunner run;
     // Also called on every sample.
     std::function<void()> watch;
@@ -177,11 +186,7 @@ TEST_F(BattleRun, VictoryMessagesShowTheSumsOneLineAPage) {
         DbVocabulary->itemGained = " found";
     });
     std::vector<std::string> pages;
-    watch = [&] {
-        if (!GameMessageWindow || GameMessageWindow->lines.empty()) return;
-        if (pages.empty() || pages.back() != GameMessageWindow->lines[0])
-            pages.push_back(GameMessageWindow->lines[0]);
-    };
+    CollectPages(pages);
     EXPECT_EQ(RunBattle(60000), 0);
     EXPECT_EQ(result, 0);
     const std::string space = "\x01";
@@ -227,11 +232,7 @@ TEST_F(BattleRun, AVictoryWithoutRewardsShowsOnlyTheVictoryMessage) {
         slime.dropItem = 0;
     });
     std::vector<std::string> pages;
-    watch = [&] {
-        if (!GameMessageWindow || GameMessageWindow->lines.empty()) return;
-        if (pages.empty() || pages.back() != GameMessageWindow->lines[0])
-            pages.push_back(GameMessageWindow->lines[0]);
-    };
+    CollectPages(pages);
     EXPECT_EQ(RunBattle(60000), 0);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(pages, (std::vector<std::string>{"Won\\|"}));
