@@ -66,6 +66,8 @@ class TOrvBattle : public TCatalogBaseItem {
     TOrvBattleCMD commands;
     int32_t defeatCommonEvent = 1;
     int32_t smallWindows = 0;
+    // Any value but 0 asks for the small battle windows.
+    bool SmallWindows() const { return smallWindows != 0; }
     bool translucentWindows = false;
     // After a survived defeat the party is moved here when defeatTransfer is set.
     bool defeatTransfer = false;

@@ -23,7 +23,7 @@
 namespace {
 
 bool Small() {
-    return DbBattleSettings && DbBattleSettings->smallWindows != 0;
+    return DbBattleSettings && DbBattleSettings->SmallWindows();
 }
 
 bool Pressed(int button) {

@@ -41,7 +41,7 @@ int32_t SceneNumber() {
 }
 
 bool SmallBattleWindows() {
-    return SceneNumber() == 2 && DbBattleSettings && DbBattleSettings->smallWindows != 0;
+    return SceneNumber() == 2 && DbBattleSettings && DbBattleSettings->SmallWindows();
 }
 
 enum TWindowSound { wsCursor = 1, wsDecision = 2, wsCancel = 3, wsBuzzer = 4 };
@@ -75,7 +75,7 @@ std::string Currency() {
 // The battle windows' place: above or below the battlers, by the battle layout.
 void SetupBattleList(TOrvWindow& w) {
     const int32_t y = DbBattleSettings && DbBattleSettings->layout == 2 ? 64 : 160;
-    if (DbBattleSettings && DbBattleSettings->smallWindows != 0)
+    if (DbBattleSettings && DbBattleSettings->SmallWindows())
         w.Setup(0, y + 12, 320, 68, false);
     else
         w.Setup(0, y, 320, 80, false);

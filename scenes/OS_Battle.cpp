@@ -395,7 +395,7 @@ void TOrvBattleScene::OpenPartyCommand() {
         monsterWindow.SetCursorVisible(false);
     } else {
         if (Layout() == 1) statusWindow.x = 76;
-        bool small = DbBattleSettings->smallWindows != 0;
+        bool small = DbBattleSettings->SmallWindows();
         partyCommandWindow.Setup(0, small ? 172 : 160, 76, small ? 68 : 80, false);
         partyCommandWindow.topMargin = small ? 2 : 8;
         partyCommandWindow.rowHeight = small ? 15 : 16;
@@ -667,7 +667,7 @@ void TOrvBattleScene::ShowHeroCommands() {
 void TOrvBattleScene::SetupCommandWindow(int32_t heroId, int32_t x, int32_t y) {
     commandWindow.Close();
     commandWindow.heroId = heroId;
-    bool small = DbBattleSettings->smallWindows != 0;
+    bool small = DbBattleSettings->SmallWindows();
     commandWindow.Setup(x, small ? y + 12 : y, 76, small ? 68 : 80, false);
     int32_t n = 0;
     TOrvgPlayerItem& hero = HeroRoster->GetById(heroId);

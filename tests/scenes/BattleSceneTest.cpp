@@ -72,6 +72,18 @@ class BattleRun : public ::testing::Test {
         writer::WriteBytes(path, writer::BmpBytes(image));
     }
 
+    // A slime that outlasts and outhits a hero of 1 HP, attack and agility at every level.
+    static void SlimeWins(TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        slime.maxHp = 9999;
+        slime.attack = 999;
+        slime.agility = 999;
+        for (int level = 1; level <= 99; ++level) {
+            hero.SetParameter(0, level, 1);
+            hero.SetParameter(3, level, 1);
+            hero.SetParameter(5, level, 1);
+        }
+    }
+
     void WriteGame(const std::function<void(TOrvMonsterItem& monster, TOrvPlayerItem& hero)>& edit) {
         std::filesystem::create_directories(run.folder + "Backdrop");
         std::filesystem::create_directories(run.folder + "Monster");
@@ -241,16 +253,7 @@ TEST_F(BattleRun, AVictoryWithoutRewardsShowsOnlyTheVictoryMessage) {
 }
 
 TEST_F(BattleRun, DefeatWhenEveryHeroFallsEndsWithResultTwo) {
-    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
-        slime.maxHp = 9999;
-        slime.attack = 999;
-        slime.agility = 999;
-        for (int level = 1; level <= 99; ++level) {
-            hero.SetParameter(0, level, 1);
-            hero.SetParameter(3, level, 1);
-            hero.SetParameter(5, level, 1);
-        }
-    });
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) { SlimeWins(slime, hero); });
     EXPECT_EQ(RunBattle(60000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     EXPECT_TRUE(sawDefeatCountdown);
@@ -267,14 +270,7 @@ TEST_P(BattleCountdown, TheEndMusicFollowsSixtyBattleFramesAfterTheLastFall) {
     const bool defeat = GetParam();
     WriteGame([defeat](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
         if (!defeat) return;
-        slime.maxHp = 9999;
-        slime.attack = 999;
-        slime.agility = 999;
-        for (int level = 1; level <= 99; ++level) {
-            hero.SetParameter(0, level, 1);
-            hero.SetParameter(3, level, 1);
-            hero.SetParameter(5, level, 1);
-        }
+        SlimeWins(slime, hero);
     });
     // Frame waits from the first with the countdown running to the first of the end phase.
     int64_t counted = -1, ended = -1, first = -1;
@@ -305,14 +301,7 @@ TEST_P(BattleEndMusic, IsNotRestartedWhenAlreadyPlaying) {
         DbSystem->victoryMusic.fileName = "Fight";
         DbSystem->gameOverMusic.fileName = "Fight";
         if (!defeat) return;
-        slime.maxHp = 9999;
-        slime.attack = 999;
-        slime.agility = 999;
-        for (int level = 1; level <= 99; ++level) {
-            hero.SetParameter(0, level, 1);
-            hero.SetParameter(3, level, 1);
-            hero.SetParameter(5, level, 1);
-        }
+        SlimeWins(slime, hero);
     });
     EXPECT_EQ(RunBattle(60000), 0);
     EXPECT_EQ(result, defeat ? 2 : 0);

@@ -19,7 +19,9 @@
 #include "state/OGD_Screen.h"
 #include "state/OGD_System.h"
 #include "state/OGD_Teleport.h"
+#include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/ImageWriter.h"
 
 class BattlerTest : public ::testing::Test {
   protected:
@@ -107,6 +109,15 @@ class BattlerTest : public ::testing::Test {
         GamePartyInfo->Clear();
     }
     static TOrvgPlayerItem& Hero(int32_t id) { return HeroRoster->GetById(id); }
+    // Battle picture "Burst": one row of five 96-pixel cells, every pixel green.
+    void WriteBurstSheet() const {
+        writer::TIndexedImage sheet;
+        sheet.width = 480;
+        sheet.height = 96;
+        sheet.palette = {{0, 0, 0}, {0, 255, 0}};
+        sheet.pixels.assign(static_cast<size_t>(sheet.width * sheet.height), 1);
+        writer::WritePicture(folder, "Battle", "Burst", sheet);
+    }
 
     std::string folder;
     std::unique_ptr<TOrvDataBase> db;

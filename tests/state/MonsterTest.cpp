@@ -388,12 +388,7 @@ TEST_F(TroopLifetime, TheSaveDataOwnsTheTroopAndResetsItForANewGame) {
 TEST_F(MonsterTest, AnimationOnAnEnemyStandsAtItsPositionSetting) {
     WritePicture("tall", 20, 31);
     DbMonsters->ById(1).graphic = "tall";
-    writer::TIndexedImage sheet;
-    sheet.width = 480;
-    sheet.height = 96;
-    sheet.palette = {{0, 0, 0}, {0, 255, 0}};
-    sheet.pixels.assign(static_cast<size_t>(sheet.width * sheet.height), 1);
-    writer::WritePicture(folder, "Battle", "Burst", sheet);
+    WriteBurstSheet();
     TOrvAnimationItem anim(1);
     anim.fileName = "Burst";
     anim.frames.Items(0)->cells.Add();
