@@ -1,0 +1,179 @@
+// Where the field draws its characters: the view set up around the party's start on maps of several
+// sizes, and a page route's sprite frame by frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/DataBaseObj.h"
+#include "database/OD_ChipSet.h"
+#include "database/OD_Map.h"
+#include "database/OD_MapTree.h"
+#include "database/OD_Player.h"
+#include "database/OD_System.h"
+#include "engine/SorvikDraw.h"
+#include "scenes/GameScenes.h"
+#include "state/GameDataUnit.h"
+#include "state/OGD_Map.h"
+#include "state/OGD_System.h"
+#include "state/SaveData.h"
+#include "tests/support/GameRunner.h"
+#include "tests/support/writer/DemoPictures.h"
+#include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/ImageWriter.h"
+#include "tests/support/writer/MapWriter.h"
+
+namespace {
+
+const writer::TRgb kHeroRgb{200, 8, 160}, kWalkerRgb{8, 200, 160};
+constexpr uint16_t Rgb565(const writer::TRgb& c) {
+    return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
+}
+const uint16_t kHero = Rgb565(kHeroRgb), kWalker = Rgb565(kWalkerRgb);
+
+// A sheet whose figures 0 and 1 are one colour each, every pixel opaque.
+writer::TIndexedImage TwoFigureSheet() {
+    writer::TIndexedImage image;
+    image.width = 288;
+    image.height = 256;
+    image.palette = {{0, 0, 0}, kHeroRgb, kWalkerRgb, {0, 0, 248}};
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height, 3);
+    for (int32_t y = 0; y < 128; ++y)
+        for (int32_t x = 0; x < 144; ++x)
+            image.pixels[static_cast<size_t>(y) * image.width + x] = x < 72 ? 1 : 2;
+    return image;
+}
+
+// A grass map of the given size with the party starting at (x, y); Play starts a new game from the
+// title and calls onField on every field frame drawn at full brightness, once a frame.
+struct ViewGame {
+    TGameRunner run;
+    TOrvMap map{1};
+    int32_t startX, startY;
+
+    ViewGame(int32_t w, int32_t h, int32_t x, int32_t y) : startX(x), startY(y) {
+        writer::InitMap(map, w, h);
+        writer::FillRect(map.lowerLayer, 0, 0, w, h, writer::kDemoGrass);
+    }
+
+    void Play(uint64_t closeAtMs, const std::function<void(const NullWindow::Frame&)>& onField) {
+        {
+            TOrvDataBase db;
+            DbHeroes->ById(1).name = "Ayla";
+            DbHeroes->ById(1).charsetName = "Two";
+            DbHeroes->ById(1).charsetIndex = 0;
+            DbSystem->SetStartParty({1});
+            DbSystem->windowSkin = "Skin";
+            writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
+            writer::BuildDemoTerrains(*DbTerrains);
+            writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
+        }
+        writer::WriteMap(run.folder, map);
+        TOrvMapTree tree;
+        writer::BuildSimpleMapTree(tree, startX, startY);
+        writer::WriteMapTree(run.folder + TOrvMapTree::kFileName, tree);
+        writer::WriteDemoPictures(run.folder);
+        writer::WritePicture(run.folder, "CharSet", "Two", TwoFigureSheet());
+        bool started = false, inProbe = false;
+        int32_t lastFrame = -1;
+        run.events.probe = [&] {
+            if (inProbe || !GameSystem || !TitleScene) return;
+            inProbe = true;
+            if (!started && GameSystem->sceneNumber == 6 && TitleScene->opened &&
+                TitleScene->commandWindow.IsReady()) {
+                started = true;
+                GameDisplay->Board()->SetBrightness(0);
+                GameSystem->sceneNumber = 0;
+                GameSaveData->StartNewGame();
+            } else if (started && GameSystem->sceneNumber == 0 && FieldScene->entered &&
+                       GameDisplay->Board()->Brightness() >= 100 && GameSystem->frameCounter != lastFrame) {
+                lastFrame = GameSystem->frameCounter;
+                onField(run.platform.window.Last);
+            }
+            inProbe = false;
+        };
+        run.Run({"TestPlay", "HideTitle", "Window"}, closeAtMs);
+    }
+};
+
+// The bounding box of a colour: left, top, right, bottom (inclusive); all -1 when absent.
+std::vector<int32_t> BoxOf(const NullWindow::Frame& f, uint16_t colour) {
+    std::vector<int32_t> box{-1, -1, -1, -1};
+    for (int32_t y = 0; y < f.Height; ++y)
+        for (int32_t x = 0; x < f.Width; ++x)
+            if (f.At(x, y) == colour) {
+                if (box[0] < 0 || x < box[0]) box[0] = x;
+                if (box[1] < 0) box[1] = y;
+                box[2] = std::max(box[2], x);
+                box[3] = y;
+            }
+    return box;
+}
+
+// The view starts with the party at the tenth column and eighth row, held inside the map.
+TEST(FieldView, ThePartysStartPlacesTheViewInsideTheMap) {
+    struct Case {
+        int32_t w, h, x, y, footX, footY;
+    };
+    const Case cases[] = {
+        {20, 15, 9, 7, 152, 128},   // the view at the origin
+        {60, 40, 30, 20, 152, 128}, // centred
+        {30, 20, 25, 18, 248, 224}, // held at the right and bottom edges
+        {30, 20, 2, 2, 40, 48},     // held at the origin
+    };
+    for (const Case& c : cases) {
+        ViewGame g(c.w, c.h, c.x, c.y);
+        std::vector<int32_t> box;
+        g.Play(2500, [&](const NullWindow::Frame& f) { box = BoxOf(f, kHero); });
+        EXPECT_TRUE(g.run.platform.window.Messages.empty());
+        // A 24 x 32 frame standing on its foot point.
+        EXPECT_EQ(box, (std::vector<int32_t>{c.footX - 12, c.footY - 32, c.footX + 11, c.footY - 1}))
+            << c.w << " x " << c.h << " from " << c.x << ", " << c.y;
+    }
+}
+
+// A page route of right and left at speed 4, frequency 7: 2 pixels a frame for 8 frames, then 4 more
+// frames at rest on each end.
+TEST(FieldView, PageRouteSpriteMovesTwoPixelsAFrameAndRestsBetweenSteps) {
+    ViewGame g(20, 15, 9, 7);
+    TOrvEventPageItem& page = writer::AddEvent(g.map, "Walker", 5, 3).pages.ById(1);
+    page.charGraphic = "Two";
+    page.graphicIndex = 1;
+    page.layer = 1;
+    page.moveType = 6;
+    page.moveFrequency = 7;
+    page.moveSpeed = 4;
+    page.route.Add(1);
+    page.route.Add(3);
+    page.route.repeat = true;
+    page.route.Encode();
+    std::vector<int32_t> lefts;
+    g.Play(3000, [&](const NullWindow::Frame& f) { lefts.push_back(BoxOf(f, kWalker)[0]); });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    // Runs of equal positions from the first time the sprite is seen arriving at column 6.
+    std::vector<std::pair<int32_t, int>> runs;
+    for (int32_t x : lefts)
+        if (!runs.empty() && runs.back().first == x)
+            ++runs.back().second;
+        else
+            runs.push_back({x, 1});
+    size_t first = 1;
+    while (first < runs.size() && runs[first].first != 92)
+        ++first;
+    ASSERT_GT(runs.size(), first + 16);
+    std::vector<std::pair<int32_t, int>> expected{{92, 5}};
+    for (int32_t x = 90; x >= 78; x -= 2)
+        expected.push_back({x, 1});
+    expected.push_back({76, 5});
+    for (int32_t x = 78; x <= 90; x += 2)
+        expected.push_back({x, 1});
+    expected.push_back({92, 5});
+    const std::vector<std::pair<int32_t, int>> seen(runs.begin() + static_cast<ptrdiff_t>(first),
+                                                    runs.begin() + static_cast<ptrdiff_t>(first + 17));
+    EXPECT_EQ(seen, expected);
+}
+
+} // namespace
