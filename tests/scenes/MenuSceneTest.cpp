@@ -282,6 +282,68 @@ TEST_F(MainMenu, WholePartyMedicineCoversEveryMember) {
     EXPECT_EQ(GamePartyInfo->GetItemCount(1), 1);
 }
 
+TEST_F(MainMenu, RevivalMedicineGivesItsAmountOnceAndOnlyToTheDead) {
+    enum : int32_t { kPhoenix = 1, kAsh, kPotion, kRebirth };
+    TOrvItemItem& phoenix = DefineItem(kPhoenix, "Phoenix", TOrvItemItem::itMedicine);
+    phoenix.onlyKnockedOut = true;
+    phoenix.hpPercent = 50;
+    phoenix.hpAmount = 3;
+    dbtest::SetCountedList(phoenix.conditionFlags, phoenix.conditionFlagCount, {1});
+    TOrvItemItem& ash = DefineItem(kAsh, "Ash", TOrvItemItem::itMedicine);
+    dbtest::SetCountedList(ash.conditionFlags, ash.conditionFlagCount, {1});
+    DefineItem(kPotion, "Potion", TOrvItemItem::itMedicine).hpAmount = 20;
+    TOrvItemItem& rebirth = DefineItem(kRebirth, "Rebirth", TOrvItemItem::itMedicine);
+    rebirth.onlyKnockedOut = true;
+    rebirth.medicineTarget = 1;
+    rebirth.hpAmount = 5;
+    dbtest::SetCountedList(rebirth.conditionFlags, rebirth.conditionFlagCount, {1});
+    OpenMenu({1, 2});
+    for (int32_t id = kPhoenix; id <= kRebirth; ++id)
+        GamePartyInfo->AddItem(id, 5);
+
+    // Bren has 80 HP at most; a revival gives the amount once, not once for the cure and again after it.
+    const struct {
+        int32_t item;
+        bool dead;
+        int32_t hp;
+        bool used;
+    } cases[] = {
+        {kPhoenix, true, 43, true}, // 80 x 50% + 3
+        {kPhoenix, false, 10, false},
+        {kAsh, true, 1, true},
+        {kPotion, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item " << c.item << (c.dead ? " dead" : " alive"));
+        TOrvgPlayerItem& bren = Hero(2);
+        if (c.dead) {
+            bren.AddCondition(1);
+        } else {
+            bren.RemoveCondition(1);
+            bren.Hp = 10;
+        }
+        const int32_t held = GamePartyInfo->GetItemCount(c.item);
+        const int buzzers = Buzzers();
+        UseItemOn(c.item, 1);
+        EXPECT_EQ(bren.Hp, c.hp);
+        EXPECT_EQ(bren.HasCondition(1), c.dead && !c.used);
+        EXPECT_EQ(GamePartyInfo->GetItemCount(c.item), held - (c.used ? 1 : 0));
+        EXPECT_EQ(Buzzers(), buzzers + (c.used ? 0 : 1));
+        Press(vk::Escape);
+        Press(vk::Escape);
+        ASSERT_EQ(menu.state, TOrvMenuScene::msCommands);
+    }
+
+    // For the whole party: only the dead member rises.
+    Hero(1).AddCondition(1);
+    Hero(2).RemoveCondition(1);
+    Hero(2).Hp = 10;
+    UseItemOn(kRebirth, 0);
+    EXPECT_EQ(Hero(1).Hp, 5);
+    EXPECT_EQ(Hero(2).Hp, 10);
+    EXPECT_EQ(GamePartyInfo->GetItemCount(kRebirth), 4);
+}
+
 TEST_F(MainMenu, SkillBooksAndSeedsNeedALivingMemberAndSomethingToDo) {
     DefineSkill(5, "Fire", 10, TOrvSkillItem::scOneAlly);
     DefineItem(1, "Tome", TOrvItemItem::itSkillBook).skillId = 5;

@@ -379,6 +379,32 @@ TEST_F(MessageWindow, OpeningAnimatesOnlyTheFirstPage) {
     EXPECT_EQ(mw.openingStep, 8);
 }
 
+TEST_F(MessageWindow, AnimatedPageTypesOnTheFrameItOpensAndTakesAKeyTwoFramesLater) {
+    // Opening steps 2 to 8 take 7 frames; the 7th already types two characters, the 10th the last
+    // two, the 11th waits, and a decision first counts on the 12th.
+    for (const int tapFrame : {11, 12}) {
+        SCOPED_TRACE(tapFrame);
+        mw.Close();
+        mw.Open();
+        mw.AddLine("abcdefgh");
+        std::vector<int32_t> pens;
+        bool closed = false;
+        for (int f = 1; f <= 14; ++f) {
+            if (f == tapFrame)
+                Tap(mw, vk::Return);
+            else
+                Frame(mw);
+            if (f <= 11) pens.push_back(Typed() ? 48 : mw.pen);
+            closed = closed || mw.closingStep > 0;
+            if (f == 11) {
+                EXPECT_FALSE(closed);
+            }
+        }
+        EXPECT_EQ(pens, (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 12, 24, 36, 48, 48}));
+        EXPECT_EQ(closed, tapFrame == 12);
+    }
+}
+
 TEST_F(MessageWindow, AutoPlaceMovesTheWindowAwayFromTheParty) {
     const struct {
         int32_t position, screenY;
