@@ -1,0 +1,221 @@
+// Whole hand-overs between scenes, frame by frame: the brightness and the scene number at every frame
+// wait, from the first darkened frame until the next scene stands at full brightness.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/DataBaseObj.h"
+#include "state/OGD_Player.h"
+#include "state/SaveData.h"
+#include "tests/scenes/SceneScript.h"
+#include "tests/support/GameMoments.h"
+#include "tests/support/GoldenGame.h"
+#include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/ImageWriter.h"
+#include "tests/support/writer/MapWriter.h"
+
+namespace {
+
+using namespace moment;
+using writer::Command;
+
+struct Frame {
+    int scene;
+    int light;
+    bool operator==(const Frame&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Frame& f) {
+    return os << f.scene << ":" << f.light;
+}
+
+// One entry per frame wait.
+struct Trace {
+    std::vector<Frame> frames;
+    uint64_t waits = 0;
+
+    void Probe() {
+        if (!GameDisplay || !GameSystem) return;
+        const uint64_t w = GameDisplay->FrameWaits();
+        if (w == waits) return;
+        waits = w;
+        frames.push_back({GameSystem->sceneNumber, GameDisplay->Board()->Brightness()});
+    }
+    // The frames from the first one below full brightness at or after index from.
+    std::vector<Frame> DarkFrom(size_t from, size_t count) const {
+        size_t i = from;
+        while (i < frames.size() && frames[i].light == 100)
+            ++i;
+        const size_t end = std::min(frames.size(), i + count);
+        return std::vector<Frame>(frames.begin() + static_cast<std::ptrdiff_t>(std::min(i, end)),
+                                  frames.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+};
+
+// Brightness from..to in steps (either direction; the last step clamps at to), in scene.
+std::vector<Frame> Ramp(int scene, int from, int to, int step) {
+    std::vector<Frame> out;
+    for (int v = from;; v += (to > from ? step : -step)) {
+        const bool past = to > from ? v >= to : v <= to;
+        out.push_back({scene, past ? to : v});
+        if (past) break;
+    }
+    return out;
+}
+
+std::vector<Frame> Hold(int scene, int light, int count) {
+    return std::vector<Frame>(static_cast<size_t>(count), Frame{scene, light});
+}
+
+std::vector<Frame> Join(std::initializer_list<std::vector<Frame>> parts) {
+    std::vector<Frame> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+void WriteJourneyGame(TGameRunner& run, std::vector<Command> autoStart = {}) {
+    golden::WriteGame(
+        run, [] { DbMonsterGroups->GetOrCreate(1); },
+        [&](TOrvMap& map) {
+            if (!autoStart.empty()) AddAutoStart(map, autoStart, 30);
+        });
+    std::filesystem::create_directories(run.folder + "Backdrop");
+    writer::WriteBytes(run.folder + "Backdrop/Plains.bmp",
+                       writer::BmpBytes(writer::PatternImage(320, 160, 16, 1)));
+}
+
+// Plays from the title (test play: no logo) with the keys, new game first.
+struct Journey {
+    TGameRunner run;
+    KeyScript keys{run};
+    Trace trace;
+    size_t mark = SIZE_MAX;
+
+    Journey() { keys.Then(TitleReady, vk::Return); }
+
+    void Play(uint64_t ms, const std::function<void()>& extra = {}) {
+        run.events.probe = [this, extra] {
+            trace.Probe();
+            if (mark == SIZE_MAX && TitleReady()) mark = trace.frames.size();
+            if (extra) extra();
+            keys.Probe();
+        };
+        run.Run({"TestPlay", "", "Window"}, ms);
+        EXPECT_TRUE(run.platform.window.Messages.empty());
+        ASSERT_NE(mark, SIZE_MAX);
+    }
+    // Whether the frames after the title first stood ready hold the run of frames.
+    bool Shows(const std::vector<Frame>& run) const {
+        auto from = trace.frames.begin() + static_cast<std::ptrdiff_t>(std::min(mark, trace.frames.size()));
+        return std::search(from, trace.frames.end(), run.begin(), run.end()) != trace.frames.end();
+    }
+    std::string Dump() const {
+        std::ostringstream os;
+        for (size_t i = mark; i < trace.frames.size(); ++i)
+            os << trace.frames[i] << ' ';
+        return os.str();
+    }
+};
+
+// The title fades out by 20 a frame, waits 48 and 16 frames in black, and the field fades in by 3.
+std::vector<Frame> NewGame() {
+    return Join({Ramp(6, 80, 0, 20), Hold(6, 0, 64), Ramp(0, 3, 100, 3)});
+}
+
+} // namespace
+
+// The field's own fade-in then finds the screen lit: nothing more.
+TEST(SceneJourney, TitleNewGameToTheField) {
+    Journey j;
+    WriteJourneyGame(j.run);
+    j.Play(4000);
+    const auto expected = Join({NewGame(), Hold(0, 100, 3)});
+    EXPECT_EQ(j.trace.DarkFrom(j.mark, expected.size()), expected) << j.Dump();
+}
+
+// F12 on the field blacks the screen at once; 20 black frames later the title fades in by 3. Continue:
+// the title fades out, the load list fades in by 20, and the chosen slot fades out, waits 64 black frames
+// and fades the loaded field in by 3.
+TEST(SceneJourney, ContinueThroughTheLoadListToTheField) {
+    Journey j;
+    WriteJourneyGame(j.run);
+    bool saved = false, reset = false;
+    j.keys.Then([&] { return reset && TitleReady(); }, vk::Down)
+        .Then(vk::Return)
+        .Then(SaveListReady, vk::Return);
+    j.Play(12000, [&] {
+        if (!saved && FieldReady()) {
+            saved = GameSaveData->SaveSlot(2);
+            j.run.platform.events.PushKeyPress(vk::F12, j.run.platform.clock.Milliseconds());
+        }
+        if (saved && Scene() != 0) reset = true;
+    });
+    ASSERT_EQ(j.keys.Done(), 4u);
+    EXPECT_TRUE(j.Shows(Join({Hold(0, 100, 1), Hold(0, 0, 20), Ramp(6, 3, 100, 3)}))) << j.Dump();
+    EXPECT_TRUE(j.Shows(Join({Hold(6, 100, 1), Ramp(6, 80, 0, 20), Ramp(5, 20, 100, 20)}))) << j.Dump();
+    EXPECT_TRUE(j.Shows(
+        Join({Hold(5, 100, 1), Ramp(5, 80, 0, 20), Hold(5, 0, 64), Ramp(0, 3, 100, 3), Hold(0, 100, 3)})))
+        << j.Dump();
+}
+
+// A transfer with the default kinds, run by the first field frame: out by 3 and in by 3.
+TEST(SceneJourney, TransferFadesOutAndInByThree) {
+    Journey j;
+    WriteJourneyGame(j.run, {Command{10810, 0, "", {1, 2, 2, 0}}});
+    int32_t x = -1;
+    j.Play(4000, [&] {
+        if (FieldReady()) x = PartyCharacter->X;
+    });
+    const auto expected = Join({NewGame(), Ramp(0, 97, 0, 3), Ramp(0, 3, 100, 3), Hold(0, 100, 3)});
+    EXPECT_EQ(j.trace.DarkFrom(j.mark, expected.size()), expected) << j.Dump();
+    EXPECT_EQ(x, 2);
+}
+
+// Name entry from an event: the field fades out by 10, the scene in by 20; OK fades it out by 20 and
+// the field back in by 10.
+TEST(SceneJourney, NameEntryFromTheFieldAndBack) {
+    Journey j;
+    WriteJourneyGame(j.run, {Command{10740, 0, "", {1, 0, 1}}});
+    auto nameReady = [] { return Scene() == 4 && Lit() && NameScene && NameScene->opened; };
+    // Up to the last row, left over the missing column onto OK.
+    j.keys.Then(nameReady, vk::Up).Then(vk::Left).Then(vk::Return);
+    std::string name;
+    j.Play(6000, [&] {
+        if (FieldReady()) name = HeroRoster->GetById(1).Name;
+    });
+    ASSERT_EQ(j.keys.Done(), 4u);
+    const auto expected = Join({NewGame(), Ramp(4, 90, 0, 10), Ramp(4, 20, 100, 20)});
+    EXPECT_EQ(j.trace.DarkFrom(j.mark, expected.size()), expected) << j.Dump();
+    EXPECT_TRUE(j.Shows(Join({Hold(4, 100, 1), Ramp(4, 80, 0, 20), Ramp(0, 10, 100, 10), Hold(0, 100, 3)})))
+        << j.Dump();
+    EXPECT_EQ(name, "\x01") << "the database's name, stored as its marker";
+}
+
+// Game over from an event: the command fades the field out by 3 (so the field's own fade-out finds it
+// black), the picture fades in by 1 (100 frames); a key fades it out by 1, the reset waits 20 black
+// frames and the title fades in by 3.
+TEST(SceneJourney, GameOverBackToTheTitle) {
+    Journey j;
+    WriteJourneyGame(j.run, {Command{12420, 0, "", {}}});
+    j.keys.Then([] { return Scene() == 7 && Lit(); }, vk::Return);
+    j.Play(9000);
+    ASSERT_EQ(j.keys.Done(), 2u);
+    const auto expected = Join({NewGame(), Ramp(0, 97, 0, 3), Ramp(7, 1, 100, 1)});
+    EXPECT_EQ(j.trace.DarkFrom(j.mark, expected.size()), expected) << j.Dump();
+    EXPECT_TRUE(j.Shows(Join({Hold(7, 100, 1), Ramp(7, 99, 0, 1), Hold(0, 0, 20), Ramp(6, 3, 100, 3)})))
+        << j.Dump();
+}
+
+// A battle from an event: the field's first frame, two white flashes of ten frames, then the erase by 3.
+TEST(SceneJourney, BattleStartFlashesTwiceThenErases) {
+    Journey j;
+    WriteJourneyGame(j.run, {Command{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}}});
+    j.Play(5000);
+    const auto flash = Ramp(0, 200, 110, 10);
+    const auto expected = Join({NewGame(), Hold(0, 100, 1), flash, flash, Ramp(0, 97, 0, 3)});
+    EXPECT_EQ(j.trace.DarkFrom(j.mark, expected.size()), expected) << j.Dump();
+}
