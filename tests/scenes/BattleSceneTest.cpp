@@ -434,6 +434,48 @@ TEST_F(BattleRun, AMissingBackdropEndsWithTheLoadersMessage) {
     EXPECT_EQ(result, -1);
 }
 
+// At the start a page halves the slime's 4000 HP twice (a quarter, 1000) and closes its own variable
+// condition. A page for HP 0 to 25 percent needs a battler: the start's asking again finds it, but it
+// waits for the first action, and the battle goes on to its victory.
+TEST_F(BattleRun, AStartPageHalvesTheEnemyTwiceAndAnHpPageWaitsForTheFirstAction) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem&) {
+        slime.maxHp = 4000;
+        TOrvMonGroupItem& group = *DbMonsterGroups->GetOrCreate(1);
+        TOrvBattleEventPageItem& halve = *group.pages.GetOrCreate(1);
+        halve.trigger.flags = TOrvBattleEventTrigger::tfVariable;
+        halve.trigger.variableId = 1;
+        halve.trigger.variableValue = 0;
+        writer::SetCommands(halve, {{13110, 0, "", {0, 1, 2, 50, 0}},
+                                    {13110, 0, "", {0, 1, 2, 50, 0}},
+                                    {10220, 0, "", {0, 1, 1, 0, 0, -1}},
+                                    {writer::kCmdEnd, 0, "", {}}});
+        TOrvBattleEventPageItem& low = *group.pages.GetOrCreate(2);
+        low.trigger.flags = TOrvBattleEventTrigger::tfEnemyHp;
+        low.trigger.enemyHpPosition = 0;
+        low.trigger.enemyHpMin = 0;
+        low.trigger.enemyHpMax = 25;
+        writer::SetCommands(low, {{writer::kCmdSwitches, 0, "", {0, 8, 8, 0}}, {writer::kCmdEnd, 0, "", {}}});
+    });
+    int32_t firstHp = -1, lowSeenAt = -1, samples = 0;
+    bool lowAtFirstSample = true;
+    watch = [&] {
+        const TOrvgMonsterItem* slime = EnemyTroop ? EnemyTroop->EnemyAt(0) : nullptr;
+        if (!slime || slime->Hp == 4000) return;
+        ++samples;
+        if (firstHp < 0) {
+            firstHp = slime->Hp;
+            lowAtFirstSample = GameSystem->GetSwitch(8);
+        }
+        if (lowSeenAt < 0 && GameSystem->GetSwitch(8)) lowSeenAt = samples;
+    };
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_EQ(firstHp, 1000);
+    EXPECT_FALSE(lowAtFirstSample);
+    EXPECT_GT(lowSeenAt, 1);
+    EXPECT_EQ(result, 0);
+}
+
 // A troop page at the battle's start that waits for a key goes on once the key comes, and the battle
 // runs to its end.
 class BattleKeyWait : public BattleRun, public ::testing::WithParamInterface<int32_t> {};

@@ -7,6 +7,7 @@
 
 #include "database/DataBaseObj.h"
 #include "database/GameRandom.h"
+#include "database/OD_Animation.h"
 #include "database/OD_ChipSet.h"
 #include "database/OD_Ground.h"
 #include "database/OD_Map.h"
@@ -20,6 +21,7 @@
 #include "state/OGD_Map.h"
 #include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
+#include "state/OGD_Picture.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_Screen.h"
 #include "state/OGD_Ship.h"
@@ -238,6 +240,51 @@ TEST(FieldScene, TransferToAnotherMapClearsTheScreenFlash) {
     });
     EXPECT_TRUE(g.run.platform.window.Messages.empty());
     EXPECT_EQ(seen, (std::vector<double>{0, 0, 0, 0, 0}));
+}
+
+// An event tints the screen, starts rain, a continuous shake, a repeating flash, a picture and a long
+// map animation, then transfers the party. To another map the picture, the flash and the animation are
+// gone while tone, weather and shake stay; to a place on the same map everything stays.
+TEST(FieldScene, TransferByAnEventKeepsTheScreenEffectsAndDropsPicturesOnlyForAnotherMap) {
+    for (int32_t target : {2, 1}) {
+        FieldGame g;
+        TOrvMap second(2);
+        writer::InitMap(second, 20, 15);
+        writer::FillRect(second.lowerLayer, 0, 0, 20, 15, writer::kDemoPath);
+        g.extraMaps.push_back(&second);
+        g.editDatabase = [](TOrvDataBase&) {
+            TOrvAnimationItem& a = *DbAnimations->GetOrCreate(1);
+            a.fileName = "Solid";
+            a.frames.SetCount(200);
+        };
+        TOrvEventPageItem& page = g.AddSprite("Door", 1, 1, 1, 0);
+        page.trigger = 3;
+        writer::SetCommands(
+            page, {{11030, 0, "", {50, 60, 70, 80, 0, 0}},
+                   {11070, 0, "", {1, 2}},
+                   {11050, 0, "", {3, 4, 0, 0, 1}},
+                   {11040, 0, "", {31, 0, 0, 20, 10, 0, 1}},
+                   {11110, 0, "Solid", {1, 0, 160, 120, 0, 100, 0, 0, 100, 100, 100, 100, 0, 0, 0, 0}},
+                   {11210, 0, "", {1, 10001, 0, 0}},
+                   {10810, 0, "", {target, 4, 5, 0}},
+                   {writer::kCmdEnd, 0, "", {}}});
+        writer::WritePicture(g.run.folder, "Picture", "Solid", SolidCharacterSheet());
+        writer::WritePicture(g.run.folder, "Battle", "Solid", SolidCharacterSheet());
+        std::vector<int32_t> seen;
+        g.Play(4000, [&] {
+            if (!seen.empty() || !OnFieldAndShown() || PartyCharacter->X != 4 || PartyCharacter->Y != 5)
+                return;
+            const TOrvgPictureItem* picture = GamePictures->GetPicture(1);
+            seen = {PartyCharacter->MapId,    picture->PictureName.empty() ? 0 : 1,
+                    GameScreen->FlashMode,    GameScreen->AnimationRunning ? 1 : 0,
+                    GameScreen->GetToneRed(), GameScreen->ToneTargetGray,
+                    GameScreen->WeatherKind,  GameScreen->WeatherStrength,
+                    GameScreen->ShakeMode,    GameScreen->ShakeFrames > 0 ? 1 : 0};
+        });
+        EXPECT_TRUE(g.run.platform.window.Messages.empty());
+        const int32_t kept = target == 1 ? 1 : 0;
+        EXPECT_EQ(seen, (std::vector<int32_t>{target, kept, kept, kept, 50, 80, 1, 2, 1, 1})) << target;
+    }
 }
 
 TEST(FieldScene, TransferToAMapThatDoesNotExistEndsWithTheMapMessage) {

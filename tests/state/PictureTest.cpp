@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "state/OGD_Picture.h"
 #include "state/OGD_Screen.h"
@@ -169,6 +170,28 @@ TEST_F(Pictures, RotationWindsDownUprightAndWavesFadeOut) {
     wave.MoveTo(0, 0, 100, 0, 0, 100, 100, 100, 100, TOrvgPictureItem::efRotation, 5, 10);
     EXPECT_EQ(wave.Effect, TOrvgPictureItem::efRotation);
     EXPECT_EQ(wave.EffectPower, 5);
+}
+
+// Power 8 turns once in 32 frames. Moved with effect 0 over 60 frames from 80/256: the full turn at the
+// 22nd update (38 frames left, more than a turn) goes on, the one at the 54th (6 left) stops upright.
+TEST_F(Pictures, RotationSwitchedOffStopsAtTheFirstFullTurnWithinTheLastTurn) {
+    TOrvgPictureItem& p = Pic(6);
+    p.Show("card", 0, 0, false, 100, 0, 0, false, 100, 100, 100, 100, TOrvgPictureItem::efRotation, 8);
+    for (int i = 0; i < 10; ++i)
+        p.Update();
+    ASSERT_EQ(p.Angle, 80);
+    p.MoveTo(0, 0, 100, 0, 0, 100, 100, 100, 100, 0, 0, 60);
+    std::vector<double> angles(1, p.Angle);
+    for (int i = 1; i <= 70; ++i) {
+        p.Update();
+        angles.push_back(p.Angle);
+    }
+    EXPECT_EQ(angles[21], 248);
+    EXPECT_EQ(angles[22], 256);
+    EXPECT_EQ(angles[23], 8);
+    EXPECT_EQ(angles[53], 248);
+    for (int i = 54; i <= 70; ++i)
+        EXPECT_EQ(angles[static_cast<size_t>(i)], 0) << i;
 }
 
 TEST_F(Pictures, ScrollingPicturesFollowTheMapAndKeepTheirRemainingPath) {

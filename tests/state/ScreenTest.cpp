@@ -160,6 +160,37 @@ TEST_F(Screen, ShakeMovesWithinItsAmplitudeAndSettles) {
     EXPECT_EQ(screen->ShakeX, 0);
 }
 
+// Worked by hand, frame by frame: the shake's sine target and its step limit, and a flash whose
+// strength closes 1/(frames left + 1) of the gap in doubles (15.4999..., not 15.5, on the third frame).
+TEST_F(Screen, ShakeOffsetsAndFlashStrengthFrameByFrame) {
+    const struct {
+        int32_t strength, speed;
+        std::vector<int32_t> offsets;
+    } shakes[] = {
+        {5, 5, {3, 9, 10, 7, 1, -6}},
+        {9, 9, {14, -3, -18, -13, 5, 18}},
+    };
+    for (const auto& c : shakes) {
+        screen->StartShake(c.strength, c.speed, 60, 0);
+        std::vector<int32_t> seen;
+        for (size_t i = 0; i < c.offsets.size(); ++i) {
+            screen->Update();
+            seen.push_back(screen->ShakeX);
+        }
+        EXPECT_EQ(seen, c.offsets) << c.strength;
+        screen->StopShake();
+        screen->Update();
+    }
+
+    screen->StartFlash(31, 0, 0, 31, 6, TOrvgScreen::fmOnce);
+    std::vector<int32_t> strengths;
+    for (int i = 0; i < 6; ++i) {
+        screen->Update();
+        strengths.push_back(screen->GetFlashStrength());
+    }
+    EXPECT_EQ(strengths, (std::vector<int32_t>{26, 21, 15, 10, 5, 0}));
+}
+
 TEST_F(Screen, WeatherFieldFollowsTheScrollAndWraps) {
     // One tile to the right moves the field 16 pixels left, wrapping at 320.
     screen->ScrollWeatherRight(256);
