@@ -82,6 +82,26 @@ TEST_F(MapCommandTest, ShowPictureBottomTransparencyNeedsSixteenParameters) {
     EXPECT_TRUE(GamePictures->GetPicture(4)->PictureName.empty());
 }
 
+// A move over 2 tenths (12 frames) to top 30 is half way after 6 updates; the bottom half follows p16
+// only when the command has 17 parameters, else the top's value.
+TEST_F(MapCommandTest, MovePictureBottomTransparencyNeedsSeventeenParameters) {
+    std::filesystem::create_directories(folder + "Picture");
+    writer::WriteBytes(folder + "Picture/pic.png", writer::PngBytes(writer::PatternImage(8, 8, 16, 1)));
+    for (const bool seventeen : {false, true}) {
+        std::vector<int32_t> move = {5, 0, 100, 40, 0, 100, 30, 0, 100, 100, 100, 100, 0, 0, 2, 0};
+        if (seventeen) move.push_back(80);
+        Run({Cmd(11110, {5, 0, 40, 40, 0, 100, 0, 0, 100, 100, 100, 100, 0, 0, 0, 0}, 0, "pic"),
+             Cmd(11120, move)});
+        const TOrvgPictureItem& pic = *GamePictures->GetPicture(5);
+        EXPECT_EQ(pic.TargetBottomTransparency, seventeen ? 80 : 30);
+        for (int i = 0; i < 6; ++i)
+            GamePictures->UpdateAll();
+        EXPECT_NEAR(pic.PicX, 70, 1e-9);
+        EXPECT_NEAR(pic.TopTransparency, 15, 1e-9);
+        EXPECT_NEAR(pic.BottomTransparency, seventeen ? 40 : 15, 1e-9) << seventeen;
+    }
+}
+
 TEST_F(MapCommandTest, PlacingEventsAndVehicles) {
     TTestCharacter& a = AddMapEvent({});
     TTestCharacter& b = AddMapEvent({});

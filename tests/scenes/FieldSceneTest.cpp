@@ -492,6 +492,44 @@ TEST(FieldScene, InnRestsThePartyAndWaitsAtMostTenSeconds) {
     EXPECT_TRUE(innPlayed);
 }
 
+// An inn at price 0 run by an automatic event: no message opens, the party rests free of charge and the
+// stay case runs.
+TEST(FieldScene, AFreeInnRestsAtOnceAndRunsTheStayCase) {
+    FieldGame g;
+    TOrvEventItem& e = writer::AddEvent(g.map, "Inn", 1, 1);
+    e.pages.ById(1).trigger = 3;
+    writer::SetCommands(e.pages.ById(1), {{10730, 0, "", {0, 0}},
+                                          {20730, 0, "", {}},
+                                          {10220, 1, "", {0, 1, 1, 0, 0, 1}},
+                                          {20731, 0, "", {}},
+                                          {10220, 1, "", {0, 1, 1, 0, 0, 2}},
+                                          {20732, 0, "", {}},
+                                          {writer::kCmdSwitches, 0, "", {0, 2, 2, 0}},
+                                          {writer::kCmdEnd, 0, "", {}}});
+    TOrvEventPageItem& done = writer::AddPage(e);
+    done.condition.flags = TOrvEventCondition::cfSwitch1;
+    done.condition.switch1Id = 2;
+    bool messageSeen = false;
+    std::vector<int32_t> seen;
+    g.Play(
+        6000,
+        [&] {
+            messageSeen = messageSeen || (GameMessageWindow && GameMessageWindow->IsVisible());
+            if (seen.empty() && GameSystem->GetSwitch(2)) {
+                TOrvgPlayerItem& hero = *GamePartyInfo->GetMember(0);
+                seen = {GameSystem->GetVariable(1), hero.Hp == hero.GetMaxHp() ? 1 : 0, GamePartyInfo->Money};
+            }
+        },
+        true,
+        [] {
+            GamePartyInfo->GetMember(0)->Hp = 1;
+            GamePartyInfo->Money = 30;
+        });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    EXPECT_FALSE(messageSeen);
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 1, 30}));
+}
+
 TEST(FieldScene, GameOverOnlyWhenMembersExistAndAllAreDown) {
     struct Case {
         bool emptyParty;
