@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "database/OD_ChipSet.h"
 #include "database/StreamUtils.h"
 #include "engine/GR_CharSet.h"
+#include "engine/GR_ChipSet.h"
 #include "engine/HelperUtils.h"
 #include "tests/support/PictureTestUtil.h"
 #include "tests/support/writer/ImageWriter.h"
@@ -218,6 +220,47 @@ TEST_F(CharSetRenderer, PurgeDropsUnusedSheetsOnlyWhileTwentyAreCached) {
     fill(19);
     cache.Purge();
     EXPECT_EQ(cache.Count(), 19);
+}
+
+// A white figure in a bush over a tile of (200, 100, 40) halfway through a fade, both sheets under the
+// screen tone red 150, blue 50. Tile: (25, 25, 5) -> tone (28, 25, 2) -> half brightness (14, 12, 1).
+// Figure: (31, 63, 31) -> (31, 63, 15) -> (15, 31, 7). Its lower 11 rows at opacity 127 weigh it by 128
+// and the tile by 129: (14, 21, 4). In grey the figure's gray is 31, so green stays 62: (15, 31, 7) again.
+TEST_F(CharSetRenderer, BushFigureOverATileUnderScreenToneAndFade) {
+    writer::TIndexedImage tiles = writer::Blank(TOrvChipSetGraphic::SheetWidth,
+                                                TOrvChipSetGraphic::SheetHeight, {{0, 0, 0}, {200, 100, 40}});
+    writer::Fill(tiles, 192, 0, 16, 16, 1);
+    WriteBmp("ChipSet", "field", tiles);
+    writer::TIndexedImage figure = writer::Blank(
+        TOrvCharSetGraphic::SheetWidth, TOrvCharSetGraphic::SheetHeight, {{0, 0, 0}, {255, 255, 255}});
+    writer::Fill(figure, 0, 0, 72, 128, 1);
+    WriteBmp("CharSet", "white", figure);
+
+    TOrvChipSetItem tileSet{1};
+    tileSet.graphicFile = "field";
+    TOrvChipSetGraphic chips;
+    chips.SetChipSet(&tileSet);
+    const int white = cache.Acquire("white");
+    chips.Sheet().SecondControl.SetToneOnly(150, 100, 50, 100, true);
+    cache.GetSheet(white)->SecondControl.SetToneOnly(150, 100, 50, 100, true);
+    board.SetBrightness(50);
+    auto rgb = [](int r, int g, int b) { return static_cast<uint16_t>(r << 11 | g << 5 | b); };
+
+    for (const bool grey : {false, true}) {
+        cache.Grayscale = grey;
+        ResetBoard();
+        for (int32_t y = 0; y < 64; y += 16)
+            for (int32_t x = 0; x < 64; x += 16)
+                chips.DrawTile(board, x, y, 16, 5000, 0);
+        cache.DrawCharacter(board, 28, 48, white, 0, 2, 1, 1);
+        EXPECT_EQ(board.Pixel(0, 0), rgb(14, 12, 1));
+        EXPECT_EQ(board.Pixel(16, 16), rgb(15, 31, 7)) << grey;
+        EXPECT_EQ(board.Pixel(39, 36), rgb(15, 31, 7)) << grey;
+        EXPECT_EQ(board.Pixel(16, 37), rgb(14, 21, 4)) << grey;
+        EXPECT_EQ(board.Pixel(39, 47), rgb(14, 21, 4)) << grey;
+        EXPECT_EQ(board.Pixel(40, 47), rgb(14, 12, 1));
+        EXPECT_EQ(board.Pixel(16, 48), rgb(14, 12, 1));
+    }
 }
 
 } // namespace

@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <string>
 
+#include "database/GameRandom.h"
 #include "database/MapEditUtils.h"
 #include "database/OD_ChipSet.h"
+#include "database/OD_MapTree.h"
 #include "database/StreamUtils.h"
 #include "engine/GR_ChipSet.h"
 #include "engine/HelperUtils.h"
 #include "tests/support/PictureTestUtil.h"
 #include "tests/support/writer/ImageWriter.h"
+#include "tests/support/writer/MapWriter.h"
 
 namespace {
 
@@ -250,6 +253,36 @@ TEST_F(ChipSetRenderer, TheSameGraphicIsNotReadAgain) {
     const TSorvikSheet& s = graphic.Sheet();
     EXPECT_TRUE(s.IsAreaClear(s.GetBounds()));
     EXPECT_FALSE(graphic.IsTileOpaque(5000));
+}
+
+// A room whose wall is kind 7 and whose floor and faces are kind 10, on the graphic that links kind 7 to
+// kind 10: the floor sees the wall as its own kind and keeps shape 0 everywhere, while the wall still
+// shapes itself against the floor. With a solid border the room is fixed: columns 1-18 of rows 0-13.
+TEST_F(ChipSetRenderer, GeneratedFloorJoinsTheWallItsKindLinksTo) {
+    TOrvMap map(1);
+    writer::InitMap(map, 20, 15);
+    map.generated = true;
+    map.generatorType = 3;
+    map.SetGeneratorTile(0, 4050);
+    for (int n = 1; n < 6; ++n)
+        map.SetGeneratorTile(n, 4200);
+    const TOrvMapTree tree;
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SeedRandom(seed);
+        Generate(map.lowerLayer, kGenerateLower, map.generatorType, GetGeneratorTiles(map), tree, map.events,
+                 -1, -1, graphic.GetAutoTileLinks());
+        for (int32_t y = 0; y < 15; ++y)
+            for (int32_t x = 0; x < 20; ++x) {
+                int32_t want = 4200;
+                if (x == 0)
+                    want = y == 14 ? 4052 : 4074; // right: 70, or above right alone
+                else if (x == 19)
+                    want = y == 14 ? 4051 : 4066; // left: 25, or above left alone
+                else if (y == 14)
+                    want = 4070; // above: 35
+                EXPECT_EQ(map.lowerLayer.GetTile(x, y), want) << x << "," << y << " seed " << seed;
+            }
+    }
 }
 
 } // namespace

@@ -301,6 +301,40 @@ TEST_F(BoardTest, RotateDrawAtAngleZeroAndZoomTwoDoublesEveryPixel) {
     EXPECT_TRUE(SameBoards(board, expected));
 }
 
+// Three columns into five take 0, 0, 1, 1, 2 (i x 3 div 5); zoom 1.5 of a 10x10 source about (100, 100)
+// rounds 92.5 and 107.5 to even: a 16x16 rectangle from 92 to 108.
+TEST_F(BoardTest, StretchAndZoomByUnevenFactors) {
+    Numbered(sheet, 10, 10);
+    board.StretchDraw(Rect(0, 0, 5, 1), sheet, Rect(0, 0, 3, 1));
+    const int columns[] = {0, 0, 1, 1, 2};
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(board.Pixel(x, 0), Index(columns[x], 0)) << x;
+    EXPECT_EQ(Count(board), 5);
+
+    board.Clear();
+    board.ZoomDraw(100, 100, sheet, Rect(0, 0, 10, 10), 5, 5, 1.5);
+    const pictest::TDrawnBox box = pictest::DrawnBox(board, 0);
+    EXPECT_EQ(box.left, 92);
+    EXPECT_EQ(box.top, 92);
+    EXPECT_EQ(box.right, 107);
+    EXPECT_EQ(box.bottom, 107);
+    EXPECT_EQ(box.count, 16u * 16u);
+    EXPECT_EQ(board.Pixel(107, 92), Index(9, 0)); // 15 x 10 div 16
+    EXPECT_EQ(board.Pixel(94, 94), Index(1, 1));  // 2 x 10 div 16
+}
+
+// A half turn about (50.3, 50.7) with the pivot at (4.25, 4.25): the corners truncate to 54 and 45, so
+// the box is columns and rows 45 to 53, and board (54 - u, 54 - v) shows source (u, v) for u, v from 1
+// to 8; the source's row and column 0 would land on row and column 54, outside the box.
+TEST_F(BoardTest, RotateDrawHalfTurnKeepsToTheTruncatedBox) {
+    Numbered(sheet, 9, 9);
+    board.RotateDraw(50.3, 50.7, sheet, Rect(0, 0, 9, 9), 4.25, 4.25, 128, 1.0);
+    for (int v = 1; v < 9; ++v)
+        for (int u = 1; u < 9; ++u)
+            EXPECT_EQ(board.Pixel(54 - u, 54 - v), Index(u, v)) << u << "," << v;
+    EXPECT_EQ(Count(board), 64);
+}
+
 TEST_F(BoardTest, WildPositionsFromDataDrawSafely) {
     Numbered(sheet, 16, 16);
     const int32_t lo = INT32_MIN, hi = INT32_MAX;
@@ -333,6 +367,10 @@ TEST_F(BoardTest, BrightnessRecoloursSheetsAndFills) {
     board.FillRect(Rect(-5, -5, 1, 1), 200, 100, 50);
     EXPECT_EQ(board.Pixel(0, 0), (100 >> 3) << 11 | (50 >> 2) << 5 | (25 >> 3));
     EXPECT_EQ(board.Pixel(1, 1), 0xFFFF);
+    // Above 100 each channel moves toward 255: 200 + 50 x 55 div 100 = 227, 177, 152.
+    board.SetBrightness(150);
+    board.FillRect(Rect(0, 0, 1, 1), 200, 100, 50);
+    EXPECT_EQ(board.Pixel(0, 0), (227 >> 3) << 11 | (177 >> 2) << 5 | (152 >> 3));
 }
 
 // Drawing from converted colours gives Draw's pixels in every mode, clipped anywhere, and follows each

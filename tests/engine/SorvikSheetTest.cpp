@@ -90,6 +90,44 @@ TEST(SorvikSheet, PaletteRules) {
          4,
          0,
          8},
+        // The order of the steps: saturation, channel percents, flashes, brightness.
+        {"red 150 partway", 80, 0, 0, {150, 100, 100, 100}, {100, 100, 100, 100}, {}, {}, 100, 20, 0, 0},
+        {"gray before green 0",
+         255,
+         255,
+         255,
+         {100, 0, 100, 0},
+         {100, 100, 100, 100},
+         {},
+         {},
+         100,
+         31,
+         0,
+         31},
+        {"red 0 before the flash",
+         255,
+         0,
+         0,
+         {0, 100, 100, 100},
+         {100, 100, 100, 100},
+         {31, 0, 0, 16},
+         {},
+         100,
+         15,
+         0,
+         0},
+        {"flash before brightness",
+         0,
+         0,
+         0,
+         {100, 100, 100, 100},
+         {100, 100, 100, 100},
+         {31, 31, 31, 32},
+         {},
+         50,
+         15,
+         31,
+         15},
         {"brightness 0", 255, 255, 255, {100, 100, 100, 100}, {100, 100, 100, 100}, {}, {}, 0, 0, 0, 0},
         {"brightness 200", 0, 0, 0, {100, 100, 100, 100}, {100, 100, 100, 100}, {}, {}, 200, 31, 63, 31},
         {"brightness 150", 0, 0, 0, {100, 100, 100, 100}, {100, 100, 100, 100}, {}, {}, 150, 15, 31, 15},
@@ -186,15 +224,19 @@ TEST(SorvikSheet, RotateHueRoundsAfterAddingTheDegrees) {
     // Hues 22.5 and 37.5 turned by 1 degree become 24 and 38 (ties to even after the addition).
     const struct {
         TPaletteEntry from, to;
+        int degrees;
     } cases[] = {
-        {{200, 150, 120, 0}, {200, 152, 120, 0}},
-        {{200, 170, 120, 0}, {200, 171, 120, 0}},
+        {{200, 150, 120, 0}, {200, 152, 120, 0}, 1},
+        {{200, 170, 120, 0}, {200, 171, 120, 0}, 1},
+        // Red turned half-way into a sector: 127.5 rounds to 128.
+        {{255, 0, 0, 0}, {255, 128, 0, 0}, 30},
+        {{255, 0, 0, 0}, {127, 255, 0, 0}, 90},
     };
     for (const auto& c : cases) {
         TSorvikSheet s;
         s.SetPaletteEntry(1, c.from.peRed, c.from.peGreen, c.from.peBlue);
-        s.RotateHue(1);
-        EXPECT_EQ(s.Palette()[1], c.to) << int{c.from.peGreen};
+        s.RotateHue(c.degrees);
+        EXPECT_EQ(s.Palette()[1], c.to) << int{c.from.peGreen} << " by " << c.degrees;
     }
 }
 
