@@ -2,6 +2,8 @@
 // state.
 #include "tests/interpreter/ScripterFixture.h"
 #include "tests/support/DatabaseTestUtil.h"
+#include "tests/support/writer/DemoPictures.h"
+#include "tests/support/writer/ImageWriter.h"
 
 using namespace scriptertest;
 
@@ -355,4 +357,46 @@ TEST_F(ScripterTest, ParallelProcessStopsOnceItsEventIsErased) {
     EXPECT_EQ(Var(1), 1);
     EXPECT_FALSE(ev.Active);
     EXPECT_EQ(parallel.TopFrame().line, 2);
+}
+
+TEST_F(ScripterTest, EventsThatEndLetTheNextStartedEventRunInTheSameFrame) {
+    AddMapEvent({SetVar(1, 1)});
+    AddMapEvent({SetVar(2, 1)});
+    starts[1].pending = starts[2].pending = true;
+    Frame();
+    EXPECT_EQ(Var(1), 1);
+    EXPECT_EQ(Var(2), 1);
+    EXPECT_FALSE(interp.IsRunning());
+}
+
+TEST_F(ScripterTest, MessageFaceLastsUntilTheMapEventEnds) {
+    writer::WritePicture(folder, "FaceSet", "Faces", writer::PatternImage(192, 192, 16, 3));
+    AddCommonEvent(1, {Cmd(10130, {3}, 0, "Faces")});
+    AddMapEvent({Cmd(1005, {1}), Cmd(11410, {1})});
+    starts[1].pending = true;
+    Frame();
+    // The called list has ended; its event still waits.
+    ASSERT_EQ(interp.stack.Count(), 1);
+    EXPECT_EQ(GameSystem->faceFile, "Faces");
+    Frames(6);
+    EXPECT_FALSE(interp.IsRunning());
+    EXPECT_TRUE(GameSystem->faceFile.empty());
+    // A common event run on its own leaves its face to the next event.
+    Run({Cmd(10130, {3}, 0, "Faces")});
+    EXPECT_EQ(GameSystem->faceFile, "Faces");
+}
+
+TEST_F(ScripterTest, ParallelProcessReturnsFromACalledListWithinItsPass) {
+    AddCommonEvent(1, {AddVar(1, 1), Cmd(12310), AddVar(1, 100)});
+    TOrvgRegularScripter parallel;
+    TOrvEventScriptList list;
+    Fill(list, {Cmd(1005, {1}), AddVar(2, 1)});
+    parallel.StartScript(0, list);
+    for (int frame = 1; frame <= 2; ++frame) {
+        parallel.Update();
+        EXPECT_EQ(Var(1), frame);
+        EXPECT_EQ(Var(2), frame);
+        EXPECT_EQ(parallel.stack.Count(), 1);
+        EXPECT_EQ(parallel.TopFrame().line, 0);
+    }
 }

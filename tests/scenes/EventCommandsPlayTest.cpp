@@ -1,0 +1,333 @@
+// Event commands played through the whole program: what the field shows and keeps after an event has
+// run its messages, choices, hero, timer, party and variable commands.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/DataBaseObj.h"
+#include "database/OD_Map.h"
+#include "database/OD_Player.h"
+#include "database/OD_Vocabulary.h"
+#include "scenes/GameWindows.h"
+#include "state/GameDataUnit.h"
+#include "state/OGD_Map.h"
+#include "state/OGD_Party.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
+#include "state/OGD_System.h"
+#include "tests/scenes/SceneScript.h"
+#include "tests/support/GameMoments.h"
+#include "tests/support/GoldenGame.h"
+#include "tests/support/writer/MapWriter.h"
+
+namespace {
+
+using namespace moment;
+using writer::Command;
+
+using Pages = std::vector<std::vector<std::string>>;
+
+Command Line(int32_t code, std::vector<int32_t> args = {}, int32_t indent = 0, std::string text = "") {
+    return Command{code, indent, std::move(text), std::move(args)};
+}
+Command SetVar(int32_t id, int32_t value, int32_t indent = 0) {
+    return Line(10220, {0, id, 0, 0, 0, value}, indent);
+}
+// Variable id := a map character's value (operand kind 6).
+Command CharacterVar(int32_t id, int32_t target, int32_t attribute) {
+    return Line(10220, {0, id, 0, 0, 6, target, attribute});
+}
+// A choice case and its one-command body.
+std::vector<Command> Case(int32_t number, const std::string& text, Command body) {
+    body.indent = 1;
+    return {Line(20140, {number}, 0, text), body, Line(writer::kCmdBranchEnd, {}, 1)};
+}
+
+std::vector<Command> Join(std::initializer_list<std::vector<Command>> parts) {
+    std::vector<Command> all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// Runs the game with the auto-start commands on the map, pressing the keys at each typed-out message,
+// and collects each page the message window showed.
+struct EventPlay {
+    TGameRunner run;
+    KeyScript keys{run};
+    Pages pages;
+
+    void Play(const std::vector<Command>& commands, const std::vector<int>& messageKeys,
+              const std::function<void()>& probe, const std::function<void()>& dbChange = {},
+              uint64_t ms = 12000) {
+        golden::WriteGame(run, dbChange, [&](TOrvMap& map) { AddAutoStart(map, commands); });
+        keys.Then(TitleReady, vk::Return);
+        for (int key : messageKeys)
+            keys.Then(MessageReady, key);
+        run.events.probe = [&] {
+            if (MessageReady() && (pages.empty() || pages.back() != GameMessageWindow->lines))
+                pages.push_back(GameMessageWindow->lines);
+            if (probe) probe();
+            keys.Probe();
+        };
+        run.Run({"TestPlay", "", "Window"}, ms);
+    }
+};
+
+bool EventDone() {
+    return GameSystem && GameSystem->GetSwitch(20) && FieldReady();
+}
+
+} // namespace
+
+// Choices join a message while all fit into four lines (the separate cancel case counts for none), and
+// the chosen or cancelled case runs.
+TEST(EventCommandsPlay, ChoicesJoinTheirMessageAndTheChosenCaseRuns) {
+    EventPlay play;
+    const auto commands = Join({
+        {Line(10110, {}, 0, "Which way?"), Line(10140, {2})},
+        Case(0, "North", SetVar(1, 10)),
+        Case(1, "South", SetVar(1, 20)),
+        {Line(20141), Line(10110, {}, 0, "Again?"), Line(10140, {5})},
+        Case(0, "Yes", SetVar(2, 1)),
+        Case(1, "No", SetVar(2, 2)),
+        Case(2, "Maybe", SetVar(2, 3)),
+        Case(4, "", SetVar(2, 4)),
+        {Line(20141), Line(10110, {}, 0, "One"), Line(20110, {}, 0, "Two"), Line(20110, {}, 0, "Three"),
+         Line(10140, {2})},
+        Case(0, "A", SetVar(3, 1)),
+        Case(1, "B", SetVar(3, 2)),
+        {Line(20141)},
+    });
+    int32_t v1 = 0, v2 = 0, v3 = 0;
+    bool done = false;
+    play.Play(commands, {vk::Down, vk::Return, vk::Escape, vk::Return, vk::Escape}, [&] {
+        if (!EventDone() || done) return;
+        done = true;
+        v1 = GameSystem->GetVariable(1), v2 = GameSystem->GetVariable(2), v3 = GameSystem->GetVariable(3);
+    });
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    ASSERT_TRUE(done);
+    EXPECT_EQ(play.pages, (Pages{{"Which way?", "  North", "  South"},
+                                 {"Again?", "  Yes", "  No", "  Maybe"},
+                                 {"One", "Two", "Three"},
+                                 {"  A", "  B"}}));
+    EXPECT_EQ(v1, 20); // the second choice
+    EXPECT_EQ(v2, 4);  // the separate cancel case
+    EXPECT_EQ(v3, 2);  // cancel setting 2 picks the second choice
+}
+
+// Experience with messages queues each hero's level-up page (the level line and the skills learned,
+// closed by an empty entry); the map interpreter pages them into the window before its next command.
+TEST(EventCommandsPlay, LevelUpPagesShowBeforeTheNextCommand) {
+    EventPlay play;
+    int32_t afterDuringPages = -1, after = 0, ayla = 0, boris = 0;
+    bool done = false;
+    play.Play(
+        {Line(10410, {0, 0, 0, 0, 25, 1}), SetVar(3, 1)}, {vk::Return, vk::Return},
+        [&] {
+            if (MessageReady() && play.pages.size() == 2) afterDuringPages = GameSystem->GetVariable(3);
+            if (!EventDone() || done) return;
+            done = true;
+            after = GameSystem->GetVariable(3);
+            ayla = HeroRoster->GetById(1).GetLevel();
+            boris = HeroRoster->GetById(2).GetLevel();
+        },
+        [] {
+            for (int32_t id = 1; id <= 2; ++id) {
+                TOrvPlayerItem& h = DbHeroes->ById(id);
+                h.expBase = 10;
+                h.expIncrease = 0;
+                h.expCorrection = 0;
+            }
+            TOrvPlayerLearningItem& fire = *DbHeroes->ById(1).skills.GetOrCreate(2);
+            fire.level = 3;
+            fire.skillId = 2;
+            DbVocabulary->levelUp = "rose!";
+            DbVocabulary->skillLearned = " learned!";
+        });
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    ASSERT_TRUE(done);
+    // 25 experience on a curve of 10 a level: level 3 for both.
+    EXPECT_EQ(ayla, 3);
+    EXPECT_EQ(boris, 3);
+    EXPECT_EQ(play.pages, (Pages{{"Ayla  Level\x01"
+                                  "3\x01rose!",
+                                  "Fire learned!"},
+                                 {"Boris  Level\x01"
+                                  "3\x01rose!"}}));
+    EXPECT_EQ(afterDuringPages, 0);
+    EXPECT_EQ(after, 1);
+}
+
+// A simulated attack takes defence / 400 and spirit / 800 of its effects from its power; once the
+// whole party has fallen, the field's game over takes over before the event's next command.
+TEST(EventCommandsPlay, SimulatedAttacksUntilTheGameOver) {
+    EventPlay play;
+    bool over = false;
+    int32_t v5 = 0, v6 = 0, v7 = 0, aylaHp = -1, borisHp = -1;
+    play.Play({Line(10500, {0, 0, 100, 200, 400, 0, 1, 5}), SetVar(6, 1),
+               Line(10500, {0, 0, 9999, 0, 0, 0, 1, 5}), SetVar(7, 1)},
+              {}, [&] {
+                  if (over || Scene() != 7) return;
+                  over = true;
+                  v5 = GameSystem->GetVariable(5), v6 = GameSystem->GetVariable(6);
+                  v7 = GameSystem->GetVariable(7);
+                  aylaHp = HeroRoster->GetById(1).Hp, borisHp = HeroRoster->GetById(2).Hp;
+              });
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    ASSERT_TRUE(over);
+    EXPECT_EQ(aylaHp, 0);
+    EXPECT_EQ(borisHp, 0);
+    EXPECT_EQ(v6, 1);
+    EXPECT_EQ(v5, 9999); // the last target's damage
+    EXPECT_EQ(v7, 0);
+}
+
+TEST(EventCommandsPlay, FirstSimulatedAttackDamagesByDefenceAndSpirit) {
+    EventPlay play;
+    bool done = false;
+    int32_t v5 = 0, v6 = 0, aylaHp = -1, borisHp = -1;
+    play.Play({Line(10500, {1, 1, 100, 200, 400, 0, 1, 5}), Line(10500, {1, 2, 100, 200, 400, 0, 1, 6})}, {},
+              [&] {
+                  if (!EventDone() || done) return;
+                  done = true;
+                  v5 = GameSystem->GetVariable(5), v6 = GameSystem->GetVariable(6);
+                  aylaHp = HeroRoster->GetById(1).Hp, borisHp = HeroRoster->GetById(2).Hp;
+              });
+    ASSERT_TRUE(done);
+    // Ayla: defence 18 + 4 (shield), spirit 10: 100 - 11 - 5; Boris: defence 10, spirit 26: 100 - 5 - 13.
+    EXPECT_EQ(v5, 84);
+    EXPECT_EQ(v6, 82);
+    EXPECT_EQ(aylaHp, 120 - 84);
+    EXPECT_EQ(borisHp, 0);
+}
+
+// A timer set to one second counts 119 frames and reads 0 seconds after 60 of them; a loop that waits a
+// frame per pass counts the frames. Then the screen positions of the party and of the event itself,
+// the worn sword as an item the party has, and the party character's graphic after the first member
+// left and came back.
+TEST(EventCommandsPlay, TimerLoopScreenPositionsAndThePartyGraphic) {
+    EventPlay play;
+    const std::vector<Command> commands = {
+        Line(10230, {0, 0, 1}),
+        Line(10230, {1, 0, 0, 0, 0, 0}),
+        Line(12210),
+        Line(10220, {0, 1, 0, 1, 0, 1}, 1),
+        Line(12010, {2, 0, 1}, 1),
+        Line(12220, {}, 2),
+        Line(writer::kCmdBranchEnd, {}, 2),
+        Line(writer::kCmdBranchEnd, {}, 1),
+        Line(11410, {0}, 1),
+        Line(writer::kCmdBranchEnd, {}, 1),
+        Line(22210),
+        CharacterVar(3, 10001, 4),
+        CharacterVar(4, 10001, 5),
+        CharacterVar(5, 10005, 4),
+        CharacterVar(6, 10005, 5),
+        // Ayla's sword is worn, not carried.
+        Line(12010, {4, 3, 0}),
+        SetVar(9, 1, 1),
+        Line(writer::kCmdBranchEnd, {}, 1),
+        Line(12010, {5, 1, 5, 3}),
+        SetVar(10, 1, 1),
+        Line(writer::kCmdBranchEnd, {}, 1),
+        Line(10220, {0, 11, 0, 0, 4, 3, 1}),
+        Line(10220, {0, 12, 0, 0, 4, 3, 0}),
+        Line(10330, {1, 0, 1}),
+        Line(10220, {0, 7, 0, 0, 7, 2}),
+        Line(10330, {0, 0, 1}),
+        Line(10220, {0, 8, 0, 0, 7, 2}),
+    };
+    bool done = false;
+    std::vector<int32_t> vars;
+    int32_t graphic = -1, first = 0;
+    play.Play(commands, {}, [&] {
+        if (!EventDone() || done) return;
+        done = true;
+        for (int32_t id = 1; id <= 12; ++id)
+            vars.push_back(GameSystem->GetVariable(id));
+        graphic = PartyCharacter->GraphicIndex;
+        first = GamePartyInfo->GetMemberId(0);
+    });
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    ASSERT_TRUE(done);
+    // Passes 1..61: the 61st sees 59 frames left.
+    // Party at (9, 8) with the view 9 tiles from the left and 7 from the top (scrolled 1 tile down);
+    // the event at (1, 1).
+    EXPECT_EQ(vars, (std::vector<int32_t>{61, 0, 152, 128, 24, 16, 1, 2, 1, 1, 1, 0}));
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(graphic, 1); // Boris's figure
+}
+
+// An event talked to turns to the party while its page runs and takes its own direction again when the
+// run ends.
+TEST(EventCommandsPlay, TalkedToEventFacesThePartyUntilItsPageHasRun) {
+    TGameRunner run;
+    golden::WriteGame(run, {}, [](TOrvMap& map) {
+        TOrvEventItem& e = writer::AddEvent(map, "Talk", golden::kStartX, golden::kStartY + 1);
+        TOrvEventPageItem& page = e.pages.ById(1);
+        page.charGraphic = "Villager";
+        page.layer = 1;
+        page.direction = 3;
+        writer::SetCommands(page, writer::MessageCommands({"Hi"}));
+    });
+    KeyScript keys(run);
+    keys.Then(TitleReady, vk::Return)
+        .Then(FieldReady, vk::Down)
+        .Then(FieldReady, vk::Return)
+        .Then(MessageReady, vk::Return);
+    int32_t during = -1, after = -1;
+    bool busyAfter = true;
+    run.events.probe = [&] {
+        const TOrvgCharacter* e = GameMap ? GameMap->Events.Find(3) : nullptr;
+        if (e && keys.Done() == 3 && MessageReady()) during = e->Facing;
+        if (e && keys.Done() == 4 && FieldReady()) after = e->Facing, busyAfter = e->Busy;
+        keys.Probe();
+    };
+    run.Run({"TestPlay", "", "Window"}, 8000);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_EQ(keys.Done(), 4u);
+    EXPECT_EQ(during, 0); // up, toward the party above it
+    EXPECT_EQ(after, 3);
+    EXPECT_FALSE(busyAfter);
+}
+
+// A save made from an event's save command keeps the running event: after loading, it goes on with the
+// command after the save and does not start over.
+TEST(EventCommandsPlay, LoadedSaveResumesTheEventAfterItsSaveCommand) {
+    TGameRunner run;
+    golden::WriteGame(run, {}, [](TOrvMap& map) {
+        AddAutoStart(map, {Line(10220, {0, 1, 0, 1, 0, 1}), Line(11910), Line(10220, {0, 2, 0, 1, 0, 1})});
+    });
+    KeyScript keys(run);
+    keys.Then(TitleReady, vk::Return)
+        .Then(SaveListReady, vk::Return)
+        .Then(TitleReady, vk::Down)
+        .Then(vk::Return)
+        .Then(SaveListReady, vk::Return);
+    int saveLists = 0;
+    bool wasList = false, reset = false;
+    int32_t beforeReset = -1, v1 = -1, v2 = -1;
+    run.events.probe = [&] {
+        const bool list = SaveListReady();
+        if (list && !wasList) ++saveLists;
+        wasList = list;
+        if (keys.Done() == 2 && EventDone() && !reset) {
+            beforeReset = GameSystem->GetVariable(2);
+            run.platform.events.PushKeyPress(vk::F12, run.platform.clock.Milliseconds());
+            reset = true;
+        }
+        if (keys.Done() == 5 && EventDone()) v1 = GameSystem->GetVariable(1), v2 = GameSystem->GetVariable(2);
+        keys.Probe();
+    };
+    run.Run({"TestPlay", "", "Window"}, 15000);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_EQ(keys.Done(), 5u);
+    EXPECT_EQ(beforeReset, 1);
+    EXPECT_EQ(v1, 1);
+    EXPECT_EQ(v2, 1);
+    EXPECT_EQ(saveLists, 2); // the save and the load, no second save
+}
