@@ -18,8 +18,11 @@
 #include "scenes/GameScenes.h"
 #include "state/GameDataUnit.h"
 #include "state/OGD_Map.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
+#include "tests/scenes/SceneScript.h"
+#include "tests/support/GameMoments.h"
 #include "tests/support/GameRunner.h"
 #include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
@@ -33,18 +36,33 @@ constexpr uint16_t Rgb565(const writer::TRgb& c) {
     return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
 }
 const uint16_t kHero = Rgb565(kHeroRgb), kWalker = Rgb565(kWalkerRgb);
+// Figure 2 shows its facing: up, right, down, left.
+const writer::TRgb kFacingRgb[4] = {{248, 248, 8}, {8, 248, 248}, {248, 128, 8}, {128, 8, 248}};
 
-// A sheet whose figures 0 and 1 are one colour each, every pixel opaque.
+// A sheet whose figures 0 and 1 are one colour each and figure 2 one colour per facing, every pixel
+// opaque.
 writer::TIndexedImage TwoFigureSheet() {
     writer::TIndexedImage image;
     image.width = 288;
     image.height = 256;
     image.palette = {{0, 0, 0}, kHeroRgb, kWalkerRgb, {0, 0, 248}};
+    for (const writer::TRgb& c : kFacingRgb)
+        image.palette.push_back(c);
     image.pixels.assign(static_cast<size_t>(image.width) * image.height, 3);
     for (int32_t y = 0; y < 128; ++y)
-        for (int32_t x = 0; x < 144; ++x)
-            image.pixels[static_cast<size_t>(y) * image.width + x] = x < 72 ? 1 : 2;
+        for (int32_t x = 0; x < 216; ++x)
+            image.pixels[static_cast<size_t>(y) * image.width + x] =
+                static_cast<uint8_t>(x < 72    ? 1
+                                     : x < 144 ? 2
+                                               : 4 + y / 32);
     return image;
+}
+
+// The facing row of figure 2 whose colour is at (x, y), -1 for none.
+int32_t FacingAt(const NullWindow::Frame& f, int32_t x, int32_t y) {
+    for (int32_t d = 0; d < 4; ++d)
+        if (f.At(x, y) == Rgb565(kFacingRgb[d])) return d;
+    return -1;
 }
 
 // A grass map of the given size with the party starting at (x, y); Play starts a new game from the
@@ -59,7 +77,8 @@ struct ViewGame {
         writer::FillRect(map.lowerLayer, 0, 0, w, h, writer::kDemoGrass);
     }
 
-    void Play(uint64_t closeAtMs, const std::function<void(const NullWindow::Frame&)>& onField) {
+    void Play(uint64_t closeAtMs, const std::function<void(const NullWindow::Frame&)>& onField,
+              const std::function<void()>& onProbe = nullptr) {
         {
             TOrvDataBase db;
             DbHeroes->ById(1).name = "Ayla";
@@ -82,6 +101,7 @@ struct ViewGame {
         run.events.probe = [&] {
             if (inProbe || !GameSystem || !TitleScene) return;
             inProbe = true;
+            if (onProbe) onProbe();
             if (!started && GameSystem->sceneNumber == 6 && TitleScene->opened &&
                 TitleScene->commandWindow.IsReady()) {
                 started = true;
@@ -174,6 +194,35 @@ TEST(FieldView, PageRouteSpriteMovesTwoPixelsAFrameAndRestsBetweenSteps) {
     const std::vector<std::pair<int32_t, int>> seen(runs.begin() + static_cast<ptrdiff_t>(first),
                                                     runs.begin() + static_cast<ptrdiff_t>(first + 17));
     EXPECT_EQ(seen, expected);
+}
+
+// Talked to from its left, an event facing down turns toward the party while its message shows and
+// back to its own direction once its commands have run.
+TEST(FieldView, TalkedToEventFacesThePartyUntilItsCommandsEnd) {
+    ViewGame g(20, 15, 9, 7);
+    TOrvEventPageItem& page = writer::AddEvent(g.map, "Villager", 10, 7).pages.ById(1);
+    page.charGraphic = "Two";
+    page.graphicIndex = 2;
+    page.layer = 1;
+    page.direction = 2;
+    writer::SetCommands(page, writer::MessageCommands({"Hi"}));
+    KeyScript keys(g.run);
+    keys.Then(moment::FieldReady, vk::Right).Then(moment::FieldReady, vk::Return);
+    keys.Then(moment::MessageReady, vk::Return);
+    std::vector<int32_t> facings;
+    int32_t partyX = -1;
+    g.Play(
+        6000,
+        [&](const NullWindow::Frame& f) {
+            partyX = PartyCharacter->X;
+            const int32_t d = FacingAt(f, 168, 110);
+            if (facings.empty() || facings.back() != d) facings.push_back(d);
+        },
+        [&] { keys.Probe(); });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    EXPECT_EQ(keys.Done(), 3u);
+    EXPECT_EQ(partyX, 9) << "the event blocks the step";
+    EXPECT_EQ(facings, (std::vector<int32_t>{2, 3, 2}));
 }
 
 } // namespace

@@ -8,7 +8,15 @@
 
 namespace {
 
-using FieldTimeline = MapCharsTest;
+class FieldTimeline : public MapCharsTest {
+  protected:
+    void Walk(int vk) {
+        FrameHolding({vk});
+        Hold({});
+        while (P().StepLeft > 0)
+            Frame();
+    }
+};
 
 // Frames from the start of a forced route of the party until it has ended.
 TEST_F(FieldTimeline, ForcedRoutesEndOnTheFrameTheirLastCommandCompletes) {
@@ -132,6 +140,51 @@ TEST_F(FieldTimeline, ViewFollowsAJumpUntilItsLastFrame) {
             Frame();
         EXPECT_EQ(GameMap->ScrollX, c.scrollAfter) << "speed " << c.speed;
     }
+}
+
+// Walking left from column 0 of a 30-column looping map: the view wraps with the party, which keeps its
+// place on the screen, and the step enters column 29 through its right side.
+TEST_F(FieldTimeline, WalkAcrossTheSeamOfALoopingMap) {
+    Resize(30, 15);
+    SetLooping(2);
+    P().X = 0;
+    P().Y = 7;
+    GameMap->SetScrollX(-2304);
+    EXPECT_EQ(GameMap->ScrollX, 30 * 256 - 2304);
+    EXPECT_EQ(P().GetScreenX(), 152);
+    SetLower(29, 7, 1, 0x0B); // no right side
+    FrameHolding({vk::Left});
+    EXPECT_EQ(P().X, 0) << "blocked on entering the far column";
+    SetLower(29, 7, 1, 0x0F);
+    Walk(vk::Left);
+    EXPECT_EQ(P().X, 29);
+    EXPECT_EQ(GameMap->ScrollX, 29 * 256 - 2304);
+    EXPECT_EQ(P().GetScreenX(), 152);
+    P().X = 9;
+    GameMap->SetScrollX(0);
+    Walk(vk::Left);
+    EXPECT_EQ(P().X, 8);
+    EXPECT_EQ(GameMap->ScrollX, 30 * 256 - 256) << "the view crosses the seam as well";
+    EXPECT_EQ(P().GetScreenX(), 152);
+}
+
+// A sprite flash of strength 10 over 4 frames gives the sheet 8, 5, 2 and 0: the halves 7.5 and 2.5
+// round to even.
+TEST_F(FieldTimeline, SpriteFlashReachesTheSheetRoundedToEven) {
+    WritePicture("CharSet", "Hero", 288, 256);
+    TSorvikBoard board;
+    board.SetSize(320, 240);
+    P().GraphicName = "Hero";
+    P().StartFlash(31, 16, 0, 10, 4);
+    std::vector<int32_t> strengths;
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+        P().Draw(board);
+        const TSorvikSheet* sheet = CharGraphic().GetSheet(CharGraphic().IndexOf("Hero"));
+        ASSERT_NE(sheet, nullptr);
+        strengths.push_back(sheet->FirstControl.FlashStrength());
+    }
+    EXPECT_EQ(strengths, (std::vector<int32_t>{8, 5, 2, 0}));
 }
 
 } // namespace
