@@ -71,6 +71,8 @@ struct ViewGame {
     TGameRunner run;
     TOrvMap map{1};
     int32_t startX, startY;
+    std::function<void()> editDatabase;
+    std::function<void(TOrvMapTree&)> editTree;
 
     ViewGame(int32_t w, int32_t h, int32_t x, int32_t y) : startX(x), startY(y) {
         writer::InitMap(map, w, h);
@@ -88,11 +90,13 @@ struct ViewGame {
             DbSystem->windowSkin = "Skin";
             writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
             writer::BuildDemoTerrains(*DbTerrains);
+            if (editDatabase) editDatabase();
             writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
         }
         writer::WriteMap(run.folder, map);
         TOrvMapTree tree;
         writer::BuildSimpleMapTree(tree, startX, startY);
+        if (editTree) editTree(tree);
         writer::WriteMapTree(run.folder + TOrvMapTree::kFileName, tree);
         writer::WriteDemoPictures(run.folder);
         writer::WritePicture(run.folder, "CharSet", "Two", TwoFigureSheet());
@@ -223,6 +227,49 @@ TEST(FieldView, TalkedToEventFacesThePartyUntilItsCommandsEnd) {
     EXPECT_EQ(keys.Done(), 3u);
     EXPECT_EQ(partyX, 9) << "the event blocks the step";
     EXPECT_EQ(facings, (std::vector<int32_t>{2, 3, 2}));
+}
+
+// Boarding a ship on the water to the party's right: the party's sprite walks onto it 2 pixels a frame
+// and is gone once the step ends; the ship, facing left as a boarded vehicle does, then sails with the
+// party and stops where its terrain ends.
+TEST(FieldView, BoardingAShipAndSailingToTheShore) {
+    ViewGame g(20, 15, 9, 7);
+    writer::FillRect(g.map.lowerLayer, 10, 0, 3, 15, writer::kDemoWall);
+    g.editDatabase = [] {
+        DbTerrains->ById(2).vehicle1Passes = true;
+        DbSystem->vehicleSheet[0] = "Two";
+        DbSystem->vehicleIndex[0] = 2;
+        DbSystem->vehicleMusic[0].fileName = "Boat";
+    };
+    g.editTree = [](TOrvMapTree& tree) { tree.startPositions.Set(1, 1, 10, 7); };
+    KeyScript keys(g.run);
+    keys.Then(moment::FieldReady, vk::Right).Then(moment::FieldReady, vk::Return);
+    keys.Then([] { return moment::FieldReady() && PartyCharacter->Aboard; }, vk::Right, 40);
+    std::vector<int32_t> heroLefts, shipLefts, shipFacings;
+    g.Play(
+        6000,
+        [&](const NullWindow::Frame& f) {
+            const int32_t hero = BoxOf(f, kHero)[0];
+            if (heroLefts.empty() || heroLefts.back() != hero) heroLefts.push_back(hero);
+            int32_t ship = -1, facing = -1;
+            for (int32_t d = 0; d < 4 && ship < 0; ++d)
+                if ((ship = BoxOf(f, Rgb565(kFacingRgb[d]))[0]) >= 0) facing = d;
+            if (shipLefts.empty() || shipLefts.back() != ship) shipLefts.push_back(ship);
+            if (shipFacings.empty() || shipFacings.back() != facing) shipFacings.push_back(facing);
+        },
+        [&] { keys.Probe(); });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    EXPECT_EQ(keys.Done(), 3u);
+    EXPECT_EQ(heroLefts, (std::vector<int32_t>{140, 142, 144, 146, 148, 150, 152, 154, -1}));
+    // The party is drawn over the ship on its row while it steps onto it.
+    std::vector<int32_t> ship;
+    for (int32_t x = 164; x <= 178; x += 2)
+        ship.push_back(x);
+    for (int32_t x = 156; x <= 188; x += 2)
+        ship.push_back(x);
+    EXPECT_EQ(shipLefts, ship) << "two tiles of water, then the shore";
+    EXPECT_EQ(shipFacings, (std::vector<int32_t>{3, 1}));
+    EXPECT_EQ(CountCalls(g.run.MusicCalls(), "CantrelPlayMusic", "Boat"), 1);
 }
 
 } // namespace
