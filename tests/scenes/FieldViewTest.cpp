@@ -19,6 +19,7 @@
 #include "state/GameDataUnit.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_Party.h"
+#include "state/OGD_Ship.h"
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
 #include "tests/scenes/SceneScript.h"
@@ -270,6 +271,55 @@ TEST(FieldView, BoardingAShipAndSailingToTheShore) {
     EXPECT_EQ(shipLefts, ship) << "two tiles of water, then the shore";
     EXPECT_EQ(shipFacings, (std::vector<int32_t>{3, 1}));
     EXPECT_EQ(CountCalls(g.run.MusicCalls(), "CantrelPlayMusic", "Boat"), 1);
+}
+
+// The flying vehicle boarded on the party's tile rises a pixel every two frames to 16 pixels in 32
+// frames, and on landing comes down the same way, from the lifted height.
+TEST(FieldView, FlyingVehicleRisesAndLandsAPixelEveryTwoFrames) {
+    ViewGame g(20, 15, 9, 7);
+    g.editDatabase = [] {
+        DbSystem->vehicleSheet[2] = "Two";
+        DbSystem->vehicleIndex[2] = 2;
+    };
+    g.editTree = [](TOrvMapTree& tree) { tree.startPositions.Set(3, 1, 9, 7); };
+    KeyScript keys(g.run);
+    keys.Then(moment::FieldReady, vk::Return);
+    keys.Then([] { return moment::FieldReady() && PartyCharacter->Aboard && FlyingVehicle->AscentLeft == 0; },
+              vk::Return);
+    std::vector<std::pair<int32_t, int>> tops;
+    g.Play(
+        5000,
+        [&](const NullWindow::Frame& f) {
+            int32_t top = -1;
+            for (int32_t d = 0; d < 4 && top < 0; ++d)
+                top = BoxOf(f, Rgb565(kFacingRgb[d]))[1];
+            if (!tops.empty() && tops.back().first == top)
+                ++tops.back().second;
+            else
+                tops.push_back({top, 1});
+        },
+        [&] { keys.Probe(); });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    EXPECT_EQ(keys.Done(), 2u);
+    size_t i = 0;
+    while (i < tops.size() && tops[i].first != 95)
+        ++i;
+    ASSERT_GE(tops.size(), i + 33);
+    std::vector<std::pair<int32_t, int>> rising(tops.begin() + static_cast<ptrdiff_t>(i),
+                                                tops.begin() + static_cast<ptrdiff_t>(i + 15));
+    std::vector<std::pair<int32_t, int>> expected;
+    for (int32_t top = 95; top >= 81; --top)
+        expected.push_back({top, 2});
+    EXPECT_EQ(rising, expected);
+    EXPECT_EQ(tops[i + 15].first, 80);
+    // Landing: 16 pixels up on the frame of the key, then 15 for two frames, down to 0 on the 31st.
+    std::vector<std::pair<int32_t, int>> landing(tops.begin() + static_cast<ptrdiff_t>(i + 16),
+                                                 tops.begin() + static_cast<ptrdiff_t>(i + 32));
+    expected.clear();
+    for (int32_t top = 81; top <= 95; ++top)
+        expected.push_back({top, 2});
+    expected.push_back({96, 1});
+    EXPECT_EQ(landing, expected);
 }
 
 } // namespace
