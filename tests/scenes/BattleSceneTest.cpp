@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "database/OD_MonGroup.h"
 #include "database/OD_Monster.h"
 #include "database/OD_Player.h"
+#include "database/OD_Skill.h"
 #include "database/OD_System.h"
 #include "database/OD_Vocabulary.h"
 #include "engine/GR_System.h"
@@ -27,6 +29,7 @@
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
 #include "tests/scenes/SceneScript.h"
+#include "tests/support/GameMoments.h"
 #include "tests/support/GameRunner.h"
 #include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
@@ -205,6 +208,40 @@ TEST_F(BattleRun, VictoryMessagesShowTheSumsOneLineAPage) {
     EXPECT_EQ(pages, (std::vector<std::string>{"Won\\|", "12" + space + "EXP\\.",
                                                "Got" + space + "1234567G!\\.", "Shell found\\."}));
     EXPECT_EQ(money, 999999);
+}
+
+// The 12 points of experience take the hero from level 1 to 2 (10 points a level): after the rewards the
+// level-up and the skill learned at level 2 follow, one line a page, without waiting codes.
+TEST_F(BattleRun, AVictoryLevelUpFollowsTheRewardsOneLineAPage) {
+    WriteGame([](TOrvMonsterItem&, TOrvPlayerItem& hero) {
+        hero.expBase = 10;
+        hero.expIncrease = 0;
+        hero.expCorrection = 0;
+        TOrvPlayerLearningItem& fire = *hero.skills.Add();
+        fire.level = 2;
+        fire.skillId = 7;
+        DbSkills->GetOrCreate(7)->name = "Fire";
+        DbVocabulary->experienceGained = "EXP";
+        DbVocabulary->levelLong = "Level";
+        DbVocabulary->levelUp = " up!";
+        DbVocabulary->skillLearned = " learned.";
+        DbVocabulary->moneyGainedBefore = "Got";
+        DbVocabulary->currency = "G";
+        DbVocabulary->itemGained = " found";
+    });
+    std::vector<std::string> pages;
+    CollectPages(pages);
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pages, (std::vector<std::string>{"Won\\|",
+                                               "12\x01"
+                                               "EXP\\.",
+                                               "Got\x01"
+                                               "34G\\.",
+                                               "Shell found\\.",
+                                               "Ayla  Level\x01"
+                                               "2\x01 up!",
+                                               "Fire learned."}));
 }
 
 // A hero at 0 HP when the battle is won gains no experience; the living one does.
@@ -622,6 +659,170 @@ TEST_P(BattleFrameOverlay, FollowsTheDatabaseSetting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShowFrame, BattleFrameOverlay, ::testing::Values(0, 1));
+
+// The battle test sampled once per frame wait of the display, with a start message of its own.
+class BattleTimeline : public BattleRun {
+  protected:
+    struct Frame {
+        int32_t inputState = 0, endPhase = 0, partyX = 0, statusX = 0, heroRun = 0;
+        bool lit = false, startMessage = false, endMessage = false;
+    };
+
+    void Write(int32_t layout, const std::function<void(TOrvMonsterItem&, TOrvPlayerItem&)>& edit = {}) {
+        WriteGame([&](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+            DbBattleSettings->layout = layout;
+            DbVocabulary->firstStrike = "Go";
+            DbSystem->escapeSound.fileName = "Flee";
+            if (edit) edit(slime, hero);
+        });
+    }
+
+    void Sample() {
+        const TOrvBattleScene& b = *BattleScene;
+        result = b.lastResult;
+        const uint64_t waits = GameDisplay->FrameWaits();
+        // The battle's end resets the scene before its last wait.
+        if ((!b.opened && b.endPhase != 3) || (!frames.empty() && waits == lastWaits)) return;
+        lastWaits = waits;
+        Frame f;
+        f.inputState = b.inputState;
+        f.endPhase = b.endPhase;
+        f.partyX = b.partyCommandWindow.x;
+        f.statusX = b.statusWindow.x;
+        if (TOrvgPlayerItem* h = GamePartyInfo->GetMember(0)) f.heroRun = h->X - h->HomeX;
+        f.lit = moment::Lit();
+        f.startMessage = b.messageWindow.IsVisible() && b.messageWindow.lines[0] == "Go";
+        f.endMessage = GameMessageWindow && GameMessageWindow->IsVisible();
+        frames.push_back(f);
+    }
+
+    // Samples without keys of its own; `keys` runs on every probe too.
+    int RunSampled(const std::string& condition, uint64_t closeAtMs, std::function<void()> keys = {}) {
+        run.events.probe = [this, keys] {
+            if (keys) keys();
+            if (BattleScene && GameSystem && GameSystem->sceneNumber == 2) Sample();
+        };
+        return run.Run({"BattleTest", "", "Window", "1", "0", condition, "0"}, closeAtMs);
+    }
+
+    // Frames from the first sample that matches `from` to the first from there on that matches `to`.
+    int64_t Between(const std::function<bool(const Frame&)>& from,
+                    const std::function<bool(const Frame&)>& to) const {
+        auto i = std::find_if(frames.begin(), frames.end(), from);
+        auto j = std::find_if(i, frames.end(), to);
+        return i == frames.end() || j == frames.end() ? -1 : j - i;
+    }
+
+    int64_t Count(const std::function<bool(const Frame&)>& match) const {
+        return std::count_if(frames.begin(), frames.end(), match);
+    }
+
+    std::vector<Frame> frames;
+    uint64_t lastWaits = 0;
+};
+
+// Layout 0 against a slime of agility 1, the hero of agility 100: S = 101, the hero gains 3000 a frame.
+// The start wait lasts 90 frames, with the message when the party strikes first, without it in a back
+// attack; then the gauges run at once. The hero's half gauge of an ordinary start exceeds 300000 on its
+// 51st frame, the full one of a first strike on its first.
+struct StartCase {
+    const char* condition;
+    int64_t message, untilGauges, untilCommands;
+};
+
+class BattleStart : public BattleTimeline, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(BattleStart, WaitThenTheHerosCommandsByItsStartingGauge) {
+    const StartCase c = GetParam();
+    Write(0);
+    RunSampled(c.condition, 3000);
+    const auto gauges = [](const Frame& f) { return f.inputState == 1; };
+    EXPECT_EQ(Count([](const Frame& f) { return f.startMessage; }), c.message);
+    EXPECT_EQ(Between([](const Frame& f) { return f.lit; }, gauges), c.untilGauges);
+    if (c.untilCommands >= 0) {
+        EXPECT_EQ(Between(gauges, [](const Frame& f) { return f.inputState == 2; }), c.untilCommands);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, BattleStart,
+                         ::testing::Values(StartCase{"0", 0, 1, 51}, StartCase{"1", 90, 91, 1},
+                                           StartCase{"2", 0, 91, -1}));
+
+// A decision key held from the start ends the start wait after its frame 30.
+TEST_F(BattleTimeline, AHeldDecisionEndsTheStartMessageAfterThirtyOneFrames) {
+    Write(1);
+    run.platform.events.PushKey(vk::Return, 0);
+    RunSampled("1", 3000);
+    EXPECT_EQ(Count([](const Frame& f) { return f.startMessage; }), 31);
+}
+
+// The end music is followed by a wait of 30 frames (victory) or 60 (defeat) before the message; the
+// battle test's end waits 30 frames after its erase.
+class BattleEndWaits : public BattleTimeline, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BattleEndWaits, BeforeTheMessageAndBeforeTheProgramEnds) {
+    const bool defeat = GetParam();
+    Write(0, [defeat](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        if (defeat) SlimeWins(slime, hero);
+    });
+    for (int64_t f = 20; f < 2000; f += 7)
+        Tap(vk::Return, f);
+    EXPECT_EQ(RunSampled("0", 60000), 0);
+    const int32_t phase = defeat ? 1 : 2;
+    EXPECT_EQ(Between([phase](const Frame& f) { return f.endPhase == phase; },
+                      [](const Frame& f) { return f.endMessage; }),
+              defeat ? 60 : 30);
+    EXPECT_EQ(Count([](const Frame& f) { return f.endPhase == 3; }), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(VictoryAndDefeat, BattleEndWaits, ::testing::Bool());
+
+// The party's escape plays the escape sound as it starts and again as it ends; the heroes run 6 pixels a
+// frame from the next frame on, through the 30 frames of the wait before the erase: 31 steps.
+TEST_F(BattleTimeline, ThePartyEscapePlaysItsSoundTwiceAndTheHeroesRunAway) {
+    Write(1, [](TOrvMonsterItem& slime, TOrvPlayerItem&) { slime.maxHp = 9999; });
+    KeyScript keys(run);
+    const auto partyCommand = [] {
+        return moment::BattleOpen() && BattleScene->inputState == 0 && BattleScene->partyCommandWindow.active;
+    };
+    keys.Then(partyCommand, vk::Down).Then(partyCommand, vk::Down).Then(partyCommand, vk::Return);
+    EXPECT_EQ(RunSampled("1", 20000, [&keys] { keys.Probe(); }), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(CountCalls(run.MusicCalls(), "CantrelPlaySoundEx", "Flee"), 2);
+    // Until the battle's end; the battle test's closing wait behind the erased screen goes on ticking.
+    int32_t furthest = 0;
+    for (const Frame& f : frames)
+        if (f.endPhase == 0) furthest = std::max(furthest, f.heroRun);
+    EXPECT_EQ(furthest, 186);
+}
+
+// Fight slides the party command out and the status list and commands to the left in 9 frames of 8
+// pixels; cancel while the gauges run slides them back in 9 frames.
+TEST_F(BattleTimeline, ThePartyCommandSlidesOutOnFightAndBackOnCancel) {
+    Write(1);
+    KeyScript keys(run);
+    keys.Then(
+            [] {
+                return moment::BattleOpen() && BattleScene->inputState == 0 &&
+                       BattleScene->partyCommandWindow.active;
+            },
+            vk::Return)
+        .Then([] { return moment::BattleOpen() && BattleScene->inputState == 1; }, vk::Escape);
+    RunSampled("0", 4000, [&keys] { keys.Probe(); });
+    ASSERT_EQ(keys.Done(), 2u);
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    // From the party command's first frame on.
+    for (const Frame& f : frames)
+        if (f.lit && (!seen.empty() || f.statusX == 76) &&
+            (seen.empty() || seen.back() != std::pair{f.partyX, f.statusX}))
+            seen.emplace_back(f.partyX, f.statusX);
+    std::vector<std::pair<int32_t, int32_t>> expected{{0, 76}};
+    for (int32_t i = 1; i <= 9; ++i)
+        expected.emplace_back(-8 * i - 4, 72 - 8 * i);
+    for (int32_t n = 8; n >= 0; --n)
+        expected.emplace_back(-8 * n, 76 - 8 * n);
+    EXPECT_EQ(seen, expected);
+}
 
 // An event battle's escape permission and condition as the troop's page sees them: when it makes the
 // party flee, the escape case of the battle command runs on the field afterwards; otherwise the battle

@@ -197,6 +197,33 @@ TEST_F(HeroSpriteTest, WalkAndJumpPaths) {
     }
 }
 
+// The jump's 24-pixel step frame by frame: x truncated toward the home side, the lift Sin256(t * 128
+// div 25) * 16 truncated; back home the counter runs odd from 27 and the sine below zero lifts again.
+TEST_F(HeroSpriteTest, TheJumpPathFrameByFrame) {
+    TOrvgPlayerItem& hero = Prepared();
+    Start(hero, 2);
+    const std::vector<std::pair<int32_t, int32_t>> out{{199, 97}, {197, 93}, {195, 90}, {193, 87}, {191, 85},
+                                                       {189, 85}, {187, 85}, {185, 86}, {183, 88}, {181, 91},
+                                                       {179, 94}, {177, 98}, {176, 100}};
+    const std::vector<std::pair<int32_t, int32_t>> back{{178, 97}, {180, 93}, {182, 90}, {184, 87}, {186, 85},
+                                                        {188, 85}, {190, 85}, {192, 86}, {194, 88}, {196, 91},
+                                                        {198, 94}, {200, 98}, {200, 100}};
+    std::vector<std::pair<int32_t, int32_t>> path;
+    for (size_t i = 0; i < out.size(); ++i) {
+        Step(hero);
+        path.emplace_back(hero.X, hero.Y);
+    }
+    EXPECT_EQ(path, out);
+    while (hero.BattleState != 13)
+        Step(hero);
+    path.clear();
+    while (hero.BattleState == 13) {
+        Step(hero);
+        path.emplace_back(hero.X, hero.Y);
+    }
+    EXPECT_EQ(path, back);
+}
+
 TEST_F(HeroSpriteTest, RangedEachEnemyInTurnSkipsTheDead) {
     TOrvItemItem& bow = AddWeapon(10, 0);
     bow.missileMode = 3;
