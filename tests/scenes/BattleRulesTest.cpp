@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "database/OD_Battle.h"
+#include "database/OD_CommonEvent.h"
 #include "database/OD_Ground.h"
 #include "database/OD_Skill.h"
 #include "database/OD_System.h"
 #include "engine/GR_Animation.h"
 #include "engine/MultiInput.h"
 #include "interpreter/OGD_Scripter.h"
+#include "interpreter/OGD_ScripterHooks.h"
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Battle.h"
 #include "state/OGD_Character.h"
@@ -938,6 +941,69 @@ TEST_F(BattleRules, TheEndOfABattleRefreshesTheMapPagesOnlyWhenTheFieldFollows) 
         EXPECT_EQ(GamePartyInfo->Battles, battles + c.refreshes);
     }
     CharacterLinks.refreshEventPages = nullptr;
+    GameDisplay = nullptr;
+}
+
+// The end of a lost battle by its starter and the battle settings: a random battle survived by the
+// settings counts a battle and a defeat, moves the party when the transfer is set, pushes the defeat
+// common event and plays the music from before the battle without its fade-in; an event battle that
+// handles its defeat only counts; the others end the game uncounted.
+TEST_F(BattleRules, ALostBattleEndsByItsStarterAndTheDefeatSettings) {
+    TNullDisplay display;
+    display.draw.Initialize();
+    GameDisplay = &display.draw;
+    DbCommonEvents->GetOrCreate(4)->name = "Revive";
+    DbBattleSettings->defeatCommonEvent = 4;
+    DbBattleSettings->defeatMapId = 3;
+    DbBattleSettings->defeatX = 7;
+    DbBattleSettings->defeatY = 8;
+    DbBattleSettings->defeatFacing = 2;
+    static std::vector<int32_t> transfer;
+    static int performed;
+    ScripterHooks.requestTransfer = [](int32_t map, int32_t x, int32_t y, int32_t d) {
+        transfer = {map, x, y, d};
+    };
+    ScripterHooks.performTransfer = [] { ++performed; };
+    const struct {
+        bool eventBattle, handled;
+        int32_t survive;
+        bool moves;
+        int32_t scene, counted, pushed;
+        bool moved;
+    } cases[] = {
+        {false, false, 1, true, 0, 1, 1, true},  {false, false, 1, false, 0, 1, 1, false},
+        {false, false, 0, true, 7, 0, 0, false}, {true, false, 1, true, 7, 0, 0, false},
+        {true, true, 0, true, 0, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.eventBattle << c.handled << c.survive << c.moves);
+        TOrvgScripter interpreter;
+        GameInterpreter = &interpreter;
+        DbBattleSettings->surviveDefeat = c.survive;
+        DbBattleSettings->defeatTransfer = c.moves;
+        transfer.clear();
+        performed = 0;
+        GameSystem->beforeBattleMusic.fileName = "Field";
+        GameSystem->beforeBattleMusic.fadeIn = 3000;
+        GameSystem->PlayMusic(TOrvMusic{}, true);
+        Troop();
+        TOrvBattleScene& scene = *BattleScene;
+        scene.eventBattle = c.eventBattle;
+        scene.defeatHandled = c.handled;
+        const int32_t battles = GamePartyInfo->Battles, defeats = GamePartyInfo->Defeats;
+        EXPECT_THROW(scene.EndBattle(2), EOrvBattleEnd);
+        EXPECT_EQ(GameSystem->sceneNumber, c.scene);
+        EXPECT_EQ(GamePartyInfo->Battles - battles, c.counted);
+        EXPECT_EQ(GamePartyInfo->Defeats - defeats, c.counted);
+        EXPECT_EQ(interpreter.stack.Count(), c.pushed);
+        const std::vector<int32_t> place{3, 7, 8, 2};
+        EXPECT_EQ(transfer, c.moved ? place : std::vector<int32_t>());
+        EXPECT_EQ(performed, c.moved ? 1 : 0);
+        EXPECT_EQ(GameSystem->currentMusic.fileName, c.scene == 0 ? "Field" : "(OFF)");
+        EXPECT_EQ(GameSystem->currentMusic.fadeIn, 0);
+        GameInterpreter = nullptr;
+    }
+    ScripterHooks = TOrvgScripterHooks();
     GameDisplay = nullptr;
 }
 

@@ -244,6 +244,60 @@ TEST_F(BattleRun, AVictoryLevelUpFollowsTheRewardsOneLineAPage) {
                                                "Fire learned."}));
 }
 
+// The skill list of a hero's next turn in the same battle opens at the top row and on the skill chosen
+// last: twelve skills in rows of two, four rows shown; the ninth is chosen after scrolling to row 2.
+TEST_F(BattleRun, TheSkillListReopensWhereTheLastSkillWasChosen) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        slime.maxHp = 9999;
+        TOrvBattleCMDItem& skill = *DbBattleSettings->commands.GetOrCreate(2);
+        skill.name = "Skill";
+        skill.kind = TOrvBattleCMDItem::ckSkill;
+        hero.battleCommands[1] = 2;
+        for (int32_t id = 1; id <= 12; ++id) {
+            TOrvSkillItem& s = *DbSkills->GetOrCreate(id);
+            s.name = "S" + std::to_string(id);
+            s.scope = TOrvSkillItem::scUser;
+            s.animationId = 0;
+            s.cost = 0;
+        }
+    });
+    bool learned = false;
+    int32_t opened = 0, cursor = -1, topRow = -1;
+    watch = [&] {
+        if (!learned && BattleScene->opened) {
+            for (int32_t id = 1; id <= 12; ++id)
+                GamePartyInfo->GetMember(0)->LearnSkill(id);
+            learned = true;
+        }
+        const TOrvSkillWindow& list = BattleScene->skillWindow;
+        const bool shown = list.IsReady() && list.active;
+        if (shown && opened % 2 == 0) {
+            ++opened;
+            cursor = list.cursor;
+            topRow = list.topRow;
+        } else if (!shown && opened % 2 == 1) {
+            ++opened;
+        }
+    };
+    KeyScript keys(run);
+    const auto commands = [] { return moment::BattleCommands(1); };
+    const auto list = [] { return moment::BattleOpen() && BattleScene->skillWindow.active; };
+    keys.Then(commands, vk::Down).Then(vk::Return);
+    for (int i = 0; i < 5; ++i)
+        keys.Then(list, vk::Down);
+    keys.Then(list, vk::Up).Then(list, vk::Return);
+    keys.Then(commands, vk::Down).Then(vk::Return);
+    run.events.probe = [&] {
+        keys.Probe();
+        if (BattleScene && GameSystem && GameSystem->sceneNumber == 2 && watch) watch();
+    };
+    run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 20000);
+    ASSERT_EQ(keys.Done(), 11u);
+    EXPECT_GE(opened, 3);
+    EXPECT_EQ(cursor, 8);
+    EXPECT_EQ(topRow, 2);
+}
+
 // A hero at 0 HP when the battle is won gains no experience; the living one does.
 TEST_F(BattleRun, AHeroAtZeroHpGainsNoExperienceFromTheVictory) {
     WriteGame([](TOrvMonsterItem&, TOrvPlayerItem& ayla) {
