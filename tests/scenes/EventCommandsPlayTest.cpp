@@ -331,3 +331,51 @@ TEST(EventCommandsPlay, LoadedSaveResumesTheEventAfterItsSaveCommand) {
     EXPECT_EQ(v2, 1);
     EXPECT_EQ(saveLists, 2); // the save and the load, no second save
 }
+
+// Number input joins a message with room left and starts at 0 whatever its variable held; after four
+// lines it gets a page of its own.
+TEST(EventCommandsPlay, NumberInputJoinsAMessageWithRoomAndStartsAtZero) {
+    EventPlay play;
+    bool done = false;
+    int32_t v7 = -1, v8 = -1;
+    play.Play({SetVar(7, 55), Line(10110, {}, 0, "How many?"), Line(10150, {3, 7}), Line(10110, {}, 0, "1"),
+               Line(20110, {}, 0, "2"), Line(20110, {}, 0, "3"), Line(20110, {}, 0, "4"),
+               Line(10150, {2, 8})},
+              {vk::Up, vk::Return, vk::Return, vk::Down, vk::Return}, [&] {
+                  if (!EventDone() || done) return;
+                  done = true;
+                  v7 = GameSystem->GetVariable(7), v8 = GameSystem->GetVariable(8);
+              });
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    ASSERT_TRUE(done);
+    EXPECT_EQ(play.pages, (Pages{{"How many?"}, {"1", "2", "3", "4"}, {}}));
+    EXPECT_EQ(v7, 100); // up on the first of 000
+    EXPECT_EQ(v8, 90);  // down on the first of 00
+}
+
+// A wait of ten tenths holds the event for 60 field frames; an event that erases itself still runs the
+// rest of its page.
+TEST(EventCommandsPlay, WaitHoldsSixtyFramesAndAnErasedEventRunsOn) {
+    EventPlay play;
+    uint64_t firstAt = 0, secondAt = 0;
+    bool erased = false, done = false;
+    int32_t v3 = 0;
+    play.Play({SetVar(1, 1), Line(11410, {10}), SetVar(2, 1), Line(12320), SetVar(3, 1)}, {}, [&] {
+        if (!GameSystem) return;
+        const uint64_t now = play.run.platform.clock.Milliseconds();
+        if (firstAt == 0 && GameSystem->GetVariable(1) == 1) firstAt = now;
+        if (secondAt == 0 && GameSystem->GetVariable(2) == 1) secondAt = now;
+        if (done || GameSystem->GetVariable(3) != 1) return;
+        done = true;
+        v3 = 1;
+        const TOrvgCharacter* e = GameMap->Events.Find(3);
+        erased = e && !e->Active;
+    });
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    ASSERT_NE(firstAt, 0u);
+    ASSERT_NE(secondAt, 0u);
+    EXPECT_GE(secondAt - firstAt, FramesToMs(59) + 1);
+    EXPECT_LE(secondAt - firstAt, FramesToMs(61) - 1);
+    EXPECT_EQ(v3, 1);
+    EXPECT_TRUE(erased);
+}
