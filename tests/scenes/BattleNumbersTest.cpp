@@ -355,4 +355,66 @@ TEST_F(BattleNumbers, AnEnemysTurnTicksConditionsBeforeItActs) {
     }
 }
 
+// An all-enemies skill of a flat 30 from a hero: a reflecting slime takes nothing and the party (the
+// caster's side) takes the skill once, however many slimes reflect; the others are hit as usual.
+TEST_F(BattleNumbers, AReflectedAllEnemiesSkillStrikesTheCastersSideOnce) {
+    AddMember(DbMonsterGroups->ById(1), 1, 120, 100);
+    TOrvStatusItem& mirror = AddCondition(2, 50);
+    mirror.reflectsSkills = true;
+    std::fill(std::begin(mirror.holdChances), std::end(mirror.holdChances), 100);
+    TOrvSkillItem& quake = FlatSkill(5, 30);
+    quake.scope = TOrvSkillItem::scAllEnemies;
+    quake.affectsHp = true;
+    const struct {
+        bool reflect0, reflect1;
+        int32_t lost0, lost1, partyLost;
+    } cases[] = {{true, false, 0, 30, 30}, {true, true, 0, 0, 30}, {false, false, 30, 30, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reflect0 << c.reflect1);
+        Troop();
+        if (c.reflect0) Enemy(0).AddCondition(2);
+        if (c.reflect1) Enemy(1).AddCondition(2);
+        for (int32_t id : {1, 2}) {
+            Hero(id).MaxHpBonus = 100;
+            Hero(id).Hp = 100;
+        }
+        TOrvgPlayerItem& hero = Hero(1);
+        Cast(hero, 5);
+        hero.Action->TargetSide = 4;
+        BattleScene->ApplySkill(hero);
+        EXPECT_EQ(500 - Enemy(0).Hp, c.lost0);
+        EXPECT_EQ(500 - Enemy(1).Hp, c.lost1);
+        EXPECT_EQ(100 - Hero(1).Hp, c.partyLost);
+        EXPECT_EQ(100 - Hero(2).Hp, c.partyLost);
+    }
+}
+
+// The attribute rate comes before the variance. A slime that absorbs fire (rank C at -50 %) is healed
+// by a flat 40 of fire: 40 x -50 / 100 = -20, so 400 HP become 420. At 200 % the same skill with
+// variance 5 deals 80 + Random(41) - 20: its spread is taken from the weighed 80.
+TEST_F(BattleNumbers, AttributeRatesWeighASkillBeforeItsVariance) {
+    AddAttribute(1, 1, {300, 200, -50, 50, 0});
+    TOrvSkillItem& flame = FlatSkill(5, 40);
+    flame.affectsHp = true;
+    SetFlag(flame.attributeFlags, flame.attributeFlagCount, 1);
+    Troop();
+    TOrvgPlayerItem& hero = Hero(1);
+    TOrvgMonsterItem& e = Enemy(0);
+    e.Hp = 400;
+    Cast(hero, 5);
+    EXPECT_TRUE(BattleScene->ApplySkillToTarget(hero, e));
+    EXPECT_EQ(e.Hp, 420);
+
+    e.SetAttributeShift(1, -1);
+    flame.variance = 5;
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SeedRandom(seed);
+        const int32_t spread = ::Random(41);
+        e.Hp = 400;
+        SeedRandom(seed);
+        BattleScene->ApplySkillToTarget(hero, e);
+        EXPECT_EQ(400 - e.Hp, 80 + spread - 20) << seed;
+    }
+}
+
 } // namespace
