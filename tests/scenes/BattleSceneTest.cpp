@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "database/DataBaseObj.h"
 #include "database/OD_Battle.h"
@@ -565,6 +566,41 @@ TEST_F(BattleRun, AStartPageHalvesTheEnemyTwiceAndAnHpPageWaitsForTheFirstAction
     EXPECT_FALSE(lowAtFirstSample);
     EXPECT_GT(lowSeenAt, 1);
     EXPECT_EQ(result, 0);
+}
+
+// A slime of 10 SP casts its only pattern, a flat 7 of damage for 3 SP, while it can pay: three casts
+// leave the hero (100 HP) at 93, 86 and 79 and the slime at 1 SP, and the pattern, no longer usable,
+// leaves it without an action for the rest of the battle.
+TEST_F(BattleRun, AnEnemyCastsItsSpellWhileItCanPay) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        slime.maxHp = 9999;
+        slime.maxSp = 10;
+        slime.agility = 100;
+        slime.actions.Clear();
+        TOrvMonsterActItem& cast = *slime.actions.Add();
+        cast.kind = TOrvMonsterActItem::akSkill;
+        cast.skillId = 1;
+        TOrvSkillItem& bolt = *DbSkills->GetOrCreate(1);
+        bolt.name = "Bolt";
+        bolt.affectsHp = true;
+        bolt.baseEffect = 7;
+        bolt.spiritInfluence = 0;
+        bolt.variance = 0;
+        bolt.cost = 3;
+        for (int level = 1; level <= 99; ++level)
+            hero.SetParameter(2, level, 1);
+    });
+    std::vector<int32_t> hp;
+    int32_t sp = -1;
+    watch = [&] {
+        TOrvgPlayerItem* hero = GamePartyInfo ? GamePartyInfo->GetMember(0) : nullptr;
+        if (!hero || !EnemyTroop || EnemyTroop->Count() == 0 || !BattleScene->opened) return;
+        if (hp.empty() || hp.back() != hero->Hp) hp.push_back(hero->Hp);
+        sp = EnemyTroop->GetByIndex(0).Sp;
+    };
+    RunBattle(40000);
+    EXPECT_EQ(hp, (std::vector<int32_t>{100, 93, 86, 79}));
+    EXPECT_EQ(sp, 1);
 }
 
 // A troop page at the battle's start that waits for a key goes on once the key comes, and the battle
