@@ -603,6 +603,41 @@ TEST_F(BattleRun, AnEnemyCastsItsSpellWhileItCanPay) {
     EXPECT_EQ(sp, 1);
 }
 
+// Once the slime's spell has poisoned the hero (5 HP a turn, never ending), every action of either
+// side runs a condition turn: the hero's HP falls by exactly 5 each time and the poison never kills, so
+// from 5 it stops at 1.
+TEST_F(BattleRun, PoisonTicksAtEveryActionOfEitherSideAndNeverKills) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        slime.maxHp = 9999;
+        slime.agility = 100;
+        slime.actions.Clear();
+        TOrvMonsterActItem& cast = *slime.actions.Add();
+        cast.kind = TOrvMonsterActItem::akSkill;
+        cast.skillId = 1;
+        TOrvSkillItem& venom = *DbSkills->GetOrCreate(1);
+        venom.name = "Venom";
+        venom.spiritInfluence = 0;
+        venom.SetConditionFlagCount(2);
+        venom.conditionFlags.Set<uint8_t>(1, 1);
+        TOrvStatusItem& poison = *DbConditions->GetOrCreate(2);
+        poison.name = "Poison";
+        std::fill(std::begin(poison.holdChances), std::end(poison.holdChances), 100);
+        poison.hpTurnAmount = 5;
+        for (int level = 1; level <= 99; ++level) {
+            hero.SetParameter(0, level, 23);
+            hero.SetParameter(2, level, 1);
+        }
+    });
+    std::vector<int32_t> hp;
+    watch = [&] {
+        TOrvgPlayerItem* hero = GamePartyInfo ? GamePartyInfo->GetMember(0) : nullptr;
+        if (!hero || !BattleScene->opened) return;
+        if (hp.empty() || hp.back() != hero->Hp) hp.push_back(hero->Hp);
+    };
+    RunBattle(40000);
+    EXPECT_EQ(hp, (std::vector<int32_t>{23, 18, 13, 8, 3, 1}));
+}
+
 // A troop page at the battle's start that waits for a key goes on once the key comes, and the battle
 // runs to its end.
 class BattleKeyWait : public BattleRun, public ::testing::WithParamInterface<int32_t> {};
