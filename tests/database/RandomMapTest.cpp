@@ -563,6 +563,30 @@ TEST_F(RandomMap, RoomDecorations) {
     EXPECT_GT(blocks, 5);
 }
 
+// Group B with an empty top right may sit with that corner on a cell that an earlier block holds; the
+// empty part writes nothing there, so the earlier block stays whole.
+TEST_F(RandomMap, EmptyDecorationPartsLeaveEarlierBlocksWhole) {
+    Init(40, 30);
+    map.generatorType = 3;
+    map.decorationC = false;
+    map.SetGeneratorTile(11, 10000);
+    const TOrvMapLayer& upper = map.upperLayer;
+    int overlaps = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        Run(seed);
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x) {
+                const int32_t tile = upper.GetTile(x, y);
+                if (tile == 10010 && upper.GetTile(x + 1, y) != 10000) ++overlaps;
+                if (tile != 10006) continue;
+                EXPECT_EQ(upper.GetTile(x + 1, y), 10007) << Where(x, y) << " seed " << seed;
+                EXPECT_EQ(upper.GetTile(x, y + 1), 10008) << Where(x, y) << " seed " << seed;
+                EXPECT_EQ(upper.GetTile(x + 1, y + 1), 10009) << Where(x, y) << " seed " << seed;
+            }
+    }
+    EXPECT_GT(overlaps, 0);
+}
+
 // Blocks of whole groups, replayed: a hit of A, B or C places the group where the four cells are free.
 TEST_F(RandomMap, RoomDecorationsFollowTheirDraws) {
     map.generatorType = 3;

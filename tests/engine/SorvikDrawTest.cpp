@@ -112,6 +112,25 @@ TEST(FrameSchedule, LagBeyondTheLimitRestartsInsteadOfCatchingUp) {
     EXPECT_EQ(d.draw.FrameCount(), 1);
 }
 
+// At 60 frames a second and the game's limit of 20: 334 ms late is a lag of 20 (20.04), still caught
+// up; 350 ms is 21 frames and restarts the schedule.
+TEST(FrameSchedule, ALagOfExactlyTheLimitStillCatchesUp) {
+    const struct {
+        uint32_t late;
+        bool restarts;
+    } cases[] = {{333, false}, {349, true}};
+    for (const auto& c : cases) {
+        Display d;
+        d.draw.Initialize();
+        d.draw.ResetTiming();
+        const uint32_t base = d.draw.SecondBase();
+        d.p.clock.Advance(c.late);
+        d.draw.WaitFrame();
+        EXPECT_EQ(d.draw.SecondBase(), c.restarts ? base + c.late + 1 : base) << c.late;
+        EXPECT_EQ(d.draw.FrameCount(), 1) << c.late;
+    }
+}
+
 TEST(FrameSchedule, AWaitHeldUpForMoreThanTwoFramesRestarts) {
     Display d;
     d.draw.Initialize();
