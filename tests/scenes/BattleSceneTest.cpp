@@ -603,6 +603,36 @@ TEST_F(BattleRun, AnEnemyCastsItsSpellWhileItCanPay) {
     EXPECT_EQ(sp, 1);
 }
 
+// A hero whose only command is to defend stays defending between its turns: each of the slime's three
+// flat 8 spells (9 SP at 3 each) deals 4.
+TEST_F(BattleRun, ADefendingHeroTakesHalfOfEverySpellUntilItsNextCommand) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem&) {
+        DbBattleSettings->commands.ById(1).kind = TOrvBattleCMDItem::ckDefend;
+        slime.maxHp = 9999;
+        slime.maxSp = 9;
+        slime.agility = 50;
+        slime.actions.Clear();
+        TOrvMonsterActItem& cast = *slime.actions.Add();
+        cast.kind = TOrvMonsterActItem::akSkill;
+        cast.skillId = 1;
+        TOrvSkillItem& bolt = *DbSkills->GetOrCreate(1);
+        bolt.name = "Bolt";
+        bolt.affectsHp = true;
+        bolt.baseEffect = 8;
+        bolt.spiritInfluence = 0;
+        bolt.variance = 0;
+        bolt.cost = 3;
+    });
+    std::vector<int32_t> hp;
+    watch = [&] {
+        TOrvgPlayerItem* hero = GamePartyInfo ? GamePartyInfo->GetMember(0) : nullptr;
+        if (!hero || !BattleScene->opened) return;
+        if (hp.empty() || hp.back() != hero->Hp) hp.push_back(hero->Hp);
+    };
+    RunBattle(40000);
+    EXPECT_EQ(hp, (std::vector<int32_t>{100, 96, 92, 88}));
+}
+
 // Once the slime's spell has poisoned the hero (5 HP a turn, never ending), every action of either
 // side runs a condition turn: the hero's HP falls by exactly 5 each time and the poison never kills, so
 // from 5 it stops at 1.

@@ -117,4 +117,41 @@ TEST_F(BattlerNumbers, AnAllEnemiesKillOutratesTheAttackOnlyAgainstSeveral) {
     }
 }
 
+// A slime with a fire spell (magical rate 3, rated 50) and an attack (45) is silenced by a magical seal
+// of level L: the spell is sealed when 3 >= L. Sealed, the spell it had chosen is dropped at once and
+// its next choices are all attacks (weights 0 and 10); unsealed it keeps casting now and then (10 and 5).
+TEST_F(BattlerNumbers, AMagicalSealTurnsACasterToItsAttack) {
+    TOrvSkillItem& fire = AddSkill(5);
+    fire.spiritInfluence = 3;
+    TOrvMonsterItem& m = DbMonsters->ById(1);
+    AddPattern(m, TOrvMonsterActItem::akSkill, 50).skillId = 5;
+    AddPattern(m, TOrvMonsterActItem::akBasic, 45).basic = TOrvMonsterActItem::baAttack;
+    TOrvStatusItem& silence = AddCondition(2, 50);
+    const struct {
+        bool flag;
+        int32_t level;
+        bool sealed;
+    } cases[] = {{true, 0, true}, {true, 3, true}, {true, 4, false}, {false, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flag << " " << c.level);
+        silence.restrictsBySpirit = c.flag;
+        silence.spiritInfluenceLimit = c.level;
+        Troop(1);
+        TOrvgMonsterItem& e = Enemy(0);
+        e.Action->Kind = TOrvgUnitActItem::akSkill;
+        e.Action->SkillId = 5;
+        e.AddCondition(2);
+        EXPECT_EQ(e.Action->Kind, c.sealed ? TOrvgUnitActItem::akNone : TOrvgUnitActItem::akSkill);
+        int casts = 0;
+        for (int i = 0; i < 60; ++i) {
+            e.ChooseAction();
+            casts += e.Action->Kind == TOrvgUnitActItem::akSkill;
+        }
+        if (c.sealed)
+            EXPECT_EQ(casts, 0);
+        else
+            EXPECT_GT(casts, 20);
+    }
+}
+
 } // namespace
