@@ -97,14 +97,15 @@ struct Journey {
 
     Journey() { keys.Then(TitleReady, vk::Return); }
 
-    void Play(uint64_t ms, const std::function<void()>& extra = {}) {
+    void Play(uint64_t ms, const std::function<void()>& extra = {},
+              const std::vector<std::string>& args = {"TestPlay", "", "Window"}) {
         run.events.probe = [this, extra] {
             trace.Probe();
             if (mark == SIZE_MAX && TitleReady()) mark = trace.frames.size();
             if (extra) extra();
             keys.Probe();
         };
-        run.Run({"TestPlay", "", "Window"}, ms);
+        run.Run(args, ms);
         EXPECT_TRUE(run.platform.window.Messages.empty());
         ASSERT_NE(mark, SIZE_MAX);
     }
@@ -218,4 +219,93 @@ TEST(SceneJourney, BattleStartFlashesTwiceThenErases) {
     const auto flash = Ramp(0, 200, 110, 10);
     const auto expected = Join({NewGame(), Hold(0, 100, 1), flash, flash, Ramp(0, 97, 0, 3)});
     EXPECT_EQ(j.trace.DarkFrom(j.mark, expected.size()), expected) << j.Dump();
+}
+
+// The music library from the title's music to the new game on a map without music: the title music
+// with its fade-in, the decision sound, the 800 ms fade, the stop after the black wait, and the new
+// game's four system sounds reserved in their order.
+TEST(SceneJourney, NewGameMusicAndSounds) {
+    Journey j;
+    golden::WriteGame(j.run, [] {
+        DbSystem->titleMusic.fileName = "Theme";
+        DbSystem->titleMusic.fadeIn = 500;
+        DbSystem->cursorSound.fileName = "Cur";
+        DbSystem->decisionSound.fileName = "Decide";
+        DbSystem->cancelSound.fileName = "Can";
+        DbSystem->buzzerSound.fileName = "Buzz";
+    });
+    j.Play(4000);
+    std::vector<std::string> calls;
+    bool title = false;
+    for (const auto& c : j.run.MusicCalls()) {
+        title = title || c.name == "CantrelPlayMusic";
+        if (!title) continue;
+        std::string line = c.name;
+        for (const std::string& a : c.args)
+            line += " " + (a.rfind(j.run.folder, 0) == 0 ? a.substr(j.run.folder.size()) : a);
+        calls.push_back(line);
+    }
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{
+                  "CantrelPlayMusic Theme", "CantrelFadeInMusic 500", "CantrelSetMusicVolume 100",
+                  "CantrelSetMusicSpeed 100", "CantrelSetMusicPanpot 50",
+                  "CantrelPlaySoundEx Decide 100 100 50", "CantrelFadeOutMusic 800", "CantrelStopMusic",
+                  "CantrelReserveSound Cur", "CantrelReserveSound Decide", "CantrelReserveSound Can",
+                  "CantrelReserveSound Buzz", "CantrelRelease", "CantrelRelease"}));
+}
+
+// Start-up outside test play: the reset's 20 black frames, 10 more before the logo, the logo faded in by
+// 10, held for 20 and 60 frames, faded out by 10, then the title picture faded in by 3.
+TEST(SceneJourney, StartUpShowsTheLogoThenTheTitle) {
+    Journey j;
+    WriteJourneyGame(j.run);
+    j.Play(4000, {}, {"", "", "Window"});
+    const auto expected = Join({Hold(0, 0, 20), Hold(6, 0, 10), Ramp(6, 10, 100, 10), Hold(6, 100, 80),
+                                Ramp(6, 90, 0, 10), Ramp(6, 3, 100, 3)});
+    const std::vector<Frame> first(j.trace.frames.begin(),
+                                   j.trace.frames.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                expected.size(), j.trace.frames.size())));
+    EXPECT_EQ(first, expected) << j.Dump();
+}
+
+// The frame of a transfer by erase and show kinds: frame waits before the party moves (the erase) and
+// after it (the show and the frame's own wait), and the brightness the field then stands at.
+TEST(SceneJourney, TransferWaitsByItsTransitionKinds) {
+    struct Case {
+        uint8_t erase, show;
+        int eraseWaits, showWaits;
+    } cases[] = {
+        {19, 19, 0, 1},   // both at once
+        {0, 19, 34, 1},   // the show sets full brightness itself
+        {19, 0, 0, 35},   // erased at once to black, so the show fades in
+        {20, 0, 0, 42},   // no erase: the lit screen cross-fades
+        {8, 8, 41, 42},   // box
+        {25, 25, 41, 42}, // beyond 19: 41 frames without drawing
+    };
+    for (const Case& c : cases) {
+        Journey j;
+        golden::WriteGame(
+            j.run,
+            [&] {
+                DbSystem->transitions[0] = c.erase;
+                DbSystem->transitions[1] = c.show;
+            },
+            [](TOrvMap& map) {
+                AddAutoStart(map, {Command{10810, 0, "", {1, 2, 2, 0}}}, 30);
+            });
+        int64_t frame = -1;
+        uint64_t waits = 0;
+        int erase = 0, show = 0, light = -1;
+        j.Play(6000, [&] {
+            if (!GameDisplay || GameDisplay->FrameWaits() == waits) return;
+            waits = GameDisplay->FrameWaits();
+            if (!FieldScene || !FieldScene->entered) return;
+            if (frame < 0) frame = GameSystem->frameCounter;
+            if (GameSystem->frameCounter == frame) ++(PartyCharacter->X == 2 ? show : erase);
+            if (GameSystem->frameCounter == frame + 1) light = GameDisplay->Board()->Brightness();
+        });
+        EXPECT_EQ(erase, c.eraseWaits) << int(c.erase) << " " << int(c.show);
+        EXPECT_EQ(show, c.showWaits) << int(c.erase) << " " << int(c.show);
+        EXPECT_EQ(light, 100) << int(c.erase) << " " << int(c.show);
+    }
 }
