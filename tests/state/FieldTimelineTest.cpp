@@ -187,4 +187,36 @@ TEST_F(FieldTimeline, SpriteFlashReachesTheSheetRoundedToEven) {
     EXPECT_EQ(strengths, (std::vector<int32_t>{8, 5, 2, 0}));
 }
 
+// A pan of 2 tiles right at speed 4 takes 16 frames; walking then keeps the panned place on the screen,
+// and returning pans back as fast. At the map's left edge a pan to the left moves nothing and stays due.
+TEST_F(FieldTimeline, PannedViewFollowsTheWalkAtItsPannedPlace) {
+    Resize(60, 15);
+    P().X = 20;
+    P().Y = 7;
+    GameMap->SetScrollX(20 * 256 - 2304);
+    P().ScrollBy(1, 2, 4);
+    EXPECT_EQ(P().GetScrollFramesLeft(), 16);
+    int frames = 0;
+    while (P().GetScrollFramesLeft() > 0 && frames < 100) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 16);
+    EXPECT_EQ(P().GetScreenX(), 9 * 16 + 8 - 32);
+    Walk(vk::Right);
+    EXPECT_EQ(GameMap->ScrollX, 21 * 256 - 2304 + 512);
+    EXPECT_EQ(P().GetScreenX(), 9 * 16 + 8 - 32);
+    P().ResetScroll(4);
+    Frames(16);
+    EXPECT_EQ(P().GetScrollFramesLeft(), 0);
+    EXPECT_EQ(P().GetScreenX(), 9 * 16 + 8);
+
+    P().X = 2;
+    GameMap->SetScrollX(0);
+    P().ScrollBy(3, 2, 4);
+    Frames(20);
+    EXPECT_EQ(GameMap->ScrollX, 0);
+    EXPECT_EQ(P().GetScrollFramesLeft(), 16);
+}
+
 } // namespace
