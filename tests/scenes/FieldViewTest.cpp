@@ -37,11 +37,12 @@ constexpr uint16_t Rgb565(const writer::TRgb& c) {
     return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
 }
 const uint16_t kHero = Rgb565(kHeroRgb), kWalker = Rgb565(kWalkerRgb);
-// Figure 2 shows its facing: up, right, down, left.
+// Figure 2 shows its facing: up, right, down, left; figure 3 its pattern: left foot, middle, right foot.
 const writer::TRgb kFacingRgb[4] = {{248, 248, 8}, {8, 248, 248}, {248, 128, 8}, {128, 8, 248}};
+const writer::TRgb kPatternRgb[3] = {{80, 160, 40}, {160, 40, 80}, {40, 80, 160}};
 
-// A sheet whose figures 0 and 1 are one colour each and figure 2 one colour per facing, every pixel
-// opaque.
+// A sheet whose figures 0 and 1 are one colour each, figure 2 one colour per facing and figure 3 one per
+// pattern, every pixel opaque.
 writer::TIndexedImage TwoFigureSheet() {
     writer::TIndexedImage image;
     image.width = 288;
@@ -49,13 +50,15 @@ writer::TIndexedImage TwoFigureSheet() {
     image.palette = {{0, 0, 0}, kHeroRgb, kWalkerRgb, {0, 0, 248}};
     for (const writer::TRgb& c : kFacingRgb)
         image.palette.push_back(c);
+    for (const writer::TRgb& c : kPatternRgb)
+        image.palette.push_back(c);
     image.pixels.assign(static_cast<size_t>(image.width) * image.height, 3);
     for (int32_t y = 0; y < 128; ++y)
-        for (int32_t x = 0; x < 216; ++x)
-            image.pixels[static_cast<size_t>(y) * image.width + x] =
-                static_cast<uint8_t>(x < 72    ? 1
-                                     : x < 144 ? 2
-                                               : 4 + y / 32);
+        for (int32_t x = 0; x < 288; ++x) {
+            const int32_t figure = x / 72;
+            const int32_t index = figure < 2 ? figure + 1 : figure == 2 ? 4 + y / 32 : 8 + (x - 216) / 24;
+            image.pixels[static_cast<size_t>(y) * image.width + x] = static_cast<uint8_t>(index);
+        }
     return image;
 }
 
@@ -72,6 +75,7 @@ struct ViewGame {
     TGameRunner run;
     TOrvMap map{1};
     int32_t startX, startY;
+    int32_t heroIndex = 0;
     std::function<void()> editDatabase;
     std::function<void(TOrvMapTree&)> editTree;
 
@@ -86,7 +90,7 @@ struct ViewGame {
             TOrvDataBase db;
             DbHeroes->ById(1).name = "Ayla";
             DbHeroes->ById(1).charsetName = "Two";
-            DbHeroes->ById(1).charsetIndex = 0;
+            DbHeroes->ById(1).charsetIndex = heroIndex;
             DbSystem->SetStartParty({1});
             DbSystem->windowSkin = "Skin";
             writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
@@ -320,6 +324,40 @@ TEST(FieldView, FlyingVehicleRisesAndLandsAPixelEveryTwoFrames) {
         expected.push_back({top, 2});
     expected.push_back({96, 1});
     EXPECT_EQ(landing, expected);
+}
+
+// The party stands on its middle pattern; a step at speed 4 shows the right foot from its first frame for
+// 6 frames, then the middle, where it stays once released. Walking on, each pattern lasts 6 frames.
+TEST(FieldView, WalkingPatternsChangeEverySixFramesAtSpeedFour) {
+    ViewGame g(60, 15, 20, 7);
+    g.heroIndex = 3;
+    KeyScript keys(g.run);
+    keys.Then(moment::FieldReady, vk::Right).Then(moment::FieldReady, vk::Right, 30);
+    std::vector<std::pair<int32_t, int>> runs;
+    g.Play(
+        4000,
+        [&](const NullWindow::Frame& f) {
+            int32_t pattern = -1;
+            for (int32_t p = 0; p < 3; ++p)
+                if (f.At(152, 110) == Rgb565(kPatternRgb[p])) pattern = p;
+            if (!runs.empty() && runs.back().first == pattern)
+                ++runs.back().second;
+            else
+                runs.push_back({pattern, 1});
+        },
+        [&] { keys.Probe(); });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    EXPECT_EQ(keys.Done(), 2u);
+    ASSERT_GE(runs.size(), 7u);
+    // Standing, one step and standing again, then a walk of several steps.
+    EXPECT_EQ(runs[0].first, 1);
+    EXPECT_EQ(runs[1], std::make_pair(2, 6));
+    EXPECT_EQ(runs[2].first, 1);
+    // The single step left the walk on its fourth frame, drawn as the middle: the left foot comes next.
+    EXPECT_EQ(runs[3], std::make_pair(0, 6));
+    EXPECT_EQ(runs[4], std::make_pair(1, 6));
+    EXPECT_EQ(runs[5], std::make_pair(2, 6));
+    EXPECT_EQ(runs[6], std::make_pair(1, 6));
 }
 
 } // namespace
