@@ -19,7 +19,10 @@
 #include "state/OGD_System.h"
 #include "tests/scenes/SceneScript.h"
 #include "tests/support/GameMoments.h"
+#include "tests/support/GoldenFrame.h"
 #include "tests/support/GoldenGame.h"
+#include "tests/support/writer/DemoPictures.h"
+#include "tests/support/writer/ImageWriter.h"
 #include "tests/support/writer/MapWriter.h"
 
 namespace {
@@ -378,4 +381,83 @@ TEST(EventCommandsPlay, WaitHoldsSixtyFramesAndAnErasedEventRunsOn) {
     EXPECT_LE(secondAt - firstAt, FramesToMs(61) - 1);
     EXPECT_EQ(v3, 1);
     EXPECT_TRUE(erased);
+}
+
+// The window-skin command's first option stretches the skin's background over the window when 0 and
+// tiles it otherwise: a background red on its left half and green on its right.
+TEST(EventCommandsPlay, WindowSkinCommandStretchesOrTilesTheBackground) {
+    EventPlay play;
+    std::vector<NullWindow::Frame> frames;
+    const std::vector<Command> commands = {Line(10680, {0, 0}, 0, "Stripes"), Line(10110, {}, 0, "Hi"),
+                                           Line(10680, {1, 0}, 0, "Stripes"), Line(10110, {}, 0, "Ho")};
+    play.Play(
+        commands, {vk::Return, vk::Return},
+        [&] {
+            if (MessageReady() && frames.size() < play.pages.size())
+                frames.push_back(play.run.platform.window.Last);
+        },
+        [&] {
+            writer::TIndexedImage skin = golden::Skin();
+            skin.palette[100] = {250, 0, 0};
+            skin.palette[101] = {0, 250, 0};
+            writer::Fill(skin, 0, 0, 16, 32, 100);
+            writer::Fill(skin, 16, 0, 16, 32, 101);
+            writer::WritePicture(play.run.folder, "System", "Stripes", skin);
+        });
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    ASSERT_EQ(frames.size(), 2u);
+    const uint16_t red = golden::ToRgb565(250, 0, 0), green = golden::ToRgb565(0, 250, 0);
+    // The message window lies at the bottom, 320 wide: stretched, skin column x * 32 div 320; tiled,
+    // x mod 32.
+    EXPECT_EQ(frames[0].At(20, 220), red);
+    EXPECT_EQ(frames[0].At(170, 220), green);
+    EXPECT_EQ(frames[1].At(20, 220), green);
+    EXPECT_EQ(frames[1].At(170, 220), red);
+}
+
+// A renamed hero's name and a variable's value reach the message lines; code N[0] names whoever leads
+// the party at the time.
+TEST(EventCommandsPlay, MessagesNameTheRenamedHeroAndTheLeader) {
+    EventPlay play;
+    const auto commands = Join({
+        {Line(10610, {1}, 0, "Zed"), SetVar(4, 1234), Line(10110, {}, 0, "\\N[1] has \\V[4]"),
+         Line(20110, {}, 0, "\\N[0] leads"), Line(10330, {1, 0, 1}), Line(10110, {}, 0, "Now \\N[0]"),
+         Line(10140, {0})},
+        Case(0, "\\N[1]?", SetVar(5, 1)),
+        {Line(20141)},
+    });
+    play.Play(commands, {vk::Return, vk::Return}, {});
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    EXPECT_EQ(play.pages, (Pages{{"Zed has 1234", "Zed leads"}, {"Now Boris", "  Zed?"}}));
+}
+
+// Pages the map interpreter takes from the queue show no face; the event's own message after them
+// shows the face it set.
+TEST(EventCommandsPlay, QueuedPagesShowNoFaceButTheEventsMessageDoes) {
+    EventPlay play;
+    std::vector<NullWindow::Frame> frames;
+    play.Play(
+        {Line(10130, {0}, 0, "Faces"), Line(10410, {0, 0, 0, 0, 25, 1}), Line(10110, {}, 0, "After")},
+        {vk::Return, vk::Return, vk::Return},
+        [&] {
+            if (MessageReady() && frames.size() < play.pages.size())
+                frames.push_back(play.run.platform.window.Last);
+        },
+        [] {
+            for (int32_t id = 1; id <= 2; ++id) {
+                TOrvPlayerItem& h = DbHeroes->ById(id);
+                h.expBase = 10;
+                h.expIncrease = h.expCorrection = 0;
+            }
+            DbVocabulary->levelUp = "rose!";
+        });
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    ASSERT_EQ(play.pages.size(), 3u);
+    EXPECT_EQ(play.pages[2], std::vector<std::string>{"After"});
+    ASSERT_EQ(frames.size(), 3u);
+    // Face 0 lies at (16, 176) in the bottom window; its background is the first face colour.
+    const uint16_t face = golden::ToRgb565(60, 60, 200);
+    EXPECT_NE(frames[0].At(20, 180), face);
+    EXPECT_NE(frames[1].At(20, 180), face);
+    EXPECT_EQ(frames[2].At(20, 180), face);
 }
