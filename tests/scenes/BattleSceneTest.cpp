@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "database/DataBaseObj.h"
@@ -415,6 +416,42 @@ TEST_F(BattleRun, ThePartyEscapesFromTheCommandWhenItStrikesFirst) {
     EXPECT_EQ(exp, 0);
 }
 
+// Auto from the party command: every hero fights by itself from then on; its commands are decided the
+// frame after they open, recorded as command -1, and the enemy falls without another key.
+class PartyAuto : public BattleRun, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(PartyAuto, DefeatsTheEnemyWithoutAnotherKey) {
+    const int32_t layout = GetParam();
+    WriteGame([layout](TOrvMonsterItem&, TOrvPlayerItem&) { DbBattleSettings->layout = layout; });
+    KeyScript keys(run);
+    const auto partyCommand = [] {
+        return moment::BattleOpen() && BattleScene->inputState == 0 && BattleScene->partyCommandWindow.active;
+    };
+    keys.Then(partyCommand, vk::Down).Then(partyCommand, vk::Return);
+    int32_t command = 0, choosingFrames = 0;
+    uint64_t lastWaits = 0;
+    bool autoChosen = false;
+    run.events.probe = [&] {
+        keys.Probe();
+        if (!BattleScene || !GameSystem || GameSystem->sceneNumber != 2) return;
+        autoChosen = autoChosen || BattleScene->autoBattleChosen;
+        sawVictoryCountdown = sawVictoryCountdown || BattleScene->victoryCountdown;
+        if (TOrvgPlayerItem* h = GamePartyInfo->GetMember(0); h && h->CurrentCommand != 0)
+            command = h->CurrentCommand;
+        if (GameDisplay->FrameWaits() == lastWaits) return;
+        lastWaits = GameDisplay->FrameWaits();
+        if (BattleScene->inputState == 2) ++choosingFrames;
+    };
+    EXPECT_EQ(run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 10000), 0);
+    EXPECT_EQ(keys.Done(), 2u);
+    EXPECT_TRUE(autoChosen);
+    EXPECT_TRUE(sawVictoryCountdown);
+    EXPECT_EQ(command, -1);
+    EXPECT_EQ(choosingFrames, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PartyAuto, ::testing::Values(1, 2));
+
 // A hero's escape command against an escape chance of 0: as the first action of a battle with first
 // strike it always succeeds; without it, it fails with the vocabulary's message and each failure raises
 // the chance by 10.
@@ -484,6 +521,46 @@ TEST_F(BattleRun, ABattleTimerRunningOutEndsTheBattleEarly) {
     EXPECT_EQ(resultAtEnd, 3);
     EXPECT_LT(run.platform.clock.Milliseconds(), 10000u);
 }
+
+// Timers that run in the battle and are shown: timer 1 at (4, 140), timer 2 at (276, 140); a hidden
+// timer or one that stops outside battles draws nothing. The digit cells are painted in a colour of
+// their own; the timer shows "02:00".
+class BattleTimerDrawing : public BattleRun,
+                           public ::testing::WithParamInterface<std::tuple<bool, bool, bool>> {};
+
+TEST_P(BattleTimerDrawing, AtItsCornerOnlyWhenShownAndRunningInBattle) {
+    const auto [second, visible, inBattle] = GetParam();
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem&) { slime.maxHp = 9999; });
+    int probes = 0;
+    bool checked = false, atOne = false, atTwo = false;
+    uint16_t digit = 0;
+    run.events.probe = [&] {
+        if (!moment::BattleOpen() || checked) return;
+        if (++probes == 20) {
+            GamePartyInfo->SetTimer(second, 120);
+            GamePartyInfo->StartTimer(second, visible, inBattle);
+            TSorvikSheet& sheet = GameSystem->SystemGraphic().SystemSheet();
+            if (sheet.Width() < 160 || sheet.Height() < 80) sheet.SetSize(160, 80);
+            sheet.SetPaletteEntry(250, 250, 250, 0);
+            sheet.UpdatePalette();
+            sheet.FillRect(Bounds(32, 32, 80, 16), 250);
+            digit = sheet.Rgb565Palette()[250];
+        } else if (probes == 22) {
+            const TSorvikBoard& board = *GameDisplay->Board();
+            auto at = [&](int32_t x, int32_t y) { return board.GetBits()[y * board.Stride() + x]; };
+            atOne = at(5, 142) == digit && at(37, 155) == digit;
+            atTwo = at(277, 142) == digit && at(309, 155) == digit;
+            checked = true;
+        }
+    };
+    EXPECT_EQ(run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 3000), 0);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(atOne, !second && visible && inBattle);
+    EXPECT_EQ(atTwo, second && visible && inBattle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timers, BattleTimerDrawing,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Bool()));
 
 TEST_F(BattleRun, ATroopWithoutEnemiesIsWonAtOnce) {
     WriteGame([](TOrvMonsterItem&, TOrvPlayerItem&) { DbMonsterGroups->GetOrCreate(1)->members.Clear(); });
