@@ -196,19 +196,49 @@ TEST(SceneJourney, NameEntryFromTheFieldAndBack) {
     EXPECT_EQ(name, "\x01") << "the database's name, stored as its marker";
 }
 
-// Game over from an event: the command fades the field out by 3 (so the field's own fade-out finds it
-// black), the picture fades in by 1 (100 frames); a key fades it out by 1, the reset waits 20 black
-// frames and the title fades in by 3.
+// Game over from an event. The game-over command fades the field out by 3 before it sets scene 7; a
+// deadly HP command's game-over check sets scene 7 first and then fades; either way the field's own
+// fade-out finds it black. The picture fades in by 1 (100 frames); a key fades it out by 1, the reset
+// waits 20 black frames and the title fades in by 3.
 TEST(SceneJourney, GameOverBackToTheTitle) {
+    const struct {
+        Command command;
+        int fadingScene;
+    } cases[] = {{Command{12420, 0, "", {}}, 0}, {Command{10460, 0, "", {0, 0, 1, 0, 9999, 1}}, 7}};
+    for (const auto& c : cases) {
+        Journey j;
+        WriteJourneyGame(j.run, {c.command});
+        j.keys.Then([] { return Scene() == 7 && Lit(); }, vk::Return);
+        j.Play(9000);
+        ASSERT_EQ(j.keys.Done(), 2u);
+        const auto expected = Join({NewGame(), Ramp(c.fadingScene, 97, 0, 3), Ramp(7, 1, 100, 1)});
+        EXPECT_EQ(j.trace.DarkFrom(j.mark, expected.size()), expected) << c.command.code << j.Dump();
+        EXPECT_TRUE(j.Shows(Join({Hold(7, 100, 1), Ramp(7, 99, 0, 1), Hold(0, 0, 20), Ramp(6, 3, 100, 3)})))
+            << j.Dump();
+    }
+}
+
+// F9 in test play: the debug scene is drawn on the next frame without any fade, and cancel returns to
+// the field without one either.
+TEST(SceneJourney, DebugSceneComesAndGoesWithoutFades) {
     Journey j;
-    WriteJourneyGame(j.run, {Command{12420, 0, "", {}}});
-    j.keys.Then([] { return Scene() == 7 && Lit(); }, vk::Return);
-    j.Play(9000);
-    ASSERT_EQ(j.keys.Done(), 2u);
-    const auto expected = Join({NewGame(), Ramp(0, 97, 0, 3), Ramp(7, 1, 100, 1)});
-    EXPECT_EQ(j.trace.DarkFrom(j.mark, expected.size()), expected) << j.Dump();
-    EXPECT_TRUE(j.Shows(Join({Hold(7, 100, 1), Ramp(7, 99, 0, 1), Hold(0, 0, 20), Ramp(6, 3, 100, 3)})))
+    WriteJourneyGame(j.run);
+    int debugFrames = 0;
+    j.keys.Then(FieldReady, vk::F9).Then([] { return Scene() == 8 && DebugScene->opened; }, vk::Escape);
+    j.Play(6000, [&] {
+        if (Scene() == 8) ++debugFrames;
+    });
+    ASSERT_EQ(j.keys.Done(), 3u);
+    EXPECT_GT(debugFrames, 0);
+    const auto newGame = NewGame();
+    const auto lit =
+        std::search(j.trace.frames.begin(), j.trace.frames.end(), newGame.begin(), newGame.end());
+    ASSERT_NE(lit, j.trace.frames.end());
+    EXPECT_TRUE(std::all_of(lit + static_cast<std::ptrdiff_t>(newGame.size()), j.trace.frames.end(),
+                            [](const Frame& f) { return f.light == 100; }))
         << j.Dump();
+    EXPECT_TRUE(j.Shows(Join({Hold(0, 100, 1), Hold(8, 100, 5)})));
+    EXPECT_TRUE(j.Shows(Join({Hold(8, 100, 1), Hold(0, 100, 5)})));
 }
 
 // A battle from an event: the field's first frame, two white flashes of ten frames, then the erase by 3.
