@@ -9,6 +9,7 @@
 #include "database/DataBaseObj.h"
 #include "database/OD_Map.h"
 #include "database/OD_Player.h"
+#include "database/OD_Skill.h"
 #include "database/OD_Vocabulary.h"
 #include "scenes/GameWindows.h"
 #include "state/GameDataUnit.h"
@@ -123,15 +124,16 @@ TEST(EventCommandsPlay, ChoicesJoinTheirMessageAndTheChosenCaseRuns) {
 }
 
 // Experience with messages queues each hero's level-up page (the level line and the skills learned,
-// closed by an empty entry); the map interpreter pages them into the window before its next command.
+// closed by an empty entry); the map interpreter moves at most four lines a page into the window, and
+// only then runs its next command.
 TEST(EventCommandsPlay, LevelUpPagesShowBeforeTheNextCommand) {
     EventPlay play;
     int32_t afterDuringPages = -1, after = 0, ayla = 0, boris = 0;
     bool done = false;
     play.Play(
-        {Line(10410, {0, 0, 0, 0, 25, 1}), SetVar(3, 1)}, {vk::Return, vk::Return},
+        {Line(10410, {0, 0, 0, 0, 25, 1}), SetVar(3, 1)}, {vk::Return, vk::Return, vk::Return},
         [&] {
-            if (MessageReady() && play.pages.size() == 2) afterDuringPages = GameSystem->GetVariable(3);
+            if (MessageReady() && play.pages.size() == 3) afterDuringPages = GameSystem->GetVariable(3);
             if (!EventDone() || done) return;
             done = true;
             after = GameSystem->GetVariable(3);
@@ -145,9 +147,15 @@ TEST(EventCommandsPlay, LevelUpPagesShowBeforeTheNextCommand) {
                 h.expIncrease = 0;
                 h.expCorrection = 0;
             }
-            TOrvPlayerLearningItem& fire = *DbHeroes->ById(1).skills.GetOrCreate(2);
-            fire.level = 3;
-            fire.skillId = 2;
+            DbSkills->GetOrCreate(4)->name = "Ice";
+            DbSkills->GetOrCreate(5)->name = "Bolt";
+            // Ayla learns four skills on the way from level 1 to 3.
+            const int32_t learned[4][2] = {{2, 2}, {3, 3}, {4, 3}, {5, 3}};
+            for (const auto& [skill, level] : learned) {
+                TOrvPlayerLearningItem& l = *DbHeroes->ById(1).skills.GetOrCreate(skill);
+                l.level = level;
+                l.skillId = skill;
+            }
             DbVocabulary->levelUp = "rose!";
             DbVocabulary->skillLearned = " learned!";
         });
@@ -158,7 +166,8 @@ TEST(EventCommandsPlay, LevelUpPagesShowBeforeTheNextCommand) {
     EXPECT_EQ(boris, 3);
     EXPECT_EQ(play.pages, (Pages{{"Ayla  Level\x01"
                                   "3\x01rose!",
-                                  "Fire learned!"},
+                                  "Fire learned!", "Blaze learned!", "Ice learned!"},
+                                 {"Bolt learned!"},
                                  {"Boris  Level\x01"
                                   "3\x01rose!"}}));
     EXPECT_EQ(afterDuringPages, 0);
@@ -460,4 +469,40 @@ TEST(EventCommandsPlay, QueuedPagesShowNoFaceButTheEventsMessageDoes) {
     EXPECT_NE(frames[0].At(20, 180), face);
     EXPECT_NE(frames[1].At(20, 180), face);
     EXPECT_EQ(frames[2].At(20, 180), face);
+}
+
+// The equipment command puts a two-handed axe that the party does not carry into Ayla's weapon hand:
+// the sword and the shield go to the inventory and her attack, defence and agility follow; removing
+// slot 5 then empties every slot into the inventory.
+TEST(EventCommandsPlay, EquippingATwoHandedAxeAndRemovingEverything) {
+    EventPlay play;
+    auto hero = [](int32_t var, int32_t attribute) { return Line(10220, {0, var, 0, 0, 5, 1, attribute}); };
+    auto held = [](int32_t var, int32_t item) { return Line(10220, {0, var, 0, 0, 4, item, 0}); };
+    const std::vector<Command> commands = {Line(10450, {1, 1, 0, 0, 6}),
+                                           hero(1, 6),
+                                           hero(2, 7),
+                                           hero(3, 9),
+                                           hero(4, 10),
+                                           hero(5, 11),
+                                           held(6, 3),
+                                           held(7, 4),
+                                           held(8, 6),
+                                           Line(10450, {1, 1, 1, 5}),
+                                           hero(9, 6),
+                                           held(10, 6)};
+    bool done = false;
+    std::vector<int32_t> vars;
+    play.Play(
+        commands, {},
+        [&] {
+            if (!EventDone() || done) return;
+            done = true;
+            for (int32_t id = 1; id <= 10; ++id)
+                vars.push_back(GameSystem->GetVariable(id));
+        },
+        [] { DbItems->ById(6).twoHanded = 1; });
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    ASSERT_TRUE(done);
+    // Attack 24 + 14, defence 18 without the shield, agility 12 - 3; the axe taken from no stock stays 0.
+    EXPECT_EQ(vars, (std::vector<int32_t>{38, 18, 9, 6, 0, 1, 1, 0, 24, 1}));
 }
