@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "database/OD_MonGroup.h"
 #include "state/OGD_Panorama.h"
 
 namespace {
@@ -217,6 +218,38 @@ TEST_F(FieldTimeline, PannedViewFollowsTheWalkAtItsPannedPlace) {
     Frames(20);
     EXPECT_EQ(GameMap->ScrollX, 0);
     EXPECT_EQ(P().GetScrollFramesLeft(), 16);
+}
+
+// A battle rolled on a step starts on the first standing frame after it, unless the step lands on an event
+// that its touch starts: that start drops the roll.
+TEST_F(FieldTimeline, TouchAtTheStepsEndDropsTheEncounterRolledOnIt) {
+    static std::vector<int32_t> battleFrames;
+    static int frame = 0;
+    battleFrames.clear();
+    PartyLinks.startBattle = [](const TOrvgEncounterBattle&) { battleFrames.push_back(frame); };
+    DbMonsterGroups->GetOrCreate(1);
+    MapTree->Items(0).encounters.GetOrCreate(1)->monsterGroupId = 1;
+    MapTree->Items(0).encounterSteps = 1;
+    DbTerrains->ById(1).encounterRate = 200; // a chance of 1000 in 1000 on every step
+    for (bool touch : {false, true}) {
+        battleFrames.clear();
+        P().X = 5;
+        P().Y = 5;
+        if (touch) MakeEvent(6, 5, 1, 0);
+        frame = 1;
+        FrameHolding({vk::Right});
+        Hold({});
+        while (++frame <= 12)
+            Frame();
+        if (touch) {
+            EXPECT_TRUE(battleFrames.empty());
+            EXPECT_TRUE(GameMap->Events.Items(0)->AsEventItem()->StartPending);
+        } else {
+            // The step ends in frame 8; frame 9 finds the troop.
+            EXPECT_EQ(battleFrames, std::vector<int32_t>{9});
+        }
+        EXPECT_FALSE(P().EncounterPending);
+    }
 }
 
 } // namespace
