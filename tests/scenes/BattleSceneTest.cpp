@@ -345,13 +345,20 @@ TEST_F(BattleRun, AVictoryWithoutRewardsShowsOnlyTheVictoryMessage) {
     EXPECT_EQ(exp, 0);
 }
 
+// The defeat shows its message alone, as one page.
 TEST_F(BattleRun, DefeatWhenEveryHeroFallsEndsWithResultTwo) {
-    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) { SlimeWins(slime, hero); });
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        SlimeWins(slime, hero);
+        DbVocabulary->defeat = "Lost";
+    });
+    std::vector<std::string> pages;
+    CollectPages(pages);
     EXPECT_EQ(RunBattle(60000), 0);
     EXPECT_TRUE(run.platform.window.Messages.empty());
     EXPECT_TRUE(sawDefeatCountdown);
     EXPECT_EQ(result, 2);
     EXPECT_EQ(money, 0);
+    EXPECT_EQ(pages, std::vector<std::string>{"Lost"});
 }
 
 // The end countdown runs 60 battle frames. The enemy's killing blow lands after the frame's Tick, so 60

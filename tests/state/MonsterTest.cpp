@@ -171,6 +171,31 @@ TEST_F(MonsterTest, LayoutPlacesPresentAndAbsentMembers) {
     EXPECT_EQ(Enemy(2).Facing, 0);
 }
 
+// Three 20x30 slimes placed by the layout without a terrain: spreads 0, 0.5 and 1 give x offsets 16, 8
+// and 0 (the middle one 48 further), y 112, 134 and 157 (sin 0.392 x 120 x t truncated), less half the
+// height. A back attack mirrors x; the party surrounding the troop puts it at 144 and 176 by side; the
+// troop surrounding the party splits it 16 pixels from either edge.
+TEST_F(MonsterTest, LayoutPositionsWorkedByHand) {
+    DbBattleSettings->placement = 1;
+    TOrvMonGroupItem& group = AddGroup(1);
+    group.autoPlacement = 1;
+    for (int i = 0; i < 3; ++i)
+        AddMember(group, 1, 0, 0);
+    const struct {
+        int32_t condition;
+        int32_t x[3];
+    } cases[] = {{0, {26, 66, 10}}, {2, {294, 254, 310}}, {3, {144, 176, 144}}, {4, {278, 34, 294}}};
+    const int32_t ys[3] = {97, 119, 142};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        ASSERT_EQ(EnemyTroop->SetupTroop(1, c.condition, 0, 0, false), c.condition);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(Enemy(i).X, c.x[i]) << i;
+            EXPECT_EQ(Enemy(i).Y, ys[i]) << i;
+        }
+    }
+}
+
 TEST_F(MonsterTest, RandomAppearanceKeepsTheFirstPresentMember) {
     TOrvMonGroupItem& group = AddGroup(1);
     group.randomPresence = true;
