@@ -717,6 +717,66 @@ TEST_F(BattleRun, ADefendingHeroTakesHalfOfEverySpellUntilItsNextCommand) {
     EXPECT_EQ(hp, (std::vector<int32_t>{100, 96, 92, 88}));
 }
 
+// A slime whose only action is to blow itself up leaves the battle, which ends in victory, but as it is
+// no longer present it gives neither experience nor money nor its drop: the victory message stands alone.
+TEST_F(BattleRun, ASelfDestructedEnemyGivesNoRewards) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        slime.agility = 200;
+        slime.attack = 0;
+        slime.actions.Items(0)->basic = TOrvMonsterActItem::baSelfDestruct;
+        for (int level = 1; level <= 99; ++level)
+            hero.SetParameter(2, level, 1);
+    });
+    std::vector<std::string> pages;
+    CollectPages(pages);
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pages, (std::vector<std::string>{"Won\\|"}));
+    EXPECT_EQ(exp, 0);
+    EXPECT_EQ(money, 0);
+    EXPECT_EQ(shells, 0);
+}
+
+// An automatic hero of attack 500 kills a slime of 5 HP with its attack (rated 4.125 and up) or with a
+// spell of 100 on every slime for 1 SP (2.746 on the first slime, 1.4975 on each other, plus up to
+// 0.99): alone the slime falls to the attack and no SP is spent; three fall to the spell, for 1 SP.
+class AutomaticHero : public BattleRun, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(AutomaticHero, AttacksALoneSlimeAndBlastsThree) {
+    const int32_t slimes = GetParam();
+    WriteGame([slimes](TOrvMonsterItem&, TOrvPlayerItem& hero) {
+        hero.autoBattle = true;
+        TOrvPlayerLearningItem& learned = *hero.skills.GetOrCreate(1);
+        learned.level = 1;
+        learned.skillId = 1;
+        TOrvSkillItem& nova = *DbSkills->GetOrCreate(1);
+        nova.name = "Nova";
+        nova.scope = TOrvSkillItem::scAllEnemies;
+        nova.affectsHp = true;
+        nova.baseEffect = 100;
+        nova.spiritInfluence = 0;
+        nova.variance = 0;
+        nova.cost = 1;
+        TOrvMonGroupItem& group = DbMonsterGroups->ById(1);
+        for (int32_t i = 1; i < slimes; ++i) {
+            TOrvMonGroupMonsterItem& member = *group.members.Add();
+            member.monsterId = 1;
+            member.x = 100 + 40 * i;
+            member.y = 100;
+        }
+    });
+    int32_t sp = -1;
+    watch = [&] {
+        if (TOrvgPlayerItem* hero = GamePartyInfo ? GamePartyInfo->GetMember(0) : nullptr) sp = hero->Sp;
+    };
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(exp, 12 * slimes);
+    EXPECT_EQ(sp, slimes == 1 ? 100 : 99);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoneAndThree, AutomaticHero, ::testing::Values(1, 3));
+
 // Once the slime's spell has poisoned the hero (5 HP a turn, never ending), every action of either
 // side runs a condition turn: the hero's HP falls by exactly 5 each time and the poison never kills, so
 // from 5 it stops at 1.
