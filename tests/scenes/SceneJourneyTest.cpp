@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "database/StreamUtils.h"
 #include "state/OGD_Player.h"
 #include "state/SaveData.h"
 #include "tests/scenes/SceneScript.h"
@@ -86,6 +88,27 @@ void WriteJourneyGame(TGameRunner& run, std::vector<Command> autoStart = {}) {
     std::filesystem::create_directories(run.folder + "Backdrop");
     writer::WriteBytes(run.folder + "Backdrop/Plains.bmp",
                        writer::BmpBytes(writer::PatternImage(320, 160, 16, 1)));
+}
+
+// The save count and last save slot chunks (131, 132) of a save file's system state, when written.
+std::map<int32_t, int32_t> SystemChunks(const std::vector<uint8_t>& bytes) {
+    TMemoryStream s(bytes);
+    ReadPackedString(s);
+    std::map<int32_t, int32_t> out;
+    while (s.Remaining() > 0) {
+        const int32_t id = ReadPackedInt(s);
+        const uint32_t length = static_cast<uint32_t>(ReadPackedInt(s));
+        const uint64_t end = s.Position() + length;
+        if (id == 101)
+            for (int32_t chunk = ReadPackedInt(s); chunk != 0; chunk = ReadPackedInt(s)) {
+                const uint32_t size = static_cast<uint32_t>(ReadPackedInt(s));
+                const uint64_t next = s.Position() + size;
+                if (chunk == 131 || chunk == 132) out[chunk] = ReadPackedInt(s);
+                s.SetPosition(next);
+            }
+        s.SetPosition(end);
+    }
+    return out;
 }
 
 // Plays from the title (test play: no logo) with the keys, new game first.
@@ -338,4 +361,23 @@ TEST(SceneJourney, TransferWaitsByItsTransitionKinds) {
         EXPECT_EQ(show, c.showWaits) << int(c.erase) << " " << int(c.show);
         EXPECT_EQ(light, 100) << int(c.erase) << " " << int(c.show);
     }
+}
+
+// The save command: the field fades out by 10, the save list in by 20; the decision saves into the last
+// save slot (1 in a new game) with the save count raised first, fades out by 20, and the field fades in
+// by 10.
+TEST(SceneJourney, SaveCommandSavesAndReturnsToTheField) {
+    Journey j;
+    WriteJourneyGame(j.run, {Command{11910, 0, "", {}}});
+    j.keys.Then(SaveListReady, vk::Return);
+    j.Play(6000);
+    ASSERT_EQ(j.keys.Done(), 2u);
+    const auto expected = Join({NewGame(), Ramp(5, 90, 0, 10), Ramp(5, 20, 100, 20)});
+    EXPECT_EQ(j.trace.DarkFrom(j.mark, expected.size()), expected) << j.Dump();
+    EXPECT_TRUE(j.Shows(Join({Hold(5, 100, 1), Ramp(5, 80, 0, 20), Ramp(0, 10, 100, 10), Hold(0, 100, 3)})))
+        << j.Dump();
+    // The system state's save count (chunk 131) and last slot (132, its default 1 left out).
+    const auto system = SystemChunks(ReadFileBytes(j.run.folder + "Save01.osd"));
+    EXPECT_EQ(system.at(131), 1);
+    EXPECT_EQ(system.count(132), 0u);
 }

@@ -184,6 +184,50 @@ TEST_F(SaveFile, WritesTheHeaderStringAndTheChunksInAscendingOrder) {
     EXPECT_EQ(bytes, State());
 }
 
+// The body of one chunk of a save file.
+std::vector<uint8_t> ChunkBody(const std::vector<uint8_t>& bytes, int32_t wanted) {
+    TMemoryStream s(bytes);
+    ReadPackedString(s);
+    while (s.Remaining() > 0) {
+        const int32_t id = ReadPackedInt(s);
+        const uint32_t length = static_cast<uint32_t>(ReadPackedInt(s));
+        std::vector<uint8_t> body(length);
+        s.ReadBuffer(body.data(), length);
+        if (id == wanted) return body;
+    }
+    return {};
+}
+
+// A new game's header, party, heroes, teleports and panorama as the save file holds them.
+TEST_F(SaveFile, ANewGameIsWrittenByteForByte) {
+    const std::vector<uint8_t> bytes = State();
+    std::vector<uint8_t> header = {1, 8};
+    const uint8_t* time = reinterpret_cast<const uint8_t*>(&kSaveTime);
+    header.insert(header.end(), time, time + 8);
+    const std::vector<uint8_t> rest = {11, 4,  'A', 'y', 'l', 'a', 12,  1,   1,  13, 1,
+                                       11, 21, 5,   'f', 'a', 'c', 'e', 'A', 22, 1,  5,
+                                       23, 5,  'f', 'a', 'c', 'e', 'B', 24,  1,  2,  0};
+    header.insert(header.end(), rest.begin(), rest.end());
+    EXPECT_EQ(ChunkBody(bytes, 100), header);
+    EXPECT_EQ(ChunkBody(bytes, 109),
+              (std::vector<uint8_t>{1, 1, 2, 2, 4, 1, 0, 2, 0, 11, 1, 0, 12, 0, 13, 0, 14, 0, 0}));
+    EXPECT_EQ(ChunkBody(bytes, 110), (std::vector<uint8_t>{1, 0, 0}));
+    EXPECT_EQ(ChunkBody(bytes, 112), (std::vector<uint8_t>{0}));
+    std::vector<uint8_t> hero = {1, 1, 1,  2, 1, 1,  31, 1, 1,  32, 1,  0, 33,
+                                 1, 0, 34, 1, 0, 51, 1,  0, 52, 0,  61, 10};
+    hero.insert(hero.end(), 10, 0);
+    hero.insert(hero.end(), {71, 1, 11, 72, 1, 21, 80, 28});
+    hero.insert(hero.end(), 28, 0xFF);
+    hero.insert(hero.end(), {82, 0, 0});
+    const std::vector<uint8_t> roster = ChunkBody(bytes, 108);
+    ASSERT_GT(roster.size(), hero.size() + 2);
+    EXPECT_EQ(roster[0], 3);
+    EXPECT_EQ(roster[1], 1);
+    EXPECT_EQ(std::vector<uint8_t>(roster.begin() + 2,
+                                   roster.begin() + 2 + static_cast<std::ptrdiff_t>(hero.size())),
+              hero);
+}
+
 TEST_F(SaveFile, RoundTripGivesTheSameBytes) {
     Play();
     std::vector<uint8_t> first = State();

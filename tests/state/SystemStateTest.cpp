@@ -132,6 +132,28 @@ TEST_F(SystemState, AnEmptyRecordReadsAsTheDefaults) {
     EXPECT_TRUE(Calls().empty());
 }
 
+// A new game's record as the save file holds it: the scene byte, the two empty blocks, every music and
+// sound record with its name written even when empty, the four state musics "(OFF)" and the six
+// transition bytes 255; every other field holds its default and is left out.
+TEST_F(SystemState, ANewGameIsWrittenByteForByte) {
+    std::vector<uint8_t> expected = {1, 1, 0, 32, 0, 34, 0};
+    const std::vector<uint8_t> emptyName = {3, 1, 0, 0};
+    const std::vector<uint8_t> off = {8, 1, 5, '(', 'O', 'F', 'F', ')', 0};
+    for (uint8_t id = 71; id <= 82; ++id) {
+        expected.push_back(id);
+        const auto& body = id >= 75 && id <= 78 ? off : emptyName;
+        expected.insert(expected.end(), body.begin(), body.end());
+    }
+    for (uint8_t id = 91; id <= 102; ++id) {
+        expected.push_back(id);
+        expected.insert(expected.end(), emptyName.begin(), emptyName.end());
+    }
+    for (uint8_t id = 111; id <= 116; ++id)
+        expected.insert(expected.end(), {id, 1, 255});
+    expected.push_back(0);
+    EXPECT_EQ(Saved(*sys), expected);
+}
+
 TEST_F(SystemState, SwitchesAndVariablesGrowAndReadOffOutside) {
     sys->SetSwitch(10, true);
     EXPECT_EQ(sys->switchCount, 10);
