@@ -308,40 +308,59 @@ TEST(EventCommandsPlay, TalkedToEventFacesThePartyUntilItsPageHasRun) {
 }
 
 // A save made from an event's save command keeps the running event: after loading, it goes on with the
-// command after the save and does not start over.
+// command after the save and does not start over. Once the map file has been saved again in the
+// editor (its save counter moved on), the loaded game keeps neither the interpreter nor the map's
+// events: the event starts over and asks for a save again, which is cancelled.
 TEST(EventCommandsPlay, LoadedSaveResumesTheEventAfterItsSaveCommand) {
-    TGameRunner run;
-    golden::WriteGame(run, {}, [](TOrvMap& map) {
-        AddAutoStart(map, {Line(10220, {0, 1, 0, 1, 0, 1}), Line(11910), Line(10220, {0, 2, 0, 1, 0, 1})});
-    });
-    KeyScript keys(run);
-    keys.Then(TitleReady, vk::Return)
-        .Then(SaveListReady, vk::Return)
-        .Then(TitleReady, vk::Down)
-        .Then(vk::Return)
-        .Then(SaveListReady, vk::Return);
-    int saveLists = 0;
-    bool wasList = false, reset = false;
-    int32_t beforeReset = -1, v1 = -1, v2 = -1;
-    run.events.probe = [&] {
-        const bool list = SaveListReady();
-        if (list && !wasList) ++saveLists;
-        wasList = list;
-        if (keys.Done() == 2 && EventDone() && !reset) {
-            beforeReset = GameSystem->GetVariable(2);
-            run.platform.events.PushKeyPress(vk::F12, run.platform.clock.Milliseconds());
-            reset = true;
-        }
-        if (keys.Done() == 5 && EventDone()) v1 = GameSystem->GetVariable(1), v2 = GameSystem->GetVariable(2);
-        keys.Probe();
+    struct Case {
+        bool mapSavedAgain;
+        int32_t v1, v2;
+        int saveLists;
     };
-    run.Run({"TestPlay", "", "Window"}, 15000);
-    EXPECT_TRUE(run.platform.window.Messages.empty());
-    EXPECT_EQ(keys.Done(), 5u);
-    EXPECT_EQ(beforeReset, 1);
-    EXPECT_EQ(v1, 1);
-    EXPECT_EQ(v2, 1);
-    EXPECT_EQ(saveLists, 2); // the save and the load, no second save
+    for (const Case c : {Case{false, 1, 1, 2}, Case{true, 2, 1, 3}}) {
+        SCOPED_TRACE(c.mapSavedAgain);
+        TGameRunner run;
+        auto mapChange = [](int32_t counter) {
+            return [counter](TOrvMap& map) {
+                map.saveCounter = counter;
+                AddAutoStart(map,
+                             {Line(10220, {0, 1, 0, 1, 0, 1}), Line(11910), Line(10220, {0, 2, 0, 1, 0, 1})});
+            };
+        };
+        golden::WriteGame(run, {}, mapChange(0));
+        KeyScript keys(run);
+        keys.Then(TitleReady, vk::Return)
+            .Then(SaveListReady, vk::Return)
+            .Then(TitleReady, vk::Down)
+            .Then(vk::Return)
+            .Then(SaveListReady, vk::Return);
+        if (c.mapSavedAgain) keys.Then(SaveListReady, vk::Escape);
+        const size_t steps = c.mapSavedAgain ? 6 : 5;
+        int saveLists = 0;
+        bool wasList = false, reset = false;
+        int32_t beforeReset = -1, v1 = -1, v2 = -1;
+        run.events.probe = [&] {
+            const bool list = SaveListReady();
+            if (list && !wasList) ++saveLists;
+            wasList = list;
+            if (keys.Done() == 2 && EventDone() && !reset) {
+                beforeReset = GameSystem->GetVariable(2);
+                if (c.mapSavedAgain) golden::WriteStartMap(run, mapChange(1));
+                run.platform.events.PushKeyPress(vk::F12, run.platform.clock.Milliseconds());
+                reset = true;
+            }
+            if (keys.Done() == steps && EventDone())
+                v1 = GameSystem->GetVariable(1), v2 = GameSystem->GetVariable(2);
+            keys.Probe();
+        };
+        run.Run({"TestPlay", "", "Window"}, 15000);
+        EXPECT_TRUE(run.platform.window.Messages.empty());
+        EXPECT_EQ(keys.Done(), steps);
+        EXPECT_EQ(beforeReset, 1);
+        EXPECT_EQ(v1, c.v1);
+        EXPECT_EQ(v2, c.v2);
+        EXPECT_EQ(saveLists, c.saveLists);
+    }
 }
 
 // Number input joins a message with room left and starts at 0 whatever its variable held; after four
