@@ -525,3 +525,34 @@ TEST(EventCommandsPlay, EquippingATwoHandedAxeAndRemovingEverything) {
     // Attack 24 + 14, defence 18 without the shield, agility 12 - 3; the axe taken from no stock stays 0.
     EXPECT_EQ(vars, (std::vector<int32_t>{38, 18, 9, 6, 0, 1, 1, 0, 24, 1}));
 }
+
+// Removing the last member able to act leaves a fallen party: the field's game-over check after the
+// party command ends the event there. Removing everyone instead leaves an empty party, which is no
+// game over.
+TEST(EventCommandsPlay, RemovingTheLastStandingMemberIsAGameOver) {
+    struct Case {
+        std::vector<Command> commands;
+        bool over;
+    };
+    const Case cases[] = {
+        {{Line(10460, {1, 1, 1, 0, 9999, 1}), SetVar(1, 1), Line(10330, {1, 0, 2}), SetVar(2, 1)}, true},
+        {{Line(10330, {1, 0, 1}), Line(10330, {1, 0, 2}), SetVar(1, 1), SetVar(2, 1)}, false},
+    };
+    for (const Case& c : cases) {
+        EventPlay play;
+        bool over = false, done = false;
+        int32_t v1 = 0, v2 = 0;
+        play.Play(c.commands, {}, [&] {
+            if (!GameSystem) return;
+            if (Scene() == 7 && !over)
+                over = true, v1 = GameSystem->GetVariable(1), v2 = GameSystem->GetVariable(2);
+            if (EventDone() && !done)
+                done = true, v1 = GameSystem->GetVariable(1), v2 = GameSystem->GetVariable(2);
+        });
+        EXPECT_TRUE(play.run.platform.window.Messages.empty());
+        EXPECT_EQ(over, c.over);
+        EXPECT_EQ(done, !c.over);
+        EXPECT_EQ(v1, 1);
+        EXPECT_EQ(v2, c.over ? 0 : 1);
+    }
+}
