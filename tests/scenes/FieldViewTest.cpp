@@ -360,4 +360,32 @@ TEST(FieldView, WalkingPatternsChangeEverySixFramesAtSpeedFour) {
     EXPECT_EQ(runs[6], std::make_pair(1, 6));
 }
 
+// An event gives the party a route and waits for all movement: the commands after the wait run on the
+// frame the route's last command completes, as many frames after the route was given as the route takes
+// (turns at frequency 6 stand 8 / 2 frames each).
+TEST(FieldView, WaitForAllMovementEndsOnTheFrameTheRouteEnds) {
+    struct Case {
+        std::vector<int32_t> codes;
+        int32_t frequency, frames;
+    };
+    const Case cases[] = {{{1, 1}, 8, 16}, {{1, 1}, 7, 20}, {{23}, 8, 21}, {{12, 13}, 6, 9}};
+    for (const Case& c : cases) {
+        ViewGame g(20, 15, 9, 7);
+        std::vector<int32_t> args{10001, c.frequency, 0, 0};
+        args.insert(args.end(), c.codes.begin(), c.codes.end());
+        moment::AddAutoStart(g.map, {writer::Command{11330, 0, "", args}, writer::Command{11340, 0, "", {}}});
+        int32_t given = -1, done = -1;
+        g.Play(
+            2500, [](const NullWindow::Frame&) {},
+            [&] {
+                if (!PartyCharacter || !GameSystem) return;
+                if (given < 0 && PartyCharacter->RouteForced) given = GameSystem->frameCounter;
+                if (done < 0 && GameSystem->GetSwitch(20)) done = GameSystem->frameCounter;
+            });
+        EXPECT_TRUE(g.run.platform.window.Messages.empty());
+        ASSERT_GE(given, 0);
+        EXPECT_EQ(done - given, c.frames) << c.codes.size() << " commands at frequency " << c.frequency;
+    }
+}
+
 } // namespace
