@@ -1123,6 +1123,41 @@ TEST_F(BattleTimeline, ThePartyCommandSlidesOutOnFightAndBackOnCancel) {
     EXPECT_EQ(seen, expected);
 }
 
+// In layouts 1 and 2 the ready hero under the status list's cursor flashes white (strength 24 over 16
+// frames) as the cursor comes to it and again each time the list's frame counter reaches a multiple of
+// 30, until the player takes it.
+TEST_F(BattleTimeline, TheReadyHeroUnderTheCursorFlashesEveryThirtyFrames) {
+    Write(1);
+    KeyScript keys(run);
+    keys.Then(
+        [] {
+            return moment::BattleOpen() && BattleScene->inputState == 0 &&
+                   BattleScene->partyCommandWindow.active;
+        },
+        vk::Return);
+    std::vector<int64_t> starts;
+    double last = 0;
+    uint64_t seen = 0;
+    run.events.probe = [&] {
+        keys.Probe();
+        if (!BattleScene || !GameSystem || GameSystem->sceneNumber != 2) return;
+        TOrvgPlayerItem* h = GamePartyInfo->GetMember(0);
+        const uint64_t waits = GameDisplay->FrameWaits();
+        if (!h || waits == seen) return;
+        seen = waits;
+        if (h->FlashStrength > last) {
+            EXPECT_DOUBLE_EQ(h->FlashStrength, 24.0);
+            EXPECT_EQ(BattleScene->statusWindow.frameCounter % 30 == 0, !starts.empty());
+            starts.push_back(static_cast<int64_t>(waits));
+        }
+        last = h->FlashStrength;
+    };
+    run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 6000);
+    ASSERT_GE(starts.size(), 4u);
+    for (size_t i = 2; i < starts.size(); ++i)
+        EXPECT_EQ(starts[i] - starts[i - 1], 30) << i;
+}
+
 // An event battle's escape permission and condition as the troop's page sees them: when it makes the
 // party flee, the escape case of the battle command runs on the field afterwards; otherwise the battle
 // goes on.
