@@ -111,14 +111,16 @@ std::map<int32_t, int32_t> SystemChunks(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-// Plays from the title (test play: no logo) with the keys, new game first.
+// Plays from the title (test play: no logo) with the keys, new game first unless told otherwise.
 struct Journey {
     TGameRunner run;
     KeyScript keys{run};
     Trace trace;
     size_t mark = SIZE_MAX;
 
-    Journey() { keys.Then(TitleReady, vk::Return); }
+    explicit Journey(bool newGame = true) {
+        if (newGame) keys.Then(TitleReady, vk::Return);
+    }
 
     void Play(uint64_t ms, const std::function<void()>& extra = {},
               const std::vector<std::string>& args = {"TestPlay", "", "Window"}) {
@@ -184,6 +186,23 @@ TEST(SceneJourney, ContinueThroughTheLoadListToTheField) {
     EXPECT_TRUE(j.Shows(
         Join({Hold(5, 100, 1), Ramp(5, 80, 0, 20), Hold(5, 0, 64), Ramp(0, 3, 100, 3), Hold(0, 100, 3)})))
         << j.Dump();
+    // From the slot's decision: the fade, the stop after the black wait, the reset's reserved sounds
+    // (the game's are "(OFF)"), and the loaded "(OFF)" music played forced, which stops the music.
+    std::vector<std::string> calls;
+    for (const auto& c : j.run.MusicCalls()) {
+        std::string line = c.name;
+        for (const std::string& a : c.args)
+            line += " " + (a.rfind(j.run.folder, 0) == 0 ? a.substr(j.run.folder.size()) : a);
+        calls.push_back(line);
+    }
+    const auto fade = std::find(calls.rbegin(), calls.rend(), "CantrelFadeOutMusic 800");
+    ASSERT_NE(fade, calls.rend());
+    EXPECT_EQ(std::vector<std::string>(fade.base(), calls.end()),
+              (std::vector<std::string>{"CantrelStopMusic", "CantrelReserveSound (OFF)",
+                                        "CantrelReserveSound (OFF)", "CantrelReserveSound (OFF)",
+                                        "CantrelReserveSound (OFF)", "CantrelStopMusic",
+                                        "CantrelSetMusicVolume 100", "CantrelSetMusicSpeed 100",
+                                        "CantrelSetMusicPanpot 50", "CantrelRelease", "CantrelRelease"}));
 }
 
 // A transfer with the default kinds, run by the first field frame: out by 3 and in by 3.
@@ -380,4 +399,29 @@ TEST(SceneJourney, SaveCommandSavesAndReturnsToTheField) {
     const auto system = SystemChunks(ReadFileBytes(j.run.folder + "Save01.osd"));
     EXPECT_EQ(system.at(131), 1);
     EXPECT_EQ(system.count(132), 0u);
+}
+
+// Cancel in the load list: it fades out by 20 and the title, no longer fresh, fades in by 20 at once with
+// its window open on continue; the title music, still current, is not started again.
+TEST(SceneJourney, CancelFromTheLoadListBackToTheTitle) {
+    Journey j(false);
+    golden::WriteGame(j.run, [] { DbSystem->titleMusic.fileName = "Theme"; });
+    // A save so that continue is offered, written during the reset.
+    bool saved = false;
+    int32_t cursor = -1, openingStep = -1;
+    j.keys.Then([&] { return saved && TitleReady(); }, vk::Down)
+        .Then(vk::Return)
+        .Then(SaveListReady, vk::Escape);
+    j.Play(6000, [&] {
+        if (!saved && GameSaveData && GameSystem) saved = GameSaveData->SaveSlot(4);
+        if (j.keys.Done() == 3 && TitleReady() && cursor < 0) {
+            cursor = TitleScene->commandWindow.cursor;
+            openingStep = TitleScene->commandWindow.openingStep;
+        }
+    });
+    ASSERT_EQ(j.keys.Done(), 3u);
+    EXPECT_TRUE(j.Shows(Join({Hold(5, 100, 1), Ramp(5, 80, 0, 20), Ramp(6, 20, 100, 20)}))) << j.Dump();
+    EXPECT_EQ(cursor, 1);
+    EXPECT_EQ(openingStep, 8);
+    EXPECT_EQ(CountCalls(j.run.MusicCalls(), "CantrelPlayMusic", "Theme"), 1);
 }
