@@ -556,3 +556,29 @@ TEST(EventCommandsPlay, RemovingTheLastStandingMemberIsAGameOver) {
         EXPECT_EQ(v2, c.over ? 0 : 1);
     }
 }
+
+// Message options place the window: middle at y 80; middle kept away from the party (its foot at
+// screen y 128) goes to the top; bottom stays at y 160; a transparent one at the top shows neither
+// frame nor background. Seen by the frame's top-left corner piece and the background inside.
+TEST(EventCommandsPlay, MessageOptionsPlaceTheWindowAroundTheParty) {
+    EventPlay play;
+    std::vector<NullWindow::Frame> frames;
+    const std::vector<Command> commands = {Line(10120, {0, 1, 0, 0}), Line(10110, {}, 0, "1"),
+                                           Line(10120, {0, 1, 1, 0}), Line(10110, {}, 0, "2"),
+                                           Line(10120, {0, 2, 1, 0}), Line(10110, {}, 0, "3"),
+                                           Line(10120, {1, 0, 0, 0}), Line(10110, {}, 0, "4")};
+    play.Play(commands, {vk::Return, vk::Return, vk::Return, vk::Return}, [&] {
+        if (MessageReady() && frames.size() < play.pages.size())
+            frames.push_back(play.run.platform.window.Last);
+    });
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    ASSERT_EQ(frames.size(), 4u);
+    const uint16_t corner = golden::ToRgb565(200, 200, 220), lowerBackground = golden::ToRgb565(16, 28, 90);
+    const int32_t tops[4] = {80, 0, 160, 0};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].At(0, tops[i]) == corner, i != 3);
+        EXPECT_NE(frames[i].At(0, (tops[i] + 239) % 240), corner);
+        EXPECT_EQ(frames[i].At(300, tops[i] + 60) == lowerBackground, i != 3);
+    }
+}
