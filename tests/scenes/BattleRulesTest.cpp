@@ -242,6 +242,35 @@ TEST_F(BattleRules, GaugesGrowByAgilityShareAndStopInWaitModeWhileChoosing) {
     EXPECT_EQ(a.Gauge, AtbGaugeMax);
 }
 
+// One frame of gauges worked by hand: heroes of agility 61 and 61, a living slime of 20, a fallen bat of
+// 10 (still counted) and a hidden member of 999 (not present, not counted): S = 152. A hero gains
+// 300000 div (15200 div 62) = 1224, the slime 300000 div (15200 div 21) = 414; the fallen bat gains
+// nothing.
+TEST_F(BattleRules, AGaugeFrameWorkedByHand) {
+    DbMonsters->ById(1).agility = 20;
+    DbMonsters->ById(2).agility = 10;
+    AddMonster(3, "Ghost").agility = 999;
+    AddMember(*DbMonsterGroups->Find(1), 3, 100, 100, true);
+    Troop();
+    TOrvBattleScene& scene = *BattleScene;
+    scene.statusWindow.Setup();
+    ASSERT_EQ(Hero(1).GetAgility(), 61);
+    ASSERT_EQ(Hero(2).GetAgility(), 61);
+    Enemy(1).DamageHp(9999, true);
+    ASSERT_TRUE(Enemy(1).Present);
+    for (TOrvgUnitItem* u : {static_cast<TOrvgUnitItem*>(&Hero(1)), static_cast<TOrvgUnitItem*>(&Hero(2)),
+                             static_cast<TOrvgUnitItem*>(&Enemy(0)), static_cast<TOrvgUnitItem*>(&Enemy(1)),
+                             static_cast<TOrvgUnitItem*>(&Enemy(2))})
+        u->Gauge = 0;
+    scene.inputState = 1;
+    scene.statusWindow.Update();
+    EXPECT_EQ(Hero(1).Gauge, 1224);
+    EXPECT_EQ(Hero(2).Gauge, 1224);
+    EXPECT_EQ(Enemy(0).Gauge, 414);
+    EXPECT_EQ(Enemy(1).Gauge, 0);
+    EXPECT_EQ(Enemy(2).Gauge, 0);
+}
+
 // A hero enters the ready queue only once the gauge has passed the full mark.
 TEST_F(BattleRules, AGaugeMustExceedTheFullMarkToEnterTheReadyQueue) {
     Troop();
