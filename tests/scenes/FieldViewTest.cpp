@@ -388,4 +388,40 @@ TEST(FieldView, WaitForAllMovementEndsOnTheFrameTheRouteEnds) {
     }
 }
 
+// A page route that jumps in place at speed 4 and frequency 8 lifts the sprite by 16 - (b - 128)^2 / 1024
+// pixels at each frame's progress b = 232, 208, ..., 16 and lands on the 11th frame; the next jump starts
+// on the frame after.
+TEST(FieldView, JumpingInPlaceLiftsTheSpriteAlongItsArc) {
+    ViewGame g(20, 15, 9, 7);
+    TOrvEventPageItem& page = writer::AddEvent(g.map, "Jumper", 5, 3).pages.ById(1);
+    page.charGraphic = "Two";
+    page.graphicIndex = 1;
+    page.layer = 1;
+    page.moveType = 6;
+    page.moveFrequency = 8;
+    page.moveSpeed = 4;
+    page.route.Add(24);
+    page.route.Add(25);
+    page.route.repeat = true;
+    page.route.Encode();
+    std::vector<int32_t> tops, lefts;
+    g.Play(2500, [&](const NullWindow::Frame& f) {
+        const std::vector<int32_t> box = BoxOf(f, kWalker);
+        tops.push_back(box[1]);
+        lefts.push_back(box[0]);
+    });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    size_t first = 1;
+    while (first < tops.size() && !(tops[first - 1] == 32 && tops[first] == 26))
+        ++first;
+    ASSERT_GE(tops.size(), first + 22);
+    const std::vector<int32_t> arc{26, 22, 19, 17, 16, 16, 17, 20, 23, 28, 32};
+    std::vector<int32_t> expected = arc;
+    expected.insert(expected.end(), arc.begin(), arc.end());
+    EXPECT_EQ(std::vector<int32_t>(tops.begin() + static_cast<ptrdiff_t>(first),
+                                   tops.begin() + static_cast<ptrdiff_t>(first + 22)),
+              expected);
+    EXPECT_EQ(lefts[first + 5], 5 * 16 + 8 - 12);
+}
+
 } // namespace
