@@ -229,9 +229,9 @@ bool TOrvBattleScene::ApplySkillToTarget(TOrvgUnitItem& u, TOrvgUnitItem& t) {
             effect = CureCondition(t, i, r) || effect;
     }
     if (!inflicts && wasDead && t.Hp > 0) {
-        const int32_t more =
-            s.affectsHp ? amount - 1 : static_cast<int32_t>(int64_t{t.GetMaxHp()} * amount / 100) - 1;
-        if (more > 0) t.RecoverHp(more);
+        // Below 0 the heal would show a negative number; 0 is still shown, as for a medicine.
+        const int64_t more = s.affectsHp ? int64_t{amount} - 1 : int64_t{t.GetMaxHp()} * amount / 100 - 1;
+        t.RecoverHp(static_cast<int32_t>(std::clamp<int64_t>(more, 0, INT32_MAX)));
     }
     if (!effect) {
         ClearMessageLines();
@@ -292,7 +292,7 @@ void TOrvBattleScene::ApplyItemToTarget(TOrvgUnitItem& b, TOrvgUnitItem& t) {
             t, 1, static_cast<int32_t>(int64_t{t.GetMaxSp()} * item->spPercent / 100) + item->spAmount, 100);
     for (int32_t i = 1; i <= DbConditions->Count(); ++i)
         if (item->GetConditionFlag(i)) CureCondition(t, i, 100);
-    if (wasDead && t.Hp > 0 && hp - 1 > 0) t.RecoverHp(hp - 1);
+    if (wasDead && t.Hp > 0) t.RecoverHp(std::max(0, hp - 1));
 }
 
 bool TOrvBattleScene::DealDamage(TOrvgUnitItem& t, int32_t a, int32_t r, int32_t k) {

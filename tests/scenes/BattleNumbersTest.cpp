@@ -242,28 +242,41 @@ TEST_F(BattleNumbers, ConditionChancesFromRankAndArmour) {
 }
 
 // A revival skill on a hero of max HP 300: curing death leaves 1 HP, then an HP skill adds its amount
-// less 1 and any other its percent of max HP less 1.
-TEST_F(BattleNumbers, RevivalSkillsRestoreTheirAmountOrPercent) {
+// less 1 and any other its percent of max HP less 1, never less than 0; a medicine that only cures death
+// adds max(0, 0 - 1). The heal's number shows each time, also when it is 0.
+TEST_F(BattleNumbers, RevivalsRestoreTheirAmountOrPercent) {
     TOrvSkillItem& raise = FlatSkill(5, 0);
     raise.scope = TOrvSkillItem::scOneAlly;
     SetFlag(raise.conditionFlags, raise.conditionFlagCount, 1);
+    TOrvItemItem& feather = AddItem(3, TOrvItemItem::itMedicine);
+    SetFlag(feather.conditionFlags, feather.conditionFlagCount, 1);
     Troop();
     TOrvgPlayerItem& hero = Hero(1);
     TOrvgPlayerItem& fallen = Hero(2);
     fallen.MaxHpBonus = 300 - fallen.GetMaxHp();
     const struct {
-        bool affectsHp;
+        bool item, affectsHp;
         int32_t power, hp;
-    } cases[] = {{true, 100, 100}, {true, 1, 1}, {true, 1000, 300}, {false, 50, 150}, {false, 1, 3}};
+    } cases[] = {{false, true, 100, 100}, {false, true, 1, 1},  {false, true, 1000, 300},
+                 {false, false, 50, 150}, {false, false, 1, 3}, {false, false, 0, 1},
+                 {true, false, 0, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.affectsHp << " " << c.power);
+        SCOPED_TRACE(testing::Message() << c.item << c.affectsHp << " " << c.power);
         raise.affectsHp = c.affectsHp;
         raise.baseEffect = c.power;
         fallen.AddCondition(1);
-        Cast(hero, 5);
-        EXPECT_TRUE(BattleScene->ApplySkillToTarget(hero, fallen));
+        fallen.PopupTimer = 0;
+        if (c.item) {
+            hero.Action->Kind = TOrvgUnitActItem::akItem;
+            hero.Action->ItemId = 3;
+            BattleScene->ApplyItemToTarget(hero, fallen);
+        } else {
+            Cast(hero, 5);
+            EXPECT_TRUE(BattleScene->ApplySkillToTarget(hero, fallen));
+        }
         EXPECT_FALSE(fallen.HasCondition(1));
         EXPECT_EQ(fallen.Hp, c.hp);
+        EXPECT_EQ(fallen.PopupTimer, 191);
     }
 }
 
@@ -414,6 +427,27 @@ TEST_F(BattleNumbers, AttributeRatesWeighASkillBeforeItsVariance) {
         SeedRandom(seed);
         BattleScene->ApplySkillToTarget(hero, e);
         EXPECT_EQ(400 - e.Hp, 80 + spread - 20) << seed;
+    }
+}
+
+// Rows weigh only physical hits: a back-row hero takes a slime's flat 40 in full, and an evadable spell
+// of success rate 100 from a slime as fast as the hero never misses it (no row bonus to the miss).
+TEST_F(BattleNumbers, SkillsIgnoreTheRows) {
+    TOrvSkillItem& flame = FlatSkill(5, 40);
+    flame.affectsHp = true;
+    flame.hitKind = 3;
+    Troop();
+    TOrvgMonsterItem& e = Enemy(0);
+    TOrvgPlayerItem& hero = Hero(1);
+    hero.MaxHpBonus = 100;
+    hero.Row = 1;
+    ASSERT_EQ(TOrvBattleScene::PhysicalMissChance(e, hero, 0), 35.0);
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        hero.Hp = 100;
+        SeedRandom(seed);
+        Cast(e, 5);
+        EXPECT_TRUE(BattleScene->ApplySkillToTarget(e, hero)) << seed;
+        EXPECT_EQ(hero.Hp, 60) << seed;
     }
 }
 
