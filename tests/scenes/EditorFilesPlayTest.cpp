@@ -1,0 +1,154 @@
+// Game folders whose database and map tree are byte streams laid out by hand as the editor writes
+// them, played through the whole program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "database/DataBaseObj.h"
+#include "database/OD_MapTree.h"
+#include "scenes/GameScenes.h"
+#include "state/GameDataUnit.h"
+#include "state/OGD_Party.h"
+#include "state/OGD_PartyInfo.h"
+#include "state/OGD_Player.h"
+#include "state/OGD_System.h"
+#include "tests/scenes/SceneScript.h"
+#include "tests/support/DatabaseTestUtil.h"
+#include "tests/support/GameRunner.h"
+#include "tests/support/writer/GameWriter.h"
+#include "tests/support/writer/ImageWriter.h"
+
+namespace {
+
+using dbtest::Bytes;
+using dbtest::Chunk;
+using dbtest::Concat;
+using dbtest::IntChunk;
+using dbtest::ListOf;
+using dbtest::PackedText;
+using dbtest::Raw;
+
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+const Bytes kEnd = {0};
+
+// Tables in the file's own order: an unknown chunk first, the system record, then the heroes.
+Bytes EditorDatabase() {
+    const Bytes system = Concat({Chunk(17, Text("Top")), IntChunk(21, 2), Chunk(22, {2, 0, 3, 0}),
+                                 Chunk(31, Concat({Chunk(1, Text("Opening")), kEnd})), kEnd});
+    auto hero = [](const char* name) { return Concat({Chunk(1, Text(name)), kEnd}); };
+    const Bytes heroes = ListOf({{1, hero("Ann")}, {2, hero("Bo")}, {3, hero("Cy")}});
+    return Concat({PackedText("OrvDataBase"), Chunk(26, {5, 5, 5}), Chunk(22, system), Chunk(11, heroes)});
+}
+
+// Root node 0 and map 1 with music of its own at 80 percent; the party starts on map 1 at (3, 4).
+// Bytes after the start positions are left unread.
+Bytes EditorMapTree() {
+    const Bytes music = Concat({Chunk(1, Text("Field")), IntChunk(3, 80), kEnd});
+    const Bytes town =
+        Concat({Chunk(1, Text("Town")), IntChunk(2, 0), Chunk(11, {2}), Chunk(12, music), kEnd});
+    const Bytes nodes = ListOf({{0, Concat({Chunk(1, Text("Game")), kEnd})}, {1, town}});
+    const Bytes start = Concat({IntChunk(1, 1), IntChunk(2, 3), IntChunk(3, 4), kEnd});
+    return Concat({PackedText("OrvMapTree"), nodes, Raw({2, 0, 1}), Raw({1}), start, Raw({0xFF, 0xFE})});
+}
+
+// A title picture of 16 colours whose right half uses index 200, beyond its palette; row 0 index 9.
+writer::TIndexedImage TitlePicture() {
+    writer::TIndexedImage image;
+    image.width = 320;
+    image.height = 240;
+    for (int i = 0; i < 16; ++i)
+        image.palette.push_back({uint8_t(i * 16), uint8_t(255 - i * 16), 100});
+    image.pixels.assign(320 * 240, 5);
+    writer::Fill(image, 160, 0, 160, 240, 200);
+    writer::Fill(image, 0, 0, 320, 1, 9);
+    return image;
+}
+
+uint16_t Rgb565(const writer::TRgb& c) {
+    return static_cast<uint16_t>(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3));
+}
+
+// The music calls, each as its short name and first argument.
+std::vector<std::string> MusicSequence(const std::vector<cantrel::TCantrelCall>& calls) {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+        for (const char* name : {"PlayMusic", "FadeInMusic", "SetMusicVolume", "SetMusicSpeed",
+                                 "SetMusicPanpot", "FadeOutMusic", "StopMusic"})
+            if (c.name == std::string("Cantrel") + name)
+                out.push_back(std::string(name) + (c.args.empty() ? "" : " " + c.args[0]));
+    return out;
+}
+
+TEST(EditorFiles, TitleNewGameAndFieldFollowTheHandWrittenDatabaseAndTree) {
+    TGameRunner run;
+    writer::WriteBytes(run.folder + TOrvDataBase::kFileName, EditorDatabase());
+    writer::WriteBytes(run.folder + TOrvMapTree::kFileName, EditorMapTree());
+    std::filesystem::create_directories(run.folder + "Music");
+    for (const char* file : {"Music/Opening.wav", "Music/Opening.mid", "Music/Field.wav"})
+        writer::WriteBytes(run.folder + file, {'R', 'I', 'F', 'F'});
+
+    // Only a PNG, its image data in 7-byte IDAT chunks with wrong checksums; the game folder's "bmp"
+    // would come first, the package's never.
+    std::filesystem::create_directories(run.folder + "Title");
+    writer::WriteBytes(run.folder + "Title/Top.png",
+                       writer::PngBytes(TitlePicture(), {.filter = -1, .idatChunkSize = 7, .badCrc = true}));
+
+    NullWindow::Frame title;
+    bool pressed = false, seen = false;
+    std::vector<int32_t> members;
+    int32_t mapId = 0, x = -1, y = -1;
+    run.events.probe = [&] {
+        if (!GameSystem) return;
+        if (!pressed && GameSystem->sceneNumber == 6 && TitleScene && TitleScene->opened &&
+            TitleScene->commandWindow.IsReady()) {
+            pressed = true;
+            title = run.platform.window.Last;
+            run.platform.events.PushKeyPress(vk::Return, run.platform.clock.Milliseconds());
+        }
+        if (pressed && !seen && GameSystem->sceneNumber == 0 && FieldScene && FieldScene->entered &&
+            PartyCharacter && GamePartyInfo) {
+            seen = true;
+            for (int32_t i = 0; i < GamePartyInfo->GetMemberCount(); ++i)
+                members.push_back(GamePartyInfo->GetMember(i)->id);
+            mapId = PartyCharacter->MapId;
+            x = PartyCharacter->X;
+            y = PartyCharacter->Y;
+        }
+    };
+    EXPECT_EQ(run.Run({"TestPlay", "", "Window"}, 8000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(members, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(mapId, 1);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 4);
+
+    const writer::TIndexedImage picture = TitlePicture();
+    ASSERT_EQ(title.Width, 320);
+    EXPECT_EQ(title.At(10, 120), Rgb565(picture.palette[5]));
+    EXPECT_EQ(title.At(100, 0), Rgb565(picture.palette[9]));
+    EXPECT_EQ(title.At(300, 120), 0); // colours past the palette are black
+
+    // The game reset stops the music; the title music names only its file: the MIDI file wins over the wave,
+    // no fade, the default volume, tempo and balance; a new game fades it out and stops it; the map's own
+    // music keeps its volume.
+    const std::vector<std::string> expected = {"StopMusic",
+                                               "PlayMusic " + run.folder + "Music/Opening.mid",
+                                               "FadeInMusic 0",
+                                               "SetMusicVolume 100",
+                                               "SetMusicSpeed 100",
+                                               "SetMusicPanpot 50",
+                                               "FadeOutMusic 800",
+                                               "StopMusic",
+                                               "PlayMusic " + run.folder + "Music/Field.wav",
+                                               "FadeInMusic 0",
+                                               "SetMusicVolume 80",
+                                               "SetMusicSpeed 100",
+                                               "SetMusicPanpot 50"};
+    EXPECT_EQ(MusicSequence(run.MusicCalls()), expected);
+}
+
+} // namespace
