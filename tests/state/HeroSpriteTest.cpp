@@ -267,6 +267,31 @@ TEST_F(HeroSpriteTest, ArcingMissileStrikesAtTheFarEndAndReturns) {
     EXPECT_NEAR(missileAtStrike[0], Enemy(0).X, 2) << "the far end is the target at the same height";
 }
 
+// The first arcing flight of 40 ticks from x 200 to an enemy at x 60 on the hero's height, tick by
+// tick: the angle t * 255 div 40, half the distance (70) across from the midpoint 130 and a quarter of it
+// (35) up, each truncated; over the top to the enemy at tick 20, under it back.
+TEST_F(HeroSpriteTest, TheArcingMissilesPathTickByTick) {
+    TOrvItemItem& bow = AddWeapon(10, 0);
+    bow.missileArc = 1;
+    Motion(10).ranged = true;
+    TOrvgPlayerItem& hero = Prepared();
+    hero.SetEquipmentDirect(0, 10);
+    hero.Y = hero.HomeY = Enemy(0).Y;
+    ASSERT_EQ(Enemy(0).X, 60);
+    Start(hero, 0);
+    Step(hero);
+    std::vector<std::pair<int32_t, int32_t>> path;
+    for (int i = 0; i < 19; ++i) {
+        Step(hero);
+        path.emplace_back(hero.MissileX[0], hero.MissileY[0] - hero.Y);
+    }
+    const std::vector<std::pair<int32_t, int32_t>> expected{
+        {196, -10}, {187, -20}, {171, -28}, {151, -33}, {131, -34}, {110, -33}, {90, -28},
+        {74, -20},  {65, -11},  {61, 0},    {64, 10},   {73, 20},   {87, 27},   {107, 32},
+        {129, 34},  {150, 33},  {168, 29},  {185, 21},  {195, 11}};
+    EXPECT_EQ(path, expected);
+}
+
 TEST_F(HeroSpriteTest, SkillStrikesAfterItsPoseAndPays) {
     TOrvSkillItem& skill = AddSkill(3);
     skill.cost = 4;
