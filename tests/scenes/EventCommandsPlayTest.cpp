@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "database/DataBaseObj.h"
+#include "database/OD_Battle.h"
 #include "database/OD_Map.h"
+#include "database/OD_MonGroup.h"
+#include "database/OD_Monster.h"
 #include "database/OD_Player.h"
 #include "database/OD_Skill.h"
 #include "database/OD_Vocabulary.h"
@@ -62,6 +65,7 @@ struct EventPlay {
     TGameRunner run;
     KeyScript keys{run};
     Pages pages;
+    int battleKeys = 0;
 
     void Play(const std::vector<Command>& commands, const std::vector<int>& messageKeys,
               const std::function<void()>& probe, const std::function<void()>& dbChange = {},
@@ -70,6 +74,8 @@ struct EventPlay {
         keys.Then(TitleReady, vk::Return);
         for (int key : messageKeys)
             keys.Then(MessageReady, key);
+        for (int i = 0; i < battleKeys; ++i)
+            keys.Then([] { return Scene() == 2; }, vk::Return);
         run.events.probe = [&] {
             if (MessageReady() && (pages.empty() || pages.back() != GameMessageWindow->lines))
                 pages.push_back(GameMessageWindow->lines);
@@ -581,4 +587,69 @@ TEST(EventCommandsPlay, MessageOptionsPlaceTheWindowAroundTheParty) {
         EXPECT_NE(frames[i].At(0, (tops[i] + 239) % 240), corner);
         EXPECT_EQ(frames[i].At(300, tops[i] + 60) == lowerBackground, i != 3);
     }
+}
+
+// A battle started by an event: its start page reads the first enemy's values into variables; after
+// the won battle the event reads the party's battle counts.
+TEST(EventCommandsPlay, BattlePageReadsTheEnemyAndTheFieldReadsTheCounts) {
+    EventPlay play;
+    auto other = [](int32_t var, int32_t selector) { return Line(10220, {0, var, 0, 0, 7, selector}); };
+    const std::vector<Command> commands = {Line(10710, {0, 1, 1, 0, 0, 0, 0}, 0, "Field"), other(5, 4),
+                                           other(6, 5), other(7, 6)};
+    bool done = false;
+    std::vector<int32_t> vars;
+    // The decision key through the battle's commands and messages.
+    play.battleKeys = 30;
+    play.Play(
+        commands, {},
+        [&] {
+            if (!EventDone() || done) return;
+            done = true;
+            for (int32_t id = 1; id <= 7; ++id)
+                vars.push_back(GameSystem->GetVariable(id));
+        },
+        [&] {
+            DbBattleSettings->layout = 0;
+            TOrvBattleCMDItem& attack = *DbBattleSettings->commands.GetOrCreate(1);
+            attack.name = "Attack";
+            attack.kind = TOrvBattleCMDItem::ckAttack;
+            for (int32_t id = 1; id <= 2; ++id) {
+                TOrvPlayerItem& h = DbHeroes->ById(id);
+                h.battleCommands[0] = 1;
+                for (int i = 1; i < 6; ++i)
+                    h.battleCommands[i] = -1;
+            }
+            TOrvMonsterItem& slime = *DbMonsters->GetOrCreate(1);
+            slime.name = "Slime";
+            slime.graphic = "Slime";
+            slime.maxHp = 5;
+            slime.maxSp = 4;
+            slime.attack = 7;
+            slime.agility = 1;
+            slime.actions.Add()->rating = 5;
+            TOrvMonGroupItem& group = *DbMonsterGroups->GetOrCreate(1);
+            TOrvMonGroupMonsterItem& member = *group.members.Add();
+            member.monsterId = 1;
+            member.x = 100;
+            member.y = 100;
+            // Variable 1 at 0 or more: the start; the page then closes its own condition.
+            TOrvBattleEventPageItem& start = *group.pages.GetOrCreate(1);
+            start.trigger.flags = TOrvBattleEventTrigger::tfVariable;
+            start.trigger.variableId = 1;
+            start.trigger.variableValue = 0;
+            writer::SetCommands(start, {{10220, 0, "", {0, 2, 0, 0, 8, 0, 0}},
+                                        {10220, 0, "", {0, 3, 0, 0, 8, 0, 3}},
+                                        {10220, 0, "", {0, 4, 0, 0, 8, 0, 4}},
+                                        {10220, 0, "", {0, 1, 0, 0, 0, -1}},
+                                        {writer::kCmdEnd, 0, "", {}}});
+            writer::TIndexedImage image = writer::Blank(32, 32, {{0, 0, 0}, {200, 40, 40}});
+            writer::Fill(image, 0, 0, 32, 32, 1);
+            writer::WritePicture(play.run.folder, "Backdrop", "Field", image);
+            writer::WritePicture(play.run.folder, "Monster", "Slime", image);
+        },
+        60000);
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    ASSERT_TRUE(done);
+    // HP 5, maximum SP 4, attack 7; one battle fought and won, none lost.
+    EXPECT_EQ(vars, (std::vector<int32_t>{-1, 5, 4, 7, 1, 1, 0}));
 }
