@@ -16,6 +16,7 @@
 #include "database/OD_System.h"
 #include "engine/SorvikDraw.h"
 #include "scenes/GameScenes.h"
+#include "scenes/GameWindows.h"
 #include "state/GameDataUnit.h"
 #include "state/OGD_Map.h"
 #include "state/OGD_Party.h"
@@ -422,6 +423,43 @@ TEST(FieldView, JumpingInPlaceLiftsTheSpriteAlongItsArc) {
                                    tops.begin() + static_cast<ptrdiff_t>(first + 22)),
               expected);
     EXPECT_EQ(lefts[first + 5], 5 * 16 + 8 - 12);
+}
+
+// A collision event on the party's level walking left into the party: two 8-frame steps, then on the
+// 17th frame its blocked step starts it and its message opens in the same frame; while the message
+// shows it stands.
+TEST(FieldView, EventWalkingIntoThePartyStartsOnTheFrameItsStepIsBlocked) {
+    ViewGame g(20, 15, 9, 7);
+    TOrvEventItem& walker = writer::AddEvent(g.map, "Walker", 12, 7);
+    TOrvEventPageItem& page = walker.pages.ById(1);
+    page.charGraphic = "Two";
+    page.graphicIndex = 1;
+    page.layer = 1;
+    page.trigger = 2;
+    page.moveType = 6;
+    page.moveFrequency = 8;
+    page.moveSpeed = 4;
+    page.route.Add(3);
+    page.route.repeat = true;
+    page.route.Encode();
+    writer::SetCommands(page, writer::MessageCommands({"Bump"}));
+    int32_t lastFrame = -1, firstMove = -1, opened = -1, xWhileOpen = -1;
+    g.Play(
+        3000, [](const NullWindow::Frame&) {},
+        [&] {
+            if (!GameMap || !GameSystem || GameMap->Events.Count() == 0 ||
+                GameSystem->frameCounter == lastFrame)
+                return;
+            lastFrame = GameSystem->frameCounter;
+            const TOrvgCharacter& e = *GameMap->Events.Items(0);
+            if (firstMove < 0 && e.X == 11) firstMove = lastFrame;
+            if (opened < 0 && GameMessageWindow && GameMessageWindow->IsVisible()) opened = lastFrame;
+            if (opened >= 0 && lastFrame == opened + 60) xWhileOpen = e.X;
+        });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    ASSERT_GE(firstMove, 0);
+    EXPECT_EQ(opened - firstMove, 16);
+    EXPECT_EQ(xWhileOpen, 10);
 }
 
 } // namespace
