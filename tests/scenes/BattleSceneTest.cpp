@@ -963,7 +963,8 @@ INSTANTIATE_TEST_SUITE_P(ShowFrame, BattleFrameOverlay, ::testing::Values(0, 1))
 class BattleTimeline : public BattleRun {
   protected:
     struct Frame {
-        int32_t inputState = 0, endPhase = 0, partyX = 0, statusX = 0, heroRun = 0;
+        int32_t inputState = 0, endPhase = 0, partyX = 0, statusX = 0, heroRun = 0, heroFacing = 0,
+                enemyFacing = 0;
         bool lit = false, startMessage = false, endMessage = false;
     };
 
@@ -988,7 +989,11 @@ class BattleTimeline : public BattleRun {
         f.endPhase = b.endPhase;
         f.partyX = b.partyCommandWindow.x;
         f.statusX = b.statusWindow.x;
-        if (TOrvgPlayerItem* h = GamePartyInfo->GetMember(0)) f.heroRun = h->X - h->HomeX;
+        if (TOrvgPlayerItem* h = GamePartyInfo->GetMember(0)) {
+            f.heroRun = h->X - h->HomeX;
+            f.heroFacing = h->Facing;
+        }
+        if (EnemyTroop && EnemyTroop->Count() > 0) f.enemyFacing = EnemyTroop->EnemyAt(0)->Facing;
         f.lit = moment::Lit();
         f.startMessage = b.messageWindow.IsVisible() && b.messageWindow.lines[0] == "Go";
         f.endMessage = GameMessageWindow && GameMessageWindow->IsVisible();
@@ -1023,15 +1028,17 @@ class BattleTimeline : public BattleRun {
 // Layout 0 against a slime of agility 1, the hero of agility 100: S = 101, the hero gains 3000 a frame.
 // The start wait lasts 90 frames, with the message when the party strikes first, without it in a back
 // attack; then the gauges run at once. The hero's half gauge of an ordinary start exceeds 300000 on its
-// 51st frame, the full one of a first strike on its first.
+// 51st frame, the full one of a first strike on its first. The battlers take their later facings as the
+// wait ends: the troop of a first strike turns back, the party of a back attack turns round.
 struct StartCase {
     const char* condition;
     int64_t message, untilGauges, untilCommands;
+    int32_t heroFacing[2], enemyFacing[2];
 };
 
 class BattleStart : public BattleTimeline, public ::testing::WithParamInterface<StartCase> {};
 
-TEST_P(BattleStart, WaitThenTheHerosCommandsByItsStartingGauge) {
+TEST_P(BattleStart, WaitFacingsAndTheHerosFirstCommands) {
     const StartCase c = GetParam();
     Write(0);
     RunSampled(c.condition, 3000);
@@ -1041,11 +1048,19 @@ TEST_P(BattleStart, WaitThenTheHerosCommandsByItsStartingGauge) {
     if (c.untilCommands >= 0) {
         EXPECT_EQ(Between(gauges, [](const Frame& f) { return f.inputState == 2; }), c.untilCommands);
     }
+    const auto lit = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.lit; });
+    const auto running = std::find_if(frames.begin(), frames.end(), gauges);
+    ASSERT_TRUE(lit != frames.end() && running != frames.end());
+    EXPECT_EQ(lit->heroFacing, c.heroFacing[0]);
+    EXPECT_EQ(lit->enemyFacing, c.enemyFacing[0]);
+    EXPECT_EQ(running->heroFacing, c.heroFacing[1]);
+    EXPECT_EQ(running->enemyFacing, c.enemyFacing[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, BattleStart,
-                         ::testing::Values(StartCase{"0", 0, 1, 51}, StartCase{"1", 90, 91, 1},
-                                           StartCase{"2", 0, 91, -1}));
+                         ::testing::Values(StartCase{"0", 0, 1, 51, {0, 0}, {0, 0}},
+                                           StartCase{"1", 90, 91, 1, {0, 0}, {1, 0}},
+                                           StartCase{"2", 0, 91, -1, {0, 1}, {1, 1}}));
 
 // A decision key held from the start ends the start wait after its frame 30.
 TEST_F(BattleTimeline, AHeldDecisionEndsTheStartMessageAfterThirtyOneFrames) {
