@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -285,6 +286,28 @@ TEST_F(SaveFile, SavedStateComesBackOnlyForTheSameMapAndDatabase) {
         EXPECT_EQ(GameCommonEvents->GetItem(0).interpreter->IsRunning(), c.commonEvent) << c.name;
         EXPECT_EQ(GameCommonEvents->Count(), 1);
     }
+}
+
+// The time saved counts local days since 30 December 1899: 1 January 1970 is day 25569, and a zone
+// three hours east of Greenwich adds an eighth of a day.
+TEST(SaveTime, IsTheLocalDayCount) {
+    const char* old = std::getenv("TZ");
+    const std::string kept = old ? old : "";
+    const struct {
+        const char* zone;
+        double hours;
+    } zones[] = {{"UTC0", 0}, {"EAST-3", 3}, {"WEST5", -5}};
+    for (const auto& z : zones) {
+        setenv("TZ", z.zone, 1);
+        tzset();
+        const double expected = 25569 + (static_cast<double>(std::time(nullptr)) + z.hours * 3600) / 86400;
+        EXPECT_NEAR(TOrvgSaveHeader::LocalDayCount(), expected, 2.0 / 86400) << z.zone;
+    }
+    if (old)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(SaveFile, HeaderHoldsTheLeaderAndTheFaces) {
