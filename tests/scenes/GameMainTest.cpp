@@ -331,3 +331,28 @@ TEST(GameMain, BattleTestSetsUpThePartyItsItemsAndTheMusic) {
                c.args[0].find("Start") != std::string::npos;
     }));
 }
+
+namespace {
+
+// The caption is the ini's game title, read with the profile's rules: section and key in any letter
+// case, "Untitled" when the key is missing; an error's message box carries it too.
+TEST(GameMain, CaptionIsTheIniTitle) {
+    const struct {
+        std::string ini, caption;
+    } cases[] = {
+        {"[Zandor_RT]\r\nFullPackageFlag=1\r\n", "Untitled"},
+        {"[zandor_rt]\r\ngametitle=Quest\r\nFullPackageFlag=1\r\n", "Quest"},
+        {"[Other]\r\nGameTitle=Wrong\r\n[Zandor_RT]\r\nFullPackageFlag=1\r\n", "Untitled"},
+    };
+    for (const auto& c : cases) {
+        TGameRunner run;
+        writer::WriteBytes(run.folder + "Zandor_RT.ini", std::vector<uint8_t>(c.ini.begin(), c.ini.end()));
+        std::remove((run.folder + TOrvMapTree::kFileName).c_str());
+        EXPECT_EQ(run.Run({"", "", "Window"}, 1000), 1);
+        EXPECT_EQ(run.platform.window.Caption, c.caption);
+        ASSERT_EQ(run.platform.window.Messages.size(), 1u);
+        EXPECT_EQ(run.platform.window.Messages[0].first, c.caption);
+    }
+}
+
+} // namespace
