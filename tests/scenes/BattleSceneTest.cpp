@@ -777,6 +777,46 @@ TEST_P(AutomaticHero, AttacksALoneSlimeAndBlastsThree) {
 
 INSTANTIATE_TEST_SUITE_P(LoneAndThree, AutomaticHero, ::testing::Values(1, 3));
 
+// A slime of attack 150 against defence 100 hits for 75 - 25 = 50, varied by 20: 40 to 60. It first
+// charges (its only pattern while switch 1 is off, which then turns it on); charged, it must attack, and
+// its first hit that lands deals twice that, 100 varied by 40: 80 to 120. After that its attack
+// pattern (rated 100) leaves the charge (50) no weight: every later hit is a plain one.
+TEST_F(BattleRun, AChargedEnemysFirstLandingHitDoubles) {
+    WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        slime.maxHp = 9999;
+        slime.attack = 150;
+        slime.agility = 100;
+        slime.actions.Clear();
+        TOrvMonsterActItem& charge = *slime.actions.Add();
+        charge.basic = TOrvMonsterActItem::baCharge;
+        charge.switchOnAfter = true;
+        charge.switchOnId = 1;
+        TOrvMonsterActItem& attack = *slime.actions.Add();
+        attack.condition = TOrvMonsterActItem::acSwitch;
+        attack.conditionSwitch = 1;
+        attack.rating = 100;
+        for (int level = 1; level <= 99; ++level) {
+            hero.SetParameter(0, level, 2000);
+            hero.SetParameter(2, level, 1);
+        }
+    });
+    std::vector<int32_t> hp;
+    watch = [&] {
+        TOrvgPlayerItem* hero = GamePartyInfo ? GamePartyInfo->GetMember(0) : nullptr;
+        if (!hero || !BattleScene->opened) return;
+        if (hp.empty() || hp.back() != hero->Hp) hp.push_back(hero->Hp);
+    };
+    RunBattle(30000);
+    ASSERT_GE(hp.size(), 4u);
+    EXPECT_EQ(hp[0], 2000);
+    EXPECT_GE(hp[0] - hp[1], 80);
+    EXPECT_LE(hp[0] - hp[1], 120);
+    for (size_t i = 2; i < hp.size(); ++i) {
+        EXPECT_GE(hp[i - 1] - hp[i], 40) << i;
+        EXPECT_LE(hp[i - 1] - hp[i], 60) << i;
+    }
+}
+
 // Once the slime's spell has poisoned the hero (5 HP a turn, never ending), every action of either
 // side runs a condition turn: the hero's HP falls by exactly 5 each time and the poison never kills, so
 // from 5 it stops at 1.
