@@ -435,7 +435,8 @@ TEST_P(PartyAuto, DefeatsTheEnemyWithoutAnotherKey) {
         return moment::BattleOpen() && BattleScene->inputState == 0 && BattleScene->partyCommandWindow.active;
     };
     keys.Then(partyCommand, vk::Down).Then(partyCommand, vk::Return);
-    int32_t command = 0, choosingFrames = 0;
+    // A miss gives the hero another turn: the longest run of choosing frames counts.
+    int32_t command = 0, choosing = 0, longestChoice = 0;
     uint64_t lastWaits = 0;
     bool autoChosen = false;
     run.events.probe = [&] {
@@ -447,14 +448,15 @@ TEST_P(PartyAuto, DefeatsTheEnemyWithoutAnotherKey) {
             command = h->CurrentCommand;
         if (GameDisplay->FrameWaits() == lastWaits) return;
         lastWaits = GameDisplay->FrameWaits();
-        if (BattleScene->inputState == 2) ++choosingFrames;
+        choosing = BattleScene->inputState == 2 ? choosing + 1 : 0;
+        longestChoice = std::max(longestChoice, choosing);
     };
     EXPECT_EQ(run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 10000), 0);
     EXPECT_EQ(keys.Done(), 2u);
     EXPECT_TRUE(autoChosen);
     EXPECT_TRUE(sawVictoryCountdown);
     EXPECT_EQ(command, -1);
-    EXPECT_EQ(choosingFrames, 1);
+    EXPECT_EQ(longestChoice, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PartyAuto, ::testing::Values(1, 2));
