@@ -8,6 +8,7 @@
 #include "database/OD_MapTree.h"
 #include "scenes/GameScenes.h"
 #include "state/GameDataUnit.h"
+#include "state/OGD_Monster.h"
 #include "state/OGD_Party.h"
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
@@ -149,6 +150,95 @@ TEST(EditorFiles, TitleNewGameAndFieldFollowTheHandWrittenDatabaseAndTree) {
                                                "SetMusicSpeed 100",
                                                "SetMusicPanpot 50"};
     EXPECT_EQ(MusicSequence(run.MusicCalls()), expected);
+}
+
+// Cursor sound at 70 percent, balance 20, in a system record that holds nothing else.
+Bytes CursorSoundDatabase() {
+    const Bytes sound = Concat({Chunk(1, Text("Tick")), IntChunk(3, 70), IntChunk(5, 20), kEnd});
+    return Concat({PackedText("OrvDataBase"), Chunk(22, Concat({Chunk(41, sound), kEnd}))});
+}
+
+// Down held from the frame the title's window is ready: the cursor moves on the press, then on the
+// 24th, 28th and 32nd frames of holding, wrapping over the three commands, with one sound each.
+TEST(EditorFiles, HeldDownWalksTheTitleCursorOnItsRepeatFrames) {
+    TGameRunner run;
+    writer::WriteBytes(run.folder + TOrvDataBase::kFileName, CursorSoundDatabase());
+    std::filesystem::create_directories(run.folder + "Sound");
+    writer::WriteBytes(run.folder + "Sound/Tick.wav", {'R', 'I', 'F', 'F'});
+
+    bool held = false;
+    int64_t heldAt = 0;
+    int32_t last = 0;
+    std::vector<std::pair<int64_t, int32_t>> moves; // frames since the press, new cursor
+    run.events.probe = [&] {
+        if (!GameSystem || !TitleScene || GameSystem->sceneNumber != 6 || !TitleScene->opened ||
+            !TitleScene->commandWindow.IsReady())
+            return;
+        if (!held) {
+            held = true;
+            heldAt = run.platform.window.PresentCount;
+            run.platform.keys.SetKey(vk::Down, true);
+            return;
+        }
+        const int32_t cursor = TitleScene->commandWindow.cursor;
+        if (cursor != last) moves.emplace_back(run.platform.window.PresentCount - heldAt, cursor);
+        last = cursor;
+    };
+    EXPECT_EQ(run.Run({"TestPlay", "", "Window"}, 5000), 0);
+    ASSERT_GE(moves.size(), 4u);
+    moves.resize(4);
+    EXPECT_EQ(moves, (std::vector<std::pair<int64_t, int32_t>>{{1, 1}, {24, 2}, {28, 0}, {32, 1}}));
+
+    std::vector<std::vector<std::string>> sounds;
+    for (const auto& c : run.MusicCalls())
+        if (c.name == "CantrelPlaySoundEx") sounds.push_back(c.args);
+    ASSERT_GE(sounds.size(), 4u);
+    EXPECT_EQ(sounds[0], (std::vector<std::string>{run.folder + "Sound/Tick.wav", "70", "100", "20"}));
+}
+
+// Two test heroes, a group of two slimes placed by the layout (their own (250, 60) unused), and
+// terrain 2 with layout values 100, 300 and 20000; heroes placed by the layout too.
+Bytes LayoutBattleDatabase() {
+    auto named = [](const char* name) { return Concat({Chunk(1, Text(name)), kEnd}); };
+    const Bytes heroes = ListOf({{1, named("Ann")}, {2, named("Bo")}});
+    const Bytes monsters = ListOf({{1, Concat({Chunk(1, Text("Slime")), Chunk(2, Text("Slime")), kEnd})}});
+    const Bytes member = Concat({IntChunk(1, 1), IntChunk(2, 250), IntChunk(3, 60), kEnd});
+    const Bytes group = Concat({Chunk(2, ListOf({{1, member}, {2, member}})), IntChunk(3, 1), kEnd});
+    const Bytes terrains =
+        ListOf({{1, kEnd}, {2, Concat({IntChunk(46, 100), IntChunk(47, 300), IntChunk(48, 20000), kEnd})}});
+    const Bytes testParty =
+        ListOf({{1, Concat({IntChunk(1, 1), kEnd})}, {2, Concat({IntChunk(1, 2), kEnd})}});
+    return Concat({PackedText("OrvDataBase"), Chunk(11, heroes), Chunk(14, monsters),
+                   Chunk(15, ListOf({{1, group}})), Chunk(16, terrains),
+                   Chunk(22, Concat({Chunk(85, testParty), kEnd})),
+                   Chunk(29, Concat({IntChunk(2, 1), kEnd}))});
+}
+
+// W = 20000, Y0 = 100, sin(0.3) x 120 = 35.46. Enemies of 40x30: x = Trunc((1 - t) x 20) + column
+// + 20, y = 100 + Trunc(35.46 t) - 15. Front-row heroes: x = 320 - (Trunc((1 - t) x 20) + 48),
+// y = 100 + Trunc(35.46 t) - 24.
+TEST(EditorFiles, BattleTestPlacesBothSidesByTheTerrainsLayout) {
+    TGameRunner run;
+    writer::WriteBytes(run.folder + TOrvDataBase::kFileName, LayoutBattleDatabase());
+    std::filesystem::create_directories(run.folder + "Monster");
+    writer::WriteBytes(run.folder + "Monster/Slime.bmp",
+                       writer::BmpBytes(writer::PatternImage(40, 30, 16, 3)));
+
+    std::vector<std::pair<int32_t, int32_t>> enemies, heroes;
+    run.events.probe = [&] {
+        if (!enemies.empty() || !GameSystem || GameSystem->sceneNumber != 2 || !BattleScene ||
+            !BattleScene->opened || !EnemyTroop || EnemyTroop->Count() != 2)
+            return;
+        for (int32_t i = 0; i < 2; ++i) {
+            enemies.emplace_back(EnemyTroop->Items(i)->X, EnemyTroop->Items(i)->Y);
+            heroes.emplace_back(GamePartyInfo->GetMember(i)->HomeX, GamePartyInfo->GetMember(i)->HomeY);
+        }
+    };
+    EXPECT_EQ(run.Run({"BattleTest", "", "Window", "1", "0", "0", "2"}, 3000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    using Points = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(enemies, (Points{{40, 85}, {68, 120}}));
+    EXPECT_EQ(heroes, (Points{{252, 76}, {272, 111}}));
 }
 
 } // namespace
