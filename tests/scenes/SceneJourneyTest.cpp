@@ -284,13 +284,25 @@ TEST(SceneJourney, DebugSceneComesAndGoesWithoutFades) {
 }
 
 // A battle from an event: the field's first frame, two white flashes of ten frames, then the erase by 3.
+// After an erase-screen command (out by 3) the one drawn frame is black, the flashes are skipped and the
+// battle's erase finds nothing to fade. The battle then shows itself with its kind 0: in by 3 from black.
 TEST(SceneJourney, BattleStartFlashesTwiceThenErases) {
-    Journey j;
-    WriteJourneyGame(j.run, {Command{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}}});
-    j.Play(5000);
+    const Command battle{10710, 0, "Plains", {0, 1, 1, 1, 0, 0, 0}};
     const auto flash = Ramp(0, 200, 110, 10);
-    const auto expected = Join({NewGame(), Hold(0, 100, 1), flash, flash, Ramp(0, 97, 0, 3)});
-    EXPECT_EQ(j.trace.DarkFrom(j.mark, expected.size()), expected) << j.Dump();
+    const struct {
+        std::vector<Command> commands;
+        std::vector<Frame> frames;
+    } cases[] = {
+        {{battle}, Join({Hold(0, 100, 1), flash, flash, Ramp(0, 97, 0, 3), Ramp(2, 3, 100, 3)})},
+        {{Command{11010, 0, "", {0}}, battle}, Join({Ramp(0, 97, 0, 3), Hold(0, 0, 1), Ramp(2, 3, 100, 3)})},
+    };
+    for (const auto& c : cases) {
+        Journey j;
+        WriteJourneyGame(j.run, c.commands);
+        j.Play(5000);
+        const auto expected = Join({NewGame(), c.frames});
+        EXPECT_EQ(j.trace.DarkFrom(j.mark, expected.size()), expected) << j.Dump();
+    }
 }
 
 // The music library from the title's music to the new game on a map without music: the title music
@@ -424,4 +436,15 @@ TEST(SceneJourney, CancelFromTheLoadListBackToTheTitle) {
     EXPECT_EQ(cursor, 1);
     EXPECT_EQ(openingStep, 8);
     EXPECT_EQ(CountCalls(j.run.MusicCalls(), "CantrelPlayMusic", "Theme"), 1);
+}
+
+// Quit: the title fades out by 4 (25 frames) and the program ends without another frame.
+TEST(SceneJourney, QuitFadesOutByFourAndEnds) {
+    Journey j(false);
+    WriteJourneyGame(j.run);
+    j.keys.Then(TitleReady, vk::Down).Then(vk::Down).Then(vk::Return);
+    j.Play(20000);
+    ASSERT_EQ(j.keys.Done(), 3u);
+    const auto expected = Ramp(6, 96, 0, 4);
+    EXPECT_EQ(j.trace.DarkFrom(j.mark, 100), expected) << j.Dump();
 }
