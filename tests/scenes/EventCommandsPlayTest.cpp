@@ -14,6 +14,7 @@
 #include "database/OD_Player.h"
 #include "database/OD_Skill.h"
 #include "database/OD_Vocabulary.h"
+#include "interpreter/OGD_Scripter.h"
 #include "scenes/GameWindows.h"
 #include "state/GameDataUnit.h"
 #include "state/OGD_Map.h"
@@ -652,4 +653,37 @@ TEST(EventCommandsPlay, BattlePageReadsTheEnemyAndTheFieldReadsTheCounts) {
     ASSERT_TRUE(done);
     // HP 5, maximum SP 4, attack 7; one battle fought and won, none lost.
     EXPECT_EQ(vars, (std::vector<int32_t>{-1, 5, 4, 7, 1, 1, 0}));
+}
+
+// An event started by touch runs its branch on the started-by-key condition's else side; the same
+// event started with the decision key runs the branch body.
+TEST(EventCommandsPlay, StartedByKeyTellsTheDecisionKeyFromATouch) {
+    TGameRunner run;
+    golden::WriteGame(run, {}, [](TOrvMap& map) {
+        TOrvEventItem& e = writer::AddEvent(map, "Touch", golden::kStartX, golden::kStartY + 1);
+        TOrvEventPageItem& page = e.pages.ById(1);
+        page.charGraphic = "Villager";
+        page.layer = 1;
+        page.trigger = 1;
+        writer::SetCommands(page, {Line(12010, {8}), Line(10220, {0, 1, 0, 1, 0, 1}, 1),
+                                   Line(writer::kCmdBranchEnd, {}, 1), Line(22010),
+                                   Line(10220, {0, 2, 0, 1, 0, 1}, 1), Line(writer::kCmdBranchEnd, {}, 1),
+                                   Line(writer::kCmdBranchEnd), Line(11410, {3}), Line(writer::kCmdEnd)});
+    });
+    auto idle = [] { return FieldReady() && !GameInterpreter->IsRunning(); };
+    KeyScript keys(run);
+    keys.Then(TitleReady, vk::Return).Then(idle, vk::Down).Then(idle, vk::Return).Then(idle, vk::Left);
+    int32_t afterTouch = -1, afterKey = -1;
+    run.events.probe = [&] {
+        if (keys.Done() == 2 && idle())
+            afterTouch = GameSystem->GetVariable(1) * 10 + GameSystem->GetVariable(2);
+        if (keys.Done() == 4 && idle())
+            afterKey = GameSystem->GetVariable(1) * 10 + GameSystem->GetVariable(2);
+        keys.Probe();
+    };
+    run.Run({"TestPlay", "", "Window"}, 8000);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_EQ(keys.Done(), 4u);
+    EXPECT_EQ(afterTouch, 1); // variable 2 only
+    EXPECT_EQ(afterKey, 11);  // then variable 1 too
 }
