@@ -1215,6 +1215,29 @@ TEST_F(BattleTimeline, TheReadyHeroUnderTheCursorFlashesEveryThirtyFrames) {
         EXPECT_EQ(starts[i] - starts[i - 1], 30) << i;
 }
 
+// A failed escape shows its message for the 60 frames of its wait when no key comes.
+TEST_F(BattleTimeline, AFailedEscapeShowsItsMessageSixtyFrames) {
+    Write(0, [](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
+        TOrvBattleCMDItem& escape = *DbBattleSettings->commands.GetOrCreate(2);
+        escape.name = "Flee";
+        escape.kind = TOrvBattleCMDItem::ckEscape;
+        hero.battleCommands[0] = 2;
+        slime.maxHp = 9999;
+        slime.agility = 999;
+        DbVocabulary->escapeFailed = "Go";
+    });
+    KeyScript keys(run);
+    keys.Then([] { return moment::BattleCommands(1); }, vk::Return);
+    RunSampled("0", 20000, [&keys] { keys.Probe(); });
+    ASSERT_EQ(keys.Done(), 1u);
+    // The message is sampled by the text "Go", as the start message is; the first failure only.
+    const auto shown =
+        std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.startMessage; });
+    const auto gone = std::find_if(shown, frames.end(), [](const Frame& f) { return !f.startMessage; });
+    ASSERT_TRUE(shown != frames.end());
+    EXPECT_EQ(gone - shown, 60);
+}
+
 // An event battle's escape permission and condition as the troop's page sees them: when it makes the
 // party flee, the escape case of the battle command runs on the field afterwards; otherwise the battle
 // goes on.
