@@ -507,6 +507,28 @@ TEST_F(PlayerTest, StepConditionsHurtButNeverKill) {
     EXPECT_EQ(GameScreen->GetFlashStrength(), 20);
 }
 
+// A step's damage flashes the screen once in (31, 10, 10) at 20 for 6 frames; the screen's updates then
+// take a sixth, a fifth, ... of what is left, so the shown strength runs 17, 13, 10, 7, 3, 0.
+TEST_F(PlayerTest, StepDamageFlashFadesOverSixScreenFrames) {
+    TOrvStatusItem& poison = AddCondition(2, 50);
+    poison.hpMapSteps = 1;
+    poison.hpMapAmount = 1;
+    TOrvgPlayerItem& h = Hero(1);
+    h.Hp = 10;
+    h.AddCondition(2);
+    h.ApplyStepConditionEffects(7);
+    EXPECT_EQ((std::vector<int32_t>{GameScreen->FlashRed, GameScreen->FlashGreen, GameScreen->FlashBlue,
+                                    GameScreen->GetFlashStrength(), GameScreen->FlashFrames,
+                                    GameScreen->FlashMode}),
+              (std::vector<int32_t>{31, 10, 10, 20, 6, 0}));
+    std::vector<int32_t> shown;
+    for (int i = 0; i < 7; ++i) {
+        GameScreen->Update();
+        shown.push_back(GameScreen->GetFlashStrength());
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{17, 13, 10, 7, 3, 0, 0}));
+}
+
 TEST_F(PlayerTest, SaveRoundTripOfEveryChunk) {
     TOrvgPlayerItem& h = Hero(1);
     std::vector<int32_t> always = {1, 2, 31, 32, 33, 34, 51, 52, 61, 71, 72, 80, 82};
