@@ -15,9 +15,11 @@
 #include "state/OGD_System.h"
 #include "tests/scenes/SceneScript.h"
 #include "tests/support/DatabaseTestUtil.h"
+#include "tests/support/GameMoments.h"
 #include "tests/support/GameRunner.h"
 #include "tests/support/writer/GameWriter.h"
 #include "tests/support/writer/ImageWriter.h"
+#include "tests/support/writer/MapWriter.h"
 
 namespace {
 
@@ -239,6 +241,60 @@ TEST(EditorFiles, BattleTestPlacesBothSidesByTheTerrainsLayout) {
     using Points = std::vector<std::pair<int32_t, int32_t>>;
     EXPECT_EQ(enemies, (Points{{40, 85}, {68, 120}}));
     EXPECT_EQ(heroes, (Points{{252, 76}, {272, 111}}));
+}
+
+// The menu lists items, save and the wait toggle. The root node forbids saving, which no walk up the
+// tree reaches: it ends at parent id 0. Map 2 inherits the ban of its parent, map 3.
+TEST(EditorFiles, SavingForbiddenByAParentMapRefusesTheMenusSaveRow) {
+    for (const int32_t startMap : {1, 2}) {
+        SCOPED_TRACE(startMap);
+        TGameRunner run;
+        auto sound = [](const char* name) { return Concat({Chunk(1, Text(name)), kEnd}); };
+        const Bytes system = Concat({IntChunk(26, 3), Chunk(27, {1, 0, 4, 0, 8, 0}), Chunk(41, sound("Tick")),
+                                     Chunk(42, sound("Ok")), Chunk(44, sound("Buzz")), kEnd});
+        writer::WriteBytes(run.folder + TOrvDataBase::kFileName,
+                           Concat({PackedText("OrvDataBase"), Chunk(22, system)}));
+        const Bytes nodes = ListOf({{0, Concat({Chunk(33, {2}), kEnd})},
+                                    {1, Concat({IntChunk(2, 0), kEnd})},
+                                    {2, Concat({IntChunk(2, 3), kEnd})},
+                                    {3, Concat({IntChunk(2, 0), Chunk(33, {2}), kEnd})}});
+        const Bytes start = Concat({IntChunk(1, startMap), IntChunk(2, 1), IntChunk(3, 1), kEnd});
+        writer::WriteBytes(run.folder + TOrvMapTree::kFileName,
+                           Concat({PackedText("OrvMapTree"), nodes, Raw({4, 0, 1, 3, 2, 1}), start}));
+        TOrvMap map(2);
+        writer::InitMap(map, 20, 15);
+        writer::WriteMap(run.folder, map);
+
+        KeyScript keys(run);
+        keys.Then(moment::TitleReady, vk::Return)
+            .Then(moment::FieldReady, vk::Escape)
+            .Then(moment::MenuReady, vk::Down)
+            .Then(moment::MenuReady, vk::Return)
+            .Then(moment::MenuReady, vk::Down)
+            .Then(moment::MenuReady, vk::Return);
+        bool saveScene = false, waitMode = false;
+        run.events.probe = [&] {
+            keys.Probe();
+            saveScene = saveScene || moment::Scene() == 5;
+            if (GameSystem) waitMode = GameSystem->battleWaitMode;
+        };
+        EXPECT_EQ(run.Run({"TestPlay", "HideTitle", "Window"}, 12000), 0);
+        std::vector<std::string> sounds;
+        for (const auto& c : run.MusicCalls())
+            if (c.name == "CantrelPlaySoundEx") sounds.push_back(std::filesystem::path(c.args[0]).stem());
+        ASSERT_GE(sounds.size(), 4u);
+        if (startMap == 1) {
+            EXPECT_TRUE(saveScene);
+            EXPECT_EQ(std::vector<std::string>(sounds.end() - 2, sounds.end()),
+                      (std::vector<std::string>{"Tick", "Ok"}));
+            continue;
+        }
+        EXPECT_EQ(keys.Done(), 6u);
+        EXPECT_FALSE(saveScene);
+        EXPECT_TRUE(waitMode);
+        EXPECT_EQ(std::vector<std::string>(sounds.end() - 4, sounds.end()),
+                  (std::vector<std::string>{"Tick", "Buzz", "Tick", "Ok"}));
+    }
 }
 
 } // namespace
