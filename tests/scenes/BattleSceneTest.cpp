@@ -854,6 +854,26 @@ TEST_F(BattleRun, PoisonTicksAtEveryActionOfEitherSideAndNeverKills) {
     EXPECT_EQ(hp, (std::vector<int32_t>{23, 18, 13, 8, 3, 1}));
 }
 
+// A start page strikes the slime down twice: the enemy-defeated sound plays once, for the first blow,
+// and the battle is won with the slime's rewards before the hero acts.
+TEST_F(BattleRun, AStartPageThatDefeatsTheEnemyWinsTheBattle) {
+    WriteGame([](TOrvMonsterItem&, TOrvPlayerItem&) {
+        DbSystem->enemyDefeatedSound.fileName = "Fall";
+        TOrvBattleEventPageItem& page = *DbMonsterGroups->GetOrCreate(1)->pages.GetOrCreate(1);
+        page.trigger.flags = TOrvBattleEventTrigger::tfVariable;
+        page.trigger.variableId = 1;
+        writer::SetCommands(page, {{13110, 0, "", {0, 1, 0, 9999, 1}},
+                                   {13110, 0, "", {0, 1, 0, 9999, 1}},
+                                   {writer::kCmdEnd, 0, "", {}}});
+    });
+    EXPECT_EQ(RunBattle(60000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(exp, 12);
+    EXPECT_EQ(money, 34);
+    EXPECT_EQ(CountCalls(run.MusicCalls(), "CantrelPlaySoundEx", "Fall"), 1);
+}
+
 // A troop page at the battle's start that waits for a key goes on once the key comes, and the battle
 // runs to its end.
 class BattleKeyWait : public BattleRun, public ::testing::WithParamInterface<int32_t> {};

@@ -16,6 +16,7 @@
 #include "database/OD_System.h"
 #include "engine/SorvikDraw.h"
 #include "interpreter/OGD_Scripter.h"
+#include "platform/KeyMirror.h"
 #include "scenes/GameScenes.h"
 #include "state/GameDataUnit.h"
 #include "state/OGD_Map.h"
@@ -27,6 +28,7 @@
 #include "state/OGD_Ship.h"
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
+#include "tests/scenes/SceneScript.h"
 #include "tests/support/GameRunner.h"
 #include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
@@ -528,6 +530,43 @@ TEST(FieldScene, AFreeInnRestsAtOnceAndRunsTheStayCase) {
     EXPECT_TRUE(g.run.platform.window.Messages.empty());
     EXPECT_FALSE(messageSeen);
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 1, 30}));
+}
+
+// The decision key that starts an event does not end its wait for a key, and the press that ends that
+// wait does not answer the key input that follows: each needs a press of its own.
+TEST(FieldScene, TheStartingPressEndsNeitherTheKeyWaitNorTheKeyInput) {
+    FieldGame g;
+    TOrvEventPageItem& page = g.AddSprite("Bell", 9, 8, 1, 1);
+    page.trigger = 0;
+    writer::SetCommands(page, {{11410, 0, "", {0, 1}},
+                               {writer::kCmdSwitches, 0, "", {0, 1, 1, 0}},
+                               {11610, 0, "", {5, 1, 0, 1, 0}},
+                               {writer::kCmdSwitches, 0, "", {0, 3, 3, 0}},
+                               {writer::kCmdEnd, 0, "", {}}});
+    KeyScript keys(g.run);
+    keys.Then([] { return OnFieldAndShown() && !GameInterpreter->IsRunning(); }, vk::Return)
+        .Then([] { return GameInterpreter->keyPressWait && !GameSystem->GetSwitch(1); }, vk::Return)
+        .Then([] { return GameInterpreter->keyInputWait && GameSystem->GetSwitch(1); }, vk::Return);
+    bool waited = false, answered = false;
+    int32_t key = -1;
+    g.Play(
+        6000,
+        [&] {
+            keys.Probe();
+            waited = GameSystem->GetSwitch(1);
+            answered = GameSystem->GetSwitch(3);
+            key = GameSystem->GetVariable(5);
+        },
+        true,
+        [] {
+            PartyCharacter->Direction = 2;
+            PartyCharacter->UpdateFacing();
+        });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    EXPECT_EQ(keys.Done(), 3u);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(key, 5);
 }
 
 TEST(FieldScene, GameOverOnlyWhenMembersExistAndAllAreDown) {
