@@ -251,6 +251,21 @@ TEST_F(SaveFileScene, MovingPastTheThirdSlotScrollsOverEightFrames) {
     EXPECT_EQ(scene.scrollOffset, 64);
 }
 
+// The scroll arrows blink by the scene's frame counter, which the opening update leaves at 1: shown for
+// updates 1 to 19, hidden for 20 to 39, shown for 40 to 59, hidden at 60.
+TEST_F(SaveFileScene, ArrowsBlinkEveryTwentyFrames) {
+    std::vector<int> changes;
+    bool was = false;
+    for (int n = 1; n <= 60; ++n) {
+        Step();
+        scene.Draw();
+        const bool shown = ArrowAt(232, kDownArrow);
+        if (n == 1 || shown != was) changes.push_back(shown ? n : -n);
+        was = shown;
+    }
+    EXPECT_EQ(changes, (std::vector<int>{1, -20, 40, -60}));
+}
+
 TEST_F(SaveFileScene, SavingTwiceIntoOneSlot) {
     GameSystem->saveCount = 3;
     for (int round = 0; round < 3; ++round) {
