@@ -8,6 +8,7 @@
 
 #include "database/DataBaseObj.h"
 #include "database/OD_Battle.h"
+#include "database/OD_CommonEvent.h"
 #include "database/OD_Map.h"
 #include "database/OD_MonGroup.h"
 #include "database/OD_Monster.h"
@@ -686,4 +687,50 @@ TEST(EventCommandsPlay, StartedByKeyTellsTheDecisionKeyFromATouch) {
     EXPECT_EQ(keys.Done(), 4u);
     EXPECT_EQ(afterTouch, 1); // variable 2 only
     EXPECT_EQ(afterKey, 11);  // then variable 1 too
+}
+
+// In test play, F10 held for one field frame ends only the called common event that waits for a key;
+// its caller goes on with its next command. While a timed wait counts down, F10 ends nothing: the
+// count comes first.
+TEST(EventCommandsPlay, F10HeldForAFrameEndsOnlyTheTopList) {
+    EventPlay play;
+    int phase = 0;
+    int32_t pressedAt = 0;
+    int32_t v1 = -1, v2 = -1, v3 = -1, stackAfterWaitPress = -1;
+    auto press = [&](bool down) {
+        play.run.platform.keys.SetKey(vk::F10, down);
+        pressedAt = GameSystem->frameCounter;
+        ++phase;
+    };
+    play.Play(
+        {Line(1005, {1}), SetVar(2, 1), Line(11410, {100}), SetVar(3, 1)}, {},
+        [&] {
+            if (!GameInterpreter || !GameSystem) return;
+            const TOrvgScripter& gi = *GameInterpreter;
+            // A field frame has run since the key went down or up.
+            const bool frameSeen = GameSystem->frameCounter != pressedAt;
+            if (phase == 0 && gi.stack.Count() == 2 && gi.keyPressWait) {
+                press(true);
+            } else if (phase == 1 && frameSeen) {
+                press(false);
+            } else if (phase == 2 && gi.stack.Count() == 1 && gi.IsWaiting()) {
+                v1 = GameSystem->GetVariable(1), v2 = GameSystem->GetVariable(2);
+                press(true);
+            } else if (phase == 3 && frameSeen) {
+                press(false);
+                stackAfterWaitPress = gi.stack.Count();
+                v3 = GameSystem->GetVariable(3);
+            }
+        },
+        [] {
+            TOrvCommonEventItem& ce = *DbCommonEvents->GetOrCreate(1);
+            writer::SetCommands(ce, {Line(11410, {0, 1}), SetVar(1, 1), Line(writer::kCmdEnd)});
+        },
+        5000);
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    EXPECT_EQ(phase, 4);
+    EXPECT_EQ(v1, 0);
+    EXPECT_EQ(v2, 1);
+    EXPECT_EQ(stackAfterWaitPress, 1);
+    EXPECT_EQ(v3, 0);
 }
