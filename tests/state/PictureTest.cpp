@@ -74,6 +74,27 @@ TEST_F(Pictures, FortySlotsAndEveryChunkSurvivesSaveAndLoad) {
     EXPECT_EQ(blank.TopSheet().Width(), 0);
 }
 
+// Worked bytes of the save list: only what differs from Clear is written, doubles as 8 little-endian
+// bytes; the 40 items follow their count, the empty ones as a bare terminator.
+TEST_F(Pictures, AShownPictureSavesOnlyWhatDiffersFromClear) {
+    Pic(1).Show("card", 160, 120, false, 100, 0, 0, false, 100, 100, 100, 100, 0, 0);
+    const std::vector<uint8_t> x160 = {0, 0, 0, 0, 0, 0, 0x64, 0x40}, y120 = {0, 0, 0, 0, 0, 0, 0x5E, 0x40};
+    std::vector<uint8_t> expected = {40, 1, 1, 4, 'c', 'a', 'r', 'd'};
+    // BaseX, BaseY, PicX, PicY, TargetX, TargetY.
+    for (const uint8_t chunk : {2, 3, 4, 5, 31, 32}) {
+        expected.push_back(chunk);
+        expected.push_back(8);
+        const bool isX = chunk == 2 || chunk == 4 || chunk == 31;
+        expected.insert(expected.end(), (isX ? x160 : y120).begin(), (isX ? x160 : y120).end());
+    }
+    expected.push_back(0);
+    for (uint8_t id = 2; id <= 40; ++id) {
+        expected.push_back(id);
+        expected.push_back(0);
+    }
+    EXPECT_EQ(Saved(*pictures), expected);
+}
+
 TEST_F(Pictures, ASaveWithStrangeSlotsStillGivesSlotsOneToForty) {
     // Items 0, 3, 41 and 100000 only.
     TMemoryStream s;

@@ -82,6 +82,17 @@ TEST_F(Screen, EveryChunkSurvivesSaveAndLoad) {
     EXPECT_EQ(copy.WeatherKind, 0);
 }
 
+// Worked bytes: a cleared screen saves only its terminator; a tone of red 50 at once and rain of
+// strength 2 add the red target (chunk 1), the current red as a double (chunk 11) and the weather's
+// kind and strength (chunks 48, 49).
+TEST_F(Screen, SavedBytesHoldOnlyWhatDiffersFromClear) {
+    EXPECT_EQ(Saved(*screen), std::vector<uint8_t>{0});
+    screen->StartTone(50, 100, 100, 100, 0);
+    screen->SetWeather(1, 2);
+    EXPECT_EQ(Saved(*screen),
+              (std::vector<uint8_t>{1, 1, 50, 11, 8, 0, 0, 0, 0, 0, 0, 0x49, 0x40, 48, 1, 1, 49, 1, 2, 0}));
+}
+
 TEST_F(Screen, ToneChangeReachesItsTargetExactlyOnTheLastFrame) {
     screen->StartTone(0, 37, 200, 3, 10);
     for (int i = 1; i <= 9; ++i) {
