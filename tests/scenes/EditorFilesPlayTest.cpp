@@ -297,4 +297,49 @@ TEST(EditorFiles, SavingForbiddenByAParentMapRefusesTheMenusSaveRow) {
     }
 }
 
+// A battle event page: its condition word as two little-endian bytes and its tests, and a command
+// list that turns one switch on (code 10210 packed as CF 62), ended by the empty line.
+Bytes SwitchOnPage(const Bytes& conditionWord, const Bytes& tests, uint8_t switchId) {
+    const Bytes block = {0xCF, 0x62, 0, 0, 4, 0, switchId, switchId, 0, 0, 0, 0, 0};
+    return Concat(
+        {Chunk(2, Concat({Chunk(1, conditionWord), tests, kEnd})), IntChunk(11, 13), Chunk(12, block), kEnd});
+}
+
+// Pages in id order at the battle's start: 1 has no test and never starts; 2 needs variable 1 to be
+// at least 0 and turns switch 5 on; 3 needs switch 5 too and follows at once; 4 needs variable 1 to
+// be at least 1.
+TEST(EditorFiles, BattleEventPagesStartByTheirConditionWords) {
+    TGameRunner run;
+    const Bytes slime = Concat({Chunk(2, Text("Slime")), kEnd});
+    const Bytes member = Concat({IntChunk(1, 1), IntChunk(2, 160), IntChunk(3, 100), kEnd});
+    const Bytes pages = ListOf({{1, SwitchOnPage({0, 0}, {}, 6)},
+                                {2, SwitchOnPage({0x04, 0}, {}, 5)},
+                                {3, SwitchOnPage({0x05, 0}, IntChunk(2, 5), 7)},
+                                {4, SwitchOnPage({0x04, 0}, IntChunk(5, 1), 8)}});
+    const Bytes group = Concat({Chunk(2, ListOf({{1, member}})), Chunk(11, pages), kEnd});
+    const Bytes testParty = ListOf({{1, Concat({IntChunk(1, 1), kEnd})}});
+    writer::WriteBytes(
+        run.folder + TOrvDataBase::kFileName,
+        Concat({PackedText("OrvDataBase"), Chunk(14, ListOf({{1, slime}})), Chunk(15, ListOf({{1, group}})),
+                Chunk(22, Concat({Chunk(85, testParty), kEnd}))}));
+    std::filesystem::create_directories(run.folder + "Monster");
+    writer::WriteBytes(run.folder + "Monster/Slime.bmp",
+                       writer::BmpBytes(writer::PatternImage(40, 30, 16, 3)));
+
+    std::vector<bool> switches;
+    bool neverPages = false;
+    run.events.probe = [&] {
+        if (GameSystem) neverPages = neverPages || GameSystem->GetSwitch(6) || GameSystem->GetSwitch(8);
+        if (!switches.empty() || !GameSystem || GameSystem->sceneNumber != 2 || !BattleScene ||
+            !BattleScene->opened || !GameSystem->GetSwitch(7))
+            return;
+        for (int32_t id : {5, 6, 7, 8})
+            switches.push_back(GameSystem->GetSwitch(id));
+    };
+    EXPECT_EQ(run.Run({"BattleTest", "", "Window", "1", "0", "0", "0"}, 3000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    EXPECT_EQ(switches, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(neverPages);
+}
+
 } // namespace
