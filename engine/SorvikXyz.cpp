@@ -21,9 +21,9 @@ void ReadXyz(TBitmap& bitmap, TStream& stream) {
 
     const uint64_t compressed = stream.Remaining();
     const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    // A header may promise far more than its data could ever inflate to; refuse before allocating.
-    if (pixels > MaxImagePixels || PaletteBytes + pixels > (compressed + 1) * MaxInflateRatio ||
-        compressed > std::numeric_limits<uInt>::max())
+    // A complete stream may hold fewer bytes than the picture (the rest stays zero), so only the
+    // picture's size bounds the buffer.
+    if (pixels > MaxImagePixels || compressed > std::numeric_limits<uInt>::max())
         throw EInvalidGraphic("Invalid XYZ Image");
 
     TInflater z;

@@ -155,6 +155,17 @@ TEST(ImageReaders, XyzWithAShortCompleteStreamLeavesTheRestZero) {
     EXPECT_EQ(b.ScanLine(0)[2], 5);
     EXPECT_EQ(b.ScanLine(0)[3], 0);
     EXPECT_EQ(b.ScanLine(1)[3], 0);
+
+    // A screen-sized picture whose few compressed bytes hold only its palette and first row: far more
+    // pixels than that stream could ever inflate to, still a picture.
+    std::vector<uint8_t> firstRow(768 + 320, 7);
+    const std::vector<uint8_t> file = XyzOf(320, 240, firstRow);
+    ASSERT_LT(file.size(), 100u);
+    const TBitmap screen = Load(file);
+    ASSERT_EQ(screen.Height(), 240);
+    EXPECT_EQ(screen.ScanLine(0)[319], 7);
+    EXPECT_EQ(screen.ScanLine(1)[0], 0);
+    EXPECT_EQ(screen.ScanLine(239)[319], 0);
 }
 
 TEST(ImageReaders, RleEscapesMoveAndEndThePicture) {

@@ -342,4 +342,35 @@ TEST(EditorFiles, BattleEventPagesStartByTheirConditionWords) {
     EXPECT_FALSE(neverPages);
 }
 
+// The title picture lies only in the package folder, as an XYZ file whose header says 240 rows but
+// whose stream holds the palette and 100 rows of index 7: the rows below are index 0, black.
+TEST(EditorFiles, TitlePictureFromThePackageAsAShortXyzStream) {
+    TGameRunner run;
+    writer::WriteBytes(
+        run.folder + TOrvDataBase::kFileName,
+        Concat({PackedText("OrvDataBase"), Chunk(22, Concat({Chunk(17, Text("Top")), kEnd}))}));
+    const std::string package = run.folder + "package/";
+    std::filesystem::create_directories(run.folder + "config/Kestrova");
+    writer::WriteIni(run.folder + "config/Kestrova/Tirnel.ini", "Tirnel", {{"RuntimePackagePath", package}});
+    writer::TIndexedImage rows = writer::Blank(320, 100, {{0, 0, 0}, {}, {}, {}, {}, {}, {}, {250, 130, 40}});
+    writer::Fill(rows, 0, 0, 320, 100, 7);
+    Bytes xyz = writer::XyzBytes(rows);
+    xyz[6] = 240;
+    xyz[7] = 0;
+    std::filesystem::create_directories(package + "Title");
+    writer::WriteBytes(package + "Title/Top.xyz", xyz);
+
+    NullWindow::Frame title;
+    run.events.probe = [&] {
+        if (title.Width == 0 && moment::TitleReady()) title = run.platform.window.Last;
+    };
+    EXPECT_EQ(run.Run({"TestPlay", "", "Window"}, 3000), 0);
+    EXPECT_TRUE(run.platform.window.Messages.empty());
+    ASSERT_EQ(title.Width, 320);
+    EXPECT_EQ(title.At(10, 0), Rgb565({250, 130, 40}));
+    EXPECT_EQ(title.At(300, 99), Rgb565({250, 130, 40}));
+    EXPECT_EQ(title.At(10, 100), 0);
+    EXPECT_EQ(title.At(300, 239), 0);
+}
+
 } // namespace
