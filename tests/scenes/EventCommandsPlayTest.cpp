@@ -734,3 +734,21 @@ TEST(EventCommandsPlay, F10HeldForAFrameEndsOnlyTheTopList) {
     EXPECT_EQ(stackAfterWaitPress, 1);
     EXPECT_EQ(v3, 0);
 }
+
+// Waiting for all movement holds the event until the party's forced route of two steps up has run
+// through: the next command finds it standing two tiles on.
+TEST(EventCommandsPlay, MovementWaitHoldsUntilTheRouteHasRunThrough) {
+    EventPlay play;
+    int32_t y = -1, stepLeft = -1, v1 = -1;
+    play.Play({Line(11330, {10001, 8, 0, 0, 0, 0}), Line(11340), Line(10220, {0, 1, 0, 0, 6, 10001, 2})}, {},
+              [&] {
+                  if (v1 >= 0 || !GameSystem || GameSystem->GetVariable(1) == 0) return;
+                  v1 = GameSystem->GetVariable(1);
+                  y = PartyCharacter->Y;
+                  stepLeft = PartyCharacter->StepLeft;
+              });
+    EXPECT_TRUE(play.run.platform.window.Messages.empty());
+    EXPECT_EQ(v1, golden::kStartY - 2);
+    EXPECT_EQ(y, golden::kStartY - 2);
+    EXPECT_EQ(stepLeft, 0);
+}
