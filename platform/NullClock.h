@@ -17,6 +17,9 @@ class NullClock : public Clock {
     // Stops early at the next scripted event; an endless wait with nothing scripted throws
     // std::logic_error instead of hanging the test.
     bool WaitForEvents(int32_t timeoutMs) override;
+    // Fixed, so that a run's random numbers are the same every time.
+    uint32_t WallSeconds() override { return wallSeconds; }
+    uint32_t wallSeconds = 0;
 
     void Advance(uint64_t ms);
     // When the time first reaches atMs it jumps a further ms (a slow frame).

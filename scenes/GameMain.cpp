@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <ctime>
 #include <random>
 #include <unistd.h>
 
@@ -151,7 +150,7 @@ void TFormOrvGameMain::FormShow() {
     CantrelCreate();
     CantrelInitMidi();
     CantrelInitWave();
-    SeedRandom(static_cast<uint32_t>(std::time(nullptr)) ^ display_->GetTime());
+    SeedRandom(platform_.display.clock->WallSeconds() ^ display_->GetTime());
     TOrvScene::RandomHook = Random;
     GameInput = new TMultiInput(platform_.display.keys, platform_.display.clock);
     MapTree = new TOrvMapTree;

@@ -8,4 +8,5 @@ class SdlClock : public Clock {
     uint64_t Milliseconds() override;
     void Sleep(uint32_t ms) override;
     bool WaitForEvents(int32_t timeoutMs) override;
+    uint32_t WallSeconds() override;
 };
