@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "database/GameRandom.h"
 #include "database/DataBaseObj.h"
 #include "scenes/GameMain.h"
 #include "scenes/GameScenes.h"
@@ -69,6 +70,25 @@ TEST(GameMain, StartsInAWindowEntersTheTitleAndClosesCleanly) {
     EXPECT_EQ(MapTree, nullptr);
     EXPECT_EQ(GameSystem, nullptr);
     EXPECT_EQ(TitleScene, nullptr);
+}
+
+// The random numbers are seeded from the wall clock's seconds at start-up: the same second gives the
+// same game, another second another one.
+TEST(GameMain, RandomNumbersFollowTheWallClockAtStartUp) {
+    auto firstDraw = [](uint32_t seconds) {
+        TGameRunner run;
+        run.platform.clock.wallSeconds = seconds;
+        int32_t draw = -1;
+        run.events.probe = [&] {
+            if (draw < 0 && GameSystem) draw = Random(1 << 30);
+        };
+        EXPECT_EQ(run.Run({"", "", "Window"}, 500), 0);
+        return draw;
+    };
+    const int32_t a = firstDraw(1766188800);
+    EXPECT_GE(a, 0);
+    EXPECT_EQ(firstDraw(1766188800), a);
+    EXPECT_NE(firstDraw(1766188801), a);
 }
 
 // The count is 32 bits and wraps; a loaded save may hold the largest value.
