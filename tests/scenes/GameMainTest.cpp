@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "database/GameRandom.h"
 #include "database/DataBaseObj.h"
+#include "database/GameRandom.h"
 #include "scenes/GameMain.h"
 #include "scenes/GameScenes.h"
 #include "state/GameDataUnit.h"
