@@ -68,6 +68,18 @@ TEST_F(DataBaseTest, ChunkThatReadsLessThanItsLengthIsSteppedOver) {
     EXPECT_EQ(DbSkills->ById(1).name, "Fire");
 }
 
+// The system chunk claims 3 bytes, but its record runs on to a terminator: it takes the next
+// top-level chunk 26 as its own menu command count. The file then goes on at the end of the 3 bytes,
+// skipping chunk 26 and an empty chunk 0.
+TEST_F(DataBaseTest, ChunkThatReadsMoreThanItsLengthIsResumedAtItsEnd) {
+    auto bytes = DatabaseHeader();
+    Append(bytes, Raw({22, 3, 21, 1, 2, 26, 1, 0, 0, 0}));
+    Load(bytes);
+    EXPECT_EQ(DbSystem->startPartyCount, 2);
+    EXPECT_EQ(DbSystem->menuCommandCount, 0);
+    EXPECT_EQ(DbSystem->GetMenuCommand(0), 0);
+}
+
 TEST_F(DataBaseTest, CheckedAccessorsRaiseTheirMessages) {
     auto bytes = DatabaseHeader();
     AppendChunk(bytes, 11, NamedList({{1, "A"}, {2, "B"}, {4, "D"}}));
