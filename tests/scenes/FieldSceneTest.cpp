@@ -569,6 +569,37 @@ TEST(FieldScene, TheStartingPressEndsNeitherTheKeyWaitNorTheKeyInput) {
     EXPECT_EQ(key, 5);
 }
 
+// A tint or a flash over 1 tenth with its wait: the next command runs on the frame whose screen update
+// lands the change on its target (six updates after the command), not a frame earlier.
+TEST(FieldScene, ATintOrFlashWaitEndsOnTheFrameTheChangeArrives) {
+    for (const bool flash : {false, true}) {
+        FieldGame g;
+        TOrvEventPageItem& page = g.AddSprite("Lamp", 1, 1, 1, 0);
+        page.trigger = 3;
+        const writer::Command change = flash ? writer::Command{11040, 0, "", {31, 31, 31, 31, 1, 1, 0}}
+                                             : writer::Command{11030, 0, "", {0, 100, 100, 100, 1, 1}};
+        writer::SetCommands(page, {change,
+                                   {writer::kCmdSwitches, 0, "", {0, 1, 1, 0}},
+                                   {writer::kCmdSwitches, 0, "", {0, 2, 2, 0}},
+                                   {writer::kCmdEnd, 0, "", {}}});
+        TOrvEventPageItem& done = writer::AddPage(*g.map.events.Find(1));
+        done.condition.flags = TOrvEventCondition::cfSwitch1;
+        done.condition.switch1Id = 2;
+        std::vector<std::pair<bool, double>> frames;
+        g.Play(4000, [&] {
+            if (!OnFieldAndShown() || (!frames.empty() && frames.back().first)) return;
+            frames.push_back(
+                {GameSystem->GetSwitch(1), flash ? GameScreen->FlashStrength : GameScreen->ToneRed});
+        });
+        EXPECT_TRUE(g.run.platform.window.Messages.empty());
+        ASSERT_GE(frames.size(), 2u);
+        EXPECT_TRUE(frames.back().first);
+        EXPECT_EQ(frames.back().second, 0) << flash;
+        EXPECT_FALSE(frames[frames.size() - 2].first);
+        EXPECT_NEAR(frames[frames.size() - 2].second, flash ? 31.0 / 6 : 100.0 / 6, 1e-9) << flash;
+    }
+}
+
 TEST(FieldScene, GameOverOnlyWhenMembersExistAndAllAreDown) {
     struct Case {
         bool emptyParty;
