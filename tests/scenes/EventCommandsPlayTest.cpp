@@ -111,24 +111,32 @@ TEST(EventCommandsPlay, ChoicesJoinTheirMessageAndTheChosenCaseRuns) {
          Line(10140, {2})},
         Case(0, "A", SetVar(3, 1)),
         Case(1, "B", SetVar(3, 2)),
+        {Line(20141), Line(10110, {}, 0, "Last?"), Line(10140, {0})},
+        Case(0, "P", SetVar(4, 1)),
+        Case(1, "Q", SetVar(4, 2)),
         {Line(20141)},
     });
-    int32_t v1 = 0, v2 = 0, v3 = 0;
+    int32_t v1 = 0, v2 = 0, v3 = 0, v4 = 0;
     bool done = false;
-    play.Play(commands, {vk::Down, vk::Return, vk::Escape, vk::Return, vk::Escape}, [&] {
-        if (!EventDone() || done) return;
-        done = true;
-        v1 = GameSystem->GetVariable(1), v2 = GameSystem->GetVariable(2), v3 = GameSystem->GetVariable(3);
-    });
+    // Without a cancel setting the cancel key leaves the last choices open until the decision key.
+    play.Play(
+        commands, {vk::Down, vk::Return, vk::Escape, vk::Return, vk::Escape, vk::Escape, vk::Return}, [&] {
+            if (!EventDone() || done) return;
+            done = true;
+            v1 = GameSystem->GetVariable(1), v2 = GameSystem->GetVariable(2), v3 = GameSystem->GetVariable(3);
+            v4 = GameSystem->GetVariable(4);
+        });
     EXPECT_TRUE(play.run.platform.window.Messages.empty());
     ASSERT_TRUE(done);
     EXPECT_EQ(play.pages, (Pages{{"Which way?", "  North", "  South"},
                                  {"Again?", "  Yes", "  No", "  Maybe"},
                                  {"One", "Two", "Three"},
-                                 {"  A", "  B"}}));
+                                 {"  A", "  B"},
+                                 {"Last?", "  P", "  Q"}}));
     EXPECT_EQ(v1, 20); // the second choice
     EXPECT_EQ(v2, 4);  // the separate cancel case
     EXPECT_EQ(v3, 2);  // cancel setting 2 picks the second choice
+    EXPECT_EQ(v4, 1);  // no cancel: the first choice under the cursor
 }
 
 // Experience with messages queues each hero's level-up page (the level line and the skills learned,
