@@ -600,6 +600,38 @@ TEST(FieldScene, ATintOrFlashWaitEndsOnTheFrameTheChangeArrives) {
     }
 }
 
+// A map animation of 4 frames over the party with its wait: the next command runs on the 8th frame after
+// the command, the frame on which the animation stops.
+TEST(FieldScene, AnAnimationWaitEndsOnTheFrameTheAnimationStops) {
+    FieldGame g;
+    g.editDatabase = [](TOrvDataBase&) {
+        TOrvAnimationItem& a = *DbAnimations->GetOrCreate(1);
+        a.fileName = "Solid";
+        a.frames.SetCount(4);
+    };
+    TOrvEventPageItem& page = g.AddSprite("Spark", 1, 1, 1, 0);
+    page.trigger = 3;
+    writer::SetCommands(page, {{11210, 0, "", {1, 10001, 1, 0}},
+                               {writer::kCmdSwitches, 0, "", {0, 1, 1, 0}},
+                               {writer::kCmdSwitches, 0, "", {0, 2, 2, 0}},
+                               {writer::kCmdEnd, 0, "", {}}});
+    TOrvEventPageItem& done = writer::AddPage(*g.map.events.Find(1));
+    done.condition.flags = TOrvEventCondition::cfSwitch1;
+    done.condition.switch1Id = 2;
+    writer::WritePicture(g.run.folder, "Battle", "Solid", SolidCharacterSheet());
+    std::vector<std::vector<int32_t>> frames;
+    g.Play(4000, [&] {
+        if (!OnFieldAndShown() || (!frames.empty() && frames.back()[0])) return;
+        if (!GameScreen->AnimationRunning && !GameSystem->GetSwitch(1) && frames.empty()) return;
+        frames.push_back({GameSystem->GetSwitch(1) ? 1 : 0, GameScreen->AnimationRunning ? 1 : 0,
+                          GameScreen->AnimationCount});
+    });
+    EXPECT_TRUE(g.run.platform.window.Messages.empty());
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames.back(), (std::vector<int32_t>{1, 0, 8}));
+    EXPECT_EQ(frames[frames.size() - 2], (std::vector<int32_t>{0, 1, 7}));
+}
+
 TEST(FieldScene, GameOverOnlyWhenMembersExistAndAllAreDown) {
     struct Case {
         bool emptyParty;
