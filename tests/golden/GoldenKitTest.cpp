@@ -29,13 +29,14 @@ TEST(GoldenKit, PngKeepsEveryRgb565Colour) {
 TEST(GoldenKit, AMismatchNamesTheActualFrameAndTheDifference) {
     if (const char* v = std::getenv("ZANDOR_UPDATE_GOLDEN"); v && std::string(v) == "1")
         GTEST_SKIP() << "goldens are being rewritten";
-    // The golden of the fresh title, compared with a frame of one other pixel.
+    // A golden of this test's own (the fresh title's frame), compared with a frame of one other pixel:
+    // another test matching the same name would remove the pictures of this mismatch.
     int32_t w = 0, h = 0;
     std::vector<uint16_t> frame;
-    ASSERT_TRUE(golden::ReadPng(std::string(ZANDOR_GOLDEN_TEST_DIR) + "/title-fresh.png", w, h, frame));
-    ASSERT_TRUE(golden::Matches("title-fresh", frame.data(), w, h, w));
+    ASSERT_TRUE(golden::ReadPng(std::string(ZANDOR_GOLDEN_TEST_DIR) + "/kit-sample.png", w, h, frame));
+    ASSERT_TRUE(golden::Matches("kit-sample", frame.data(), w, h, w));
     frame[static_cast<size_t>(7 * w + 5)] ^= 0x0841;
-    const testing::AssertionResult result = golden::Matches("title-fresh", frame.data(), w, h, w);
+    const testing::AssertionResult result = golden::Matches("kit-sample", frame.data(), w, h, w);
     ASSERT_FALSE(result);
     const std::string message = result.message();
     EXPECT_NE(message.find("1 pixels differ, the first at (5, 7)"), std::string::npos) << message;
@@ -48,13 +49,13 @@ TEST(GoldenKit, AMismatchNamesTheActualFrameAndTheDifference) {
     }
     int32_t dw = 0, dh = 0;
     std::vector<uint16_t> diff;
-    ASSERT_TRUE(golden::ReadPng(std::string(ZANDOR_GOLDEN_OUT_DIR) + "/title-fresh-diff.png", dw, dh, diff));
+    ASSERT_TRUE(golden::ReadPng(std::string(ZANDOR_GOLDEN_OUT_DIR) + "/kit-sample-diff.png", dw, dh, diff));
     EXPECT_EQ(diff[static_cast<size_t>(7 * w + 5)], 0xF81F);
     EXPECT_NE(diff[static_cast<size_t>(7 * w + 6)], 0xF81F);
     // A matching frame removes the pictures of the last mismatch.
     frame[static_cast<size_t>(7 * w + 5)] ^= 0x0841;
-    EXPECT_TRUE(golden::Matches("title-fresh", frame.data(), w, h, w));
-    EXPECT_FALSE(std::filesystem::exists(std::string(ZANDOR_GOLDEN_OUT_DIR) + "/title-fresh-diff.png"));
+    EXPECT_TRUE(golden::Matches("kit-sample", frame.data(), w, h, w));
+    EXPECT_FALSE(std::filesystem::exists(std::string(ZANDOR_GOLDEN_OUT_DIR) + "/kit-sample-diff.png"));
 }
 
 TEST(GoldenKit, ReadableGlyphsAreDistinctAndStayInTheirCell) {
