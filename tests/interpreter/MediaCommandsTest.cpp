@@ -111,6 +111,28 @@ TEST_F(MediaCommandTest, KeyInputWithoutWaitingReadsTheHeldKeys) {
     EXPECT_FALSE(interp.timingFlag);
 }
 
+// Held directions are read as the frame's 4-way direction: with left held, up added later wins (4) and
+// letting go of it gives left again (2); left and right together cancel, leaving down (1).
+TEST_F(MediaCommandTest, KeyInputOfHeldDirectionsFollowsTheAxisPressedLater) {
+    const struct {
+        std::vector<int> down, up;
+        int32_t expected;
+    } steps[] = {
+        {{vk::Left}, {}, 2},
+        {{vk::Up}, {}, 4},
+        {{}, {vk::Up}, 2},
+        {{vk::Right, vk::Down}, {}, 1},
+    };
+    for (const auto& s : steps) {
+        for (int k : s.down)
+            p.keys.SetKey(k, true);
+        for (int k : s.up)
+            p.keys.SetKey(k, false);
+        Run({Cmd(11610, {5, 0, 1, 0, 0})});
+        EXPECT_EQ(Var(5), s.expected) << s.expected;
+    }
+}
+
 TEST_F(MediaCommandTest, NewlyPressedKeysTogetherGiveTheLastGroupsHighestCode) {
     struct Case {
         std::vector<int> keys;
