@@ -90,4 +90,38 @@ TEST_F(RecordNumbers, HalvingRingCutsTheCostShownAndPaid) {
     }
 }
 
+// A tonic of three uses: 25 percent of the maximum plus 5 hit points, 10 percent plus 4 spell points.
+// On 80 and 61: +25 HP and +10 SP a use, capped at the maxima; the third use consumes one of the two.
+TEST_F(RecordNumbers, MedicineOfSeveralUsesRestoresPercentPlusAmount) {
+    dbtest::LoadRecord(*DbItems->GetOrCreate(7),
+                       dbtest::Raw({1,  5, 'T', 'o', 'n', 'i', 'c', 3, 1,  6,  6, 1, 3,
+                                    32, 1, 25,  33,  1,   5,   34,  1, 10, 35, 1, 4, 0}));
+    GamePartyInfo->AddItem(7, 2);
+    TOrvgPlayerItem& bren = Hero(2);
+    bren.Hp = 10;
+    bren.Sp = 30;
+    menu.commandWindow.SetCursor(0);
+    Press(vk::Return);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msItems);
+    menu.itemWindow.SetCursor(0);
+    Press(vk::Return);
+    ASSERT_EQ(menu.state, TOrvMenuScene::msItemTarget);
+    menu.targetWindow.SetCursor(0);
+    const struct {
+        int32_t hp, sp, count;
+        const char* shown;
+    } uses[] = {{35, 40, 2, " 2"}, {60, 50, 2, " 2"}, {80, 60, 1, " 1"}, {80, 61, 1, " 1"}};
+    for (const auto& u : uses) {
+        Press(vk::Return);
+        EXPECT_EQ(bren.Hp, u.hp);
+        EXPECT_EQ(bren.Sp, u.sp);
+        EXPECT_EQ(GamePartyInfo->GetItemCount(7), u.count);
+        EXPECT_TRUE(ShowsText(menu.targetWindow.headerBoxes[1].contentsSheet, 116, 8, u.shown, 0)) << u.hp;
+    }
+    // Both full: nothing to do.
+    Press(vk::Return);
+    EXPECT_EQ(CountSounds("buzzer"), 1);
+    EXPECT_EQ(GamePartyInfo->GetItemCount(7), 1);
+}
+
 } // namespace
