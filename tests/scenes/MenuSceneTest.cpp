@@ -392,6 +392,45 @@ TEST_F(MainMenu, PercentCostShowsTheSpAmount) {
     EXPECT_EQ(menu.skillWindow.cursor, 0);
 }
 
+TEST_F(MainMenu, TargetHeaderShowsTheFullCostWhileTheListAndThePaymentHalveIt) {
+    TOrvSkillItem& heal = DefineSkill(3, "Heal", 15, TOrvSkillItem::scOneAlly);
+    DefineItem(9, "Ring", TOrvItemItem::itAccessory).halvesSpCost = true;
+    OpenMenu({2});
+    TOrvgPlayerItem& bren = Hero(2); // 61 SP at most
+    bren.LearnSkill(3);
+    const struct {
+        int32_t kind, amount;
+        bool halves;
+        int32_t headerX;
+        const char* header;
+        int32_t paid;
+    } cases[] = {
+        {0, 5, false, 110, "  5", 5},   {0, 5, true, 110, "  5", 3},     {1, 50, false, 110, "30", 30},
+        {1, 25, true, 110, "15", 7},    {1, 100, false, 104, " 61", 61}, {1, 100, true, 104, " 61", 30},
+        {1, 150, true, 104, " 91", 45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.amount << (c.halves ? " halved" : ""));
+        heal.costKind = c.kind;
+        heal.cost = c.amount;
+        heal.costPercent = c.amount;
+        bren.SetEquipmentDirect(4, c.halves ? 9 : 0);
+        bren.Hp = 20;
+        bren.Sp = 61;
+        HeroCommand(kSkillRow, 0);
+        ASSERT_EQ(menu.state, TOrvMenuScene::msSkills);
+        EXPECT_TRUE(ShowsText(menu.skillWindow.contentsSheet, 128, 8, Fmt("-%3d", c.paid), 0));
+        Press(vk::Return);
+        ASSERT_EQ(menu.state, TOrvMenuScene::msSkillTarget);
+        EXPECT_TRUE(ShowsText(menu.targetWindow.headerBoxes[1].contentsSheet, c.headerX, 8, c.header, 0));
+        Press(vk::Return);
+        EXPECT_EQ(bren.Sp, 61 - c.paid);
+        Press(vk::Escape);
+        Press(vk::Escape);
+        ASSERT_EQ(menu.state, TOrvMenuScene::msCommands);
+    }
+}
+
 TEST_F(MainMenu, RevivalAddsItsHpAfterEachCure) {
     TOrvSkillItem& raise = DefineSkill(4, "Raise", 10, TOrvSkillItem::scOneAlly);
     dbtest::SetCountedList(raise.conditionFlags, raise.conditionFlagCount, {1, 1});
