@@ -2,7 +2,10 @@
 // program and played through it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/DataBaseObj.h"
 #include "database/OD_CommonEvent.h"
@@ -15,6 +18,7 @@
 #include "state/GameDataUnit.h"
 #include "state/OGD_Event.h"
 #include "state/OGD_Map.h"
+#include "state/OGD_Party.h"
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
 #include "tests/support/DatabaseTestUtil.h"
@@ -82,13 +86,15 @@ TEST(EditorRecords, WrittenBackInIdOrderWithEveryAlwaysWrittenChunk) {
                       dbtest::Chunk(22, kIdleCommands), kEnd}));
 }
 
-TEST(EditorRecords, RouteSwitchTurnsThePageAndStartsTheCommonEvent) {
-    TGameRunner run;
+// A 20 x 15 grass map (tile 5000, lower chip 18) with the party at (9, 7); tile set 1 from the given
+// bytes, or the demo one; the map's event list from lamp bytes when given.
+void WriteGame(TGameRunner& run, const Bytes* tileSet, const Bytes* lamp) {
     {
         TOrvDataBase db;
         DbSystem->SetStartParty({1});
         DbSystem->windowSkin = "Skin";
         writer::BuildDemoTileSet(DbTileSets->ById(1), "Meadow");
+        if (tileSet) dbtest::LoadRecord(DbTileSets->ById(1), *tileSet);
         dbtest::LoadList(*DbCommonEvents, dbtest::ListOf({{2, kIdle}, {1, kBell}}));
         writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
     }
@@ -96,27 +102,42 @@ TEST(EditorRecords, RouteSwitchTurnsThePageAndStartsTheCommonEvent) {
     writer::InitMap(map, 20, 15);
     writer::FillRect(map.lowerLayer, 0, 0, 20, 15, writer::kDemoGrass);
     map.events.Clear();
-    dbtest::LoadRecord(*map.events.GetOrCreate(1), LampEvent());
+    if (lamp) dbtest::LoadRecord(*map.events.GetOrCreate(1), *lamp);
     writer::WriteMap(run.folder, map);
     TOrvMapTree tree;
     writer::BuildSimpleMapTree(tree, 9, 7);
     writer::WriteMapTree(run.folder + TOrvMapTree::kFileName, tree);
     writer::WriteDemoPictures(run.folder);
+}
 
-    bool started = false, settled = false;
-    int32_t page = 0, tile = 0, var3 = -1, var4 = -1;
-    bool sw7 = false, sw9 = false;
+// Starts a new game once the title is up; then calls onField every frame of the field.
+void PlayField(TGameRunner& run, uint64_t closeAtMs, const std::function<void()>& onField) {
+    bool started = false;
     run.events.probe = [&] {
-        if (!GameSystem || !TitleScene || settled) return;
+        if (!GameSystem || !TitleScene) return;
         if (!started && GameSystem->sceneNumber == 6 && TitleScene->opened &&
             TitleScene->commandWindow.IsReady()) {
             started = true;
             GameDisplay->Board()->SetBrightness(0);
             GameSystem->sceneNumber = 0;
             GameSaveData->StartNewGame();
-            return;
+        } else if (started && GameSystem->sceneNumber == 0 && FieldScene && FieldScene->entered) {
+            onField();
         }
-        if (!started || !GameMap || !GameMap->Events.Find(1)) return;
+    };
+    run.Run({"TestPlay", "HideTitle", "Window"}, closeAtMs);
+    run.events.probe = nullptr;
+}
+
+TEST(EditorRecords, RouteSwitchTurnsThePageAndStartsTheCommonEvent) {
+    TGameRunner run;
+    const Bytes lampBytes = LampEvent();
+    WriteGame(run, nullptr, &lampBytes);
+    bool settled = false;
+    int32_t page = 0, tile = 0, var3 = -1, var4 = -1;
+    bool sw7 = false, sw9 = false;
+    PlayField(run, 2000, [&] {
+        if (settled || !GameMap || !GameMap->Events.Find(1)) return;
         TOrvgCharacter* lamp = GameMap->Events.Find(1);
         page = static_cast<TOrvgEventItem*>(lamp)->GetPageIndex();
         tile = lamp->GraphicIndex;
@@ -125,8 +146,7 @@ TEST(EditorRecords, RouteSwitchTurnsThePageAndStartsTheCommonEvent) {
         var3 = GameSystem->GetVariable(3);
         var4 = GameSystem->GetVariable(4);
         settled = sw9;
-    };
-    run.Run({"TestPlay", "HideTitle", "Window"}, 2000);
+    });
     EXPECT_TRUE(run.platform.window.Messages.empty());
     EXPECT_TRUE(settled);
     EXPECT_EQ(page, 2);
@@ -135,6 +155,37 @@ TEST(EditorRecords, RouteSwitchTurnsThePageAndStartsTheCommonEvent) {
     EXPECT_TRUE(sw9);
     EXPECT_EQ(var3, 50);
     EXPECT_EQ(var4, 0);
+}
+
+// Lower chip 18 with passability 14 (no bottom side): the party can neither leave its tile downward
+// nor enter one moving up, while left still walks. A chunk of 161 bytes leaves every chip at 15.
+TEST(EditorRecords, TileSetPassabilityDecidesWhichWayThePartyWalks) {
+    for (const size_t length : {size_t{162}, size_t{161}}) {
+        SCOPED_TRACE(length);
+        Bytes table(length, 15);
+        table[18] = 14;
+        const Bytes tileSet =
+            Concat({Raw({2, 6, 'M', 'e', 'a', 'd', 'o', 'w'}), dbtest::Chunk(4, table), kEnd});
+        TGameRunner run;
+        WriteGame(run, &tileSet, nullptr);
+        int32_t frames = 0;
+        std::vector<std::pair<int32_t, int32_t>> at; // after Down, Up and Left, each held 40 frames
+        PlayField(run, 6000, [&] {
+            if (!PartyCharacter || GameDisplay->Board()->Brightness() < 100 || at.size() == 3) return;
+            const int keys[3] = {vk::Down, vk::Up, vk::Left};
+            const int k = static_cast<int>(at.size());
+            run.platform.keys.SetKey(keys[k], ++frames <= 40);
+            if (frames == 60) {
+                at.emplace_back(PartyCharacter->X, PartyCharacter->Y);
+                frames = 0;
+            }
+        });
+        using Points = std::vector<std::pair<int32_t, int32_t>>;
+        if (length == 162)
+            EXPECT_EQ(at, (Points{{9, 7}, {9, 7}, {6, 7}}));
+        else
+            EXPECT_EQ(at, (Points{{9, 10}, {9, 7}, {6, 7}}));
+    }
 }
 
 } // namespace
