@@ -1,6 +1,7 @@
 #include "scenes/OS_Menu.h"
 
 #include <climits>
+#include <filesystem>
 
 #include "database/OD_Animation.h"
 #include "engine/SorvikDraw.h"
@@ -8,6 +9,7 @@
 #include "tests/scenes/MenuFixture.h"
 #include "tests/support/DatabaseTestUtil.h"
 #include "tests/support/GameRunner.h"
+#include "tests/support/writer/ImageWriter.h"
 
 using namespace menutest;
 
@@ -211,6 +213,33 @@ TEST_F(MainMenu, RowChangeKeepsSomebodyInFront) {
         EXPECT_TRUE(menu.commandWindow.active);
         EXPECT_FALSE(menu.partyWindow.cursorVisible);
     }
+}
+
+TEST_F(MainMenu, ARowChangeMovesTheFaceInThePartyList) {
+    // Red faces, so that their left edge shows on the board.
+    writer::TIndexedImage faces;
+    faces.width = faces.height = 192;
+    faces.palette = {writer::TRgb{0, 0, 0}, writer::TRgb{255, 0, 0}};
+    faces.pixels.assign(static_cast<size_t>(faces.width * faces.height), 1);
+    std::filesystem::create_directories(folder + "FaceSet");
+    writer::WriteBytes(folder + "FaceSet/faces.png", writer::PngBytes(faces));
+    for (int32_t id : {1, 2})
+        DbHeroes->Find(id)->faceName = "faces";
+    OpenMenu({1, 2});
+    // The first red column of a member's row, or -1.
+    auto faceLeft = [&](int32_t member) {
+        menu.Draw();
+        const int32_t y = 58 * member + 8 + 24;
+        for (int32_t x = 80; x < 160; ++x)
+            if (Board().Pixel(x, y) == 0xF800) return x;
+        return -1;
+    };
+    EXPECT_EQ(faceLeft(0), 88 + 4);
+    EXPECT_EQ(faceLeft(1), 88 + 4);
+    HeroCommand(kRowRow, 1);
+    ASSERT_EQ(Hero(2).Row, 1);
+    EXPECT_EQ(faceLeft(0), 88 + 4);
+    EXPECT_EQ(faceLeft(1), 88 + 12);
 }
 
 TEST_F(MainMenu, HeroChoiceForSkillsRefusesAMemberWhoCannotAct) {
