@@ -260,6 +260,22 @@ TEST_F(ShopScene, SellsAtHalfPrice) {
     EXPECT_EQ(scene.sellWindow.itemCount, 1);
 }
 
+TEST_F(ShopScene, APriceOfOneSellsForNothingButIsStillADeal) {
+    AddItem(8, "Pebble", TOrvItemItem::itCommon, 1, 0);
+    GamePartyInfo->AddItem(8, 3);
+    Enter(2, 0, {});
+    EXPECT_TRUE(ShowsText(scene.sellWindow.contentsSheet, 8, 8, "Pebble", 0));
+    Press(vk::Return);
+    ASSERT_EQ(scene.state, TOrvShopScene::ssSellQuantity);
+    Press(vk::Up);
+    EXPECT_EQ(scene.numberWindow.count, 3);
+    EXPECT_EQ(scene.numberWindow.Total(), 0);
+    Press(vk::Return);
+    EXPECT_EQ(GamePartyInfo->Money, 0);
+    EXPECT_EQ(GamePartyInfo->GetItemCount(8), 0);
+    EXPECT_EQ(resultByte, 0);
+}
+
 TEST_F(ShopScene, SalesStayWithinTheMoneyLimit) {
     GamePartyInfo->AddItem(kGem, 99);
     GamePartyInfo->GainMoney(TOrvgPartyInfo::kMaxMoney - 10);
