@@ -6,15 +6,15 @@
 #include "database/OD_Skill.h"
 #include "scenes/GameScenes.h"
 #include "scenes/OS_Battle.h"
-#include "tests/state/TroopFixture.h"
+#include "tests/scenes/BattleTroopFixture.h"
 
 namespace {
 
 // Level-1 heroes: max HP 11, attack 31, defence 41, spirit 51, agility 61. One monster, "Slime".
-class BattleNumbers : public TroopTest {
+class BattleNumbers : public BattleTroopTest {
   protected:
     void SetUp() override {
-        TroopTest::SetUp();
+        BattleTroopTest::SetUp();
         GameSystem->sceneNumber = 2;
         BattleScene = new TOrvBattleScene;
         WritePicture("Slime", 16, 16);
@@ -27,12 +27,6 @@ class BattleNumbers : public TroopTest {
         ResetState();
         Party({1, 2});
     }
-    void TearDown() override {
-        delete BattleScene;
-        BattleScene = nullptr;
-        TroopTest::TearDown();
-    }
-    void Troop() { EnemyTroop->SetupTroop(1, 0, 0, 0, false); }
     // A one-enemy skill of a flat amount.
     static TOrvSkillItem& FlatSkill(int32_t id, int32_t power) {
         TOrvSkillItem& s = AddSkill(id);

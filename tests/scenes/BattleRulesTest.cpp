@@ -13,17 +13,17 @@
 #include "scenes/OS_Battle.h"
 #include "state/OGD_Character.h"
 #include "state/OGD_Panorama.h"
-#include "tests/state/TroopFixture.h"
+#include "tests/scenes/BattleTroopFixture.h"
 #include "tests/support/NullDisplay.h"
 #include "tests/support/writer/DemoPictures.h"
 
 namespace {
 
 // Two monsters of a troop and three heroes, without a display: rules that need no frame loop.
-class BattleRules : public TroopTest {
+class BattleRules : public BattleTroopTest {
   protected:
     void SetUp() override {
-        TroopTest::SetUp();
+        BattleTroopTest::SetUp();
         BattleScene = new TOrvBattleScene;
         WritePicture("Slime", 16, 16);
         AddMonster(1, "Slime").graphic = "Slime";
@@ -34,12 +34,6 @@ class BattleRules : public TroopTest {
         ResetState();
         Party({1, 2});
     }
-    void TearDown() override {
-        delete BattleScene;
-        BattleScene = nullptr;
-        TroopTest::TearDown();
-    }
-    void Troop() { EnemyTroop->SetupTroop(1, 0, 0, 0, false); }
 };
 
 TEST_F(BattleRules, MissChanceFromHitRateAgilityEvasionAndRow) {

@@ -30,6 +30,7 @@
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
+#include "tests/scenes/BattleGameParts.h"
 #include "tests/scenes/SceneScript.h"
 #include "tests/support/GameMoments.h"
 #include "tests/support/GameRunner.h"
@@ -97,37 +98,24 @@ class BattleRun : public ::testing::Test {
         TOrvDataBase db;
         DbSystem->battleTestBackdrop = "Field";
         DbBattleSettings->layout = 0;
-        TOrvBattleCMDItem& attack = *DbBattleSettings->commands.GetOrCreate(1);
-        attack.name = "Attack";
-        attack.kind = TOrvBattleCMDItem::ckAttack;
+        battlegame::AddAttackCommand();
         TOrvPlayerItem& hero = *DbHeroes->GetOrCreate(1);
         hero.name = "Ayla";
         for (int p = 0; p < 6; ++p)
             for (int level = 1; level <= 99; ++level)
                 hero.SetParameter(p, level, p == 2 ? 500 : 100);
-        hero.battleCommands[0] = 1;
-        for (int i = 1; i < 6; ++i)
-            hero.battleCommands[i] = -1;
+        battlegame::OnlyCommandOne(hero);
         DbSystem->testParty.Add()->heroId = 1;
         TOrvItemItem& herb = *DbItems->GetOrCreate(1);
         herb.name = "Herb";
         herb.type = TOrvItemItem::itMedicine;
         DbItems->GetOrCreate(2)->name = "Shell";
-        TOrvMonsterItem& slime = *DbMonsters->GetOrCreate(1);
-        slime.name = "Slime";
-        slime.graphic = "Slime";
-        slime.maxHp = 5;
-        slime.agility = 1;
+        TOrvMonsterItem& slime = battlegame::AddSlime();
         slime.experience = 12;
         slime.money = 34;
         slime.dropItem = 2;
         slime.dropChance = 100;
-        slime.actions.Add()->rating = 5;
-        TOrvMonGroupItem& group = *DbMonsterGroups->GetOrCreate(1);
-        TOrvMonGroupMonsterItem& member = *group.members.Add();
-        member.monsterId = 1;
-        member.x = 100;
-        member.y = 100;
+        battlegame::AddSlimeGroup();
         DbVocabulary->victory = "Won";
         edit(slime, hero);
         writer::WriteDatabase(run.folder + TOrvDataBase::kFileName, db);
@@ -160,6 +148,36 @@ class BattleRun : public ::testing::Test {
             if (watch) watch();
         };
         return run.Run({"BattleTest", "", "Window", "1", "0", condition, "0"}, closeAtMs);
+    }
+
+    // The hero's HP each time it changes while the battle is open.
+    void CollectHeroHp(std::vector<int32_t>& hp) {
+        watch = [&hp] {
+            TOrvgPlayerItem* hero = GamePartyInfo ? GamePartyInfo->GetMember(0) : nullptr;
+            if (!hero || !BattleScene->opened) return;
+            if (hp.empty() || hp.back() != hero->Hp) hp.push_back(hero->Hp);
+        };
+    }
+
+    // The monster's only action: skill 1, named, with the rest left to the caller.
+    static TOrvSkillItem& OnlySpell(TOrvMonsterItem& monster, const std::string& name) {
+        monster.actions.Clear();
+        TOrvMonsterActItem& cast = *monster.actions.Add();
+        cast.kind = TOrvMonsterActItem::akSkill;
+        cast.skillId = 1;
+        TOrvSkillItem& skill = *DbSkills->GetOrCreate(1);
+        skill.name = name;
+        return skill;
+    }
+
+    // The monster's only action: "Bolt", a flat amount of HP damage for its cost.
+    static void OnlyFlatBolt(TOrvMonsterItem& monster, int32_t damage, int32_t cost) {
+        TOrvSkillItem& bolt = OnlySpell(monster, "Bolt");
+        bolt.affectsHp = true;
+        bolt.baseEffect = damage;
+        bolt.spiritInfluence = 0;
+        bolt.variance = 0;
+        bolt.cost = cost;
     }
 
     // The message window's first line each time it changes.
@@ -662,17 +680,7 @@ TEST_F(BattleRun, AnEnemyCastsItsSpellWhileItCanPay) {
         slime.maxHp = 9999;
         slime.maxSp = 10;
         slime.agility = 100;
-        slime.actions.Clear();
-        TOrvMonsterActItem& cast = *slime.actions.Add();
-        cast.kind = TOrvMonsterActItem::akSkill;
-        cast.skillId = 1;
-        TOrvSkillItem& bolt = *DbSkills->GetOrCreate(1);
-        bolt.name = "Bolt";
-        bolt.affectsHp = true;
-        bolt.baseEffect = 7;
-        bolt.spiritInfluence = 0;
-        bolt.variance = 0;
-        bolt.cost = 3;
+        OnlyFlatBolt(slime, 7, 3);
         for (int level = 1; level <= 99; ++level)
             hero.SetParameter(2, level, 1);
     });
@@ -697,24 +705,10 @@ TEST_F(BattleRun, ADefendingHeroTakesHalfOfEverySpellUntilItsNextCommand) {
         slime.maxHp = 9999;
         slime.maxSp = 9;
         slime.agility = 50;
-        slime.actions.Clear();
-        TOrvMonsterActItem& cast = *slime.actions.Add();
-        cast.kind = TOrvMonsterActItem::akSkill;
-        cast.skillId = 1;
-        TOrvSkillItem& bolt = *DbSkills->GetOrCreate(1);
-        bolt.name = "Bolt";
-        bolt.affectsHp = true;
-        bolt.baseEffect = 8;
-        bolt.spiritInfluence = 0;
-        bolt.variance = 0;
-        bolt.cost = 3;
+        OnlyFlatBolt(slime, 8, 3);
     });
     std::vector<int32_t> hp;
-    watch = [&] {
-        TOrvgPlayerItem* hero = GamePartyInfo ? GamePartyInfo->GetMember(0) : nullptr;
-        if (!hero || !BattleScene->opened) return;
-        if (hp.empty() || hp.back() != hero->Hp) hp.push_back(hero->Hp);
-    };
+    CollectHeroHp(hp);
     RunBattle(40000);
     EXPECT_EQ(hp, (std::vector<int32_t>{100, 96, 92, 88}));
 }
@@ -803,11 +797,7 @@ TEST_F(BattleRun, AChargedEnemysFirstLandingHitDoubles) {
         }
     });
     std::vector<int32_t> hp;
-    watch = [&] {
-        TOrvgPlayerItem* hero = GamePartyInfo ? GamePartyInfo->GetMember(0) : nullptr;
-        if (!hero || !BattleScene->opened) return;
-        if (hp.empty() || hp.back() != hero->Hp) hp.push_back(hero->Hp);
-    };
+    CollectHeroHp(hp);
     RunBattle(30000);
     ASSERT_GE(hp.size(), 4u);
     EXPECT_EQ(hp[0], 2000);
@@ -826,12 +816,7 @@ TEST_F(BattleRun, PoisonTicksAtEveryActionOfEitherSideAndNeverKills) {
     WriteGame([](TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
         slime.maxHp = 9999;
         slime.agility = 100;
-        slime.actions.Clear();
-        TOrvMonsterActItem& cast = *slime.actions.Add();
-        cast.kind = TOrvMonsterActItem::akSkill;
-        cast.skillId = 1;
-        TOrvSkillItem& venom = *DbSkills->GetOrCreate(1);
-        venom.name = "Venom";
+        TOrvSkillItem& venom = OnlySpell(slime, "Venom");
         venom.spiritInfluence = 0;
         venom.SetConditionFlagCount(2);
         venom.conditionFlags.Set<uint8_t>(1, 1);
@@ -845,11 +830,7 @@ TEST_F(BattleRun, PoisonTicksAtEveryActionOfEitherSideAndNeverKills) {
         }
     });
     std::vector<int32_t> hp;
-    watch = [&] {
-        TOrvgPlayerItem* hero = GamePartyInfo ? GamePartyInfo->GetMember(0) : nullptr;
-        if (!hero || !BattleScene->opened) return;
-        if (hp.empty() || hp.back() != hero->Hp) hp.push_back(hero->Hp);
-    };
+    CollectHeroHp(hp);
     RunBattle(40000);
     EXPECT_EQ(hp, (std::vector<int32_t>{23, 18, 13, 8, 3, 1}));
 }

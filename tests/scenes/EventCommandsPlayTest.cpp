@@ -23,6 +23,7 @@
 #include "state/OGD_PartyInfo.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
+#include "tests/scenes/BattleGameParts.h"
 #include "tests/scenes/SceneScript.h"
 #include "tests/support/GameMoments.h"
 #include "tests/support/GoldenFrame.h"
@@ -90,6 +91,14 @@ struct EventPlay {
 
 bool EventDone() {
     return GameSystem && GameSystem->GetSwitch(20) && FieldReady();
+}
+
+// The page of a villager on the party's level just below the party's start.
+TOrvEventPageItem& VillagerBelowStart(TOrvMap& map, const std::string& name) {
+    TOrvEventPageItem& page = writer::AddEvent(map, name, golden::kStartX, golden::kStartY + 1).pages.ById(1);
+    page.charGraphic = "Villager";
+    page.layer = 1;
+    return page;
 }
 
 } // namespace
@@ -295,10 +304,7 @@ TEST(EventCommandsPlay, TimerLoopScreenPositionsAndThePartyGraphic) {
 TEST(EventCommandsPlay, TalkedToEventFacesThePartyUntilItsPageHasRun) {
     TGameRunner run;
     golden::WriteGame(run, {}, [](TOrvMap& map) {
-        TOrvEventItem& e = writer::AddEvent(map, "Talk", golden::kStartX, golden::kStartY + 1);
-        TOrvEventPageItem& page = e.pages.ById(1);
-        page.charGraphic = "Villager";
-        page.layer = 1;
+        TOrvEventPageItem& page = VillagerBelowStart(map, "Talk");
         page.direction = 3;
         writer::SetCommands(page, writer::MessageCommands({"Hi"}));
     });
@@ -620,28 +626,13 @@ TEST(EventCommandsPlay, BattlePageReadsTheEnemyAndTheFieldReadsTheCounts) {
         },
         [&] {
             DbBattleSettings->layout = 0;
-            TOrvBattleCMDItem& attack = *DbBattleSettings->commands.GetOrCreate(1);
-            attack.name = "Attack";
-            attack.kind = TOrvBattleCMDItem::ckAttack;
-            for (int32_t id = 1; id <= 2; ++id) {
-                TOrvPlayerItem& h = DbHeroes->ById(id);
-                h.battleCommands[0] = 1;
-                for (int i = 1; i < 6; ++i)
-                    h.battleCommands[i] = -1;
-            }
-            TOrvMonsterItem& slime = *DbMonsters->GetOrCreate(1);
-            slime.name = "Slime";
-            slime.graphic = "Slime";
-            slime.maxHp = 5;
+            battlegame::AddAttackCommand();
+            for (int32_t id = 1; id <= 2; ++id)
+                battlegame::OnlyCommandOne(DbHeroes->ById(id));
+            TOrvMonsterItem& slime = battlegame::AddSlime();
             slime.maxSp = 4;
             slime.attack = 7;
-            slime.agility = 1;
-            slime.actions.Add()->rating = 5;
-            TOrvMonGroupItem& group = *DbMonsterGroups->GetOrCreate(1);
-            TOrvMonGroupMonsterItem& member = *group.members.Add();
-            member.monsterId = 1;
-            member.x = 100;
-            member.y = 100;
+            TOrvMonGroupItem& group = battlegame::AddSlimeGroup();
             // Variable 1 at 0 or more: the start; the page then closes its own condition.
             TOrvBattleEventPageItem& start = *group.pages.GetOrCreate(1);
             start.trigger.flags = TOrvBattleEventTrigger::tfVariable;
@@ -669,10 +660,7 @@ TEST(EventCommandsPlay, BattlePageReadsTheEnemyAndTheFieldReadsTheCounts) {
 TEST(EventCommandsPlay, StartedByKeyTellsTheDecisionKeyFromATouch) {
     TGameRunner run;
     golden::WriteGame(run, {}, [](TOrvMap& map) {
-        TOrvEventItem& e = writer::AddEvent(map, "Touch", golden::kStartX, golden::kStartY + 1);
-        TOrvEventPageItem& page = e.pages.ById(1);
-        page.charGraphic = "Villager";
-        page.layer = 1;
+        TOrvEventPageItem& page = VillagerBelowStart(map, "Touch");
         page.trigger = 1;
         writer::SetCommands(page, {Line(12010, {8}), Line(10220, {0, 1, 0, 1, 0, 1}, 1),
                                    Line(writer::kCmdBranchEnd, {}, 1), Line(22010),
