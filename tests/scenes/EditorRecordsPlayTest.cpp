@@ -22,6 +22,7 @@
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
 #include "tests/support/DatabaseTestUtil.h"
+#include "tests/support/GameMoments.h"
 #include "tests/support/GameRunner.h"
 #include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
@@ -115,15 +116,8 @@ void PlayField(TGameRunner& run, uint64_t closeAtMs, const std::function<void()>
     bool started = false;
     run.events.probe = [&] {
         if (!GameSystem || !TitleScene) return;
-        if (!started && GameSystem->sceneNumber == 6 && TitleScene->opened &&
-            TitleScene->commandWindow.IsReady()) {
-            started = true;
-            GameDisplay->Board()->SetBrightness(0);
-            GameSystem->sceneNumber = 0;
-            GameSaveData->StartNewGame();
-        } else if (started && GameSystem->sceneNumber == 0 && FieldScene && FieldScene->entered) {
-            onField();
-        }
+        if (moment::StartFromTitle(started)) return;
+        if (started && GameSystem->sceneNumber == 0 && FieldScene && FieldScene->entered) onField();
     };
     run.Run({"TestPlay", "HideTitle", "Window"}, closeAtMs);
     run.events.probe = nullptr;

@@ -29,6 +29,7 @@
 #include "state/OGD_System.h"
 #include "state/SaveData.h"
 #include "tests/scenes/SceneScript.h"
+#include "tests/support/GameMoments.h"
 #include "tests/support/GameRunner.h"
 #include "tests/support/writer/DemoPictures.h"
 #include "tests/support/writer/GameWriter.h"
@@ -67,10 +68,27 @@ struct FieldGame {
     TOrvMap map{1};
     std::function<void(TOrvDataBase&)> editDatabase;
     std::vector<TOrvMap*> extraMaps;
+    TOrvMap pathMap{2};
 
     FieldGame() {
         writer::InitMap(map, 20, 15);
         writer::FillRect(map.lowerLayer, 0, 0, 20, 15, writer::kDemoGrass);
+    }
+
+    // Animation 1 in the database: the given number of frames on the "Solid" picture.
+    void AddAnimation(int32_t frames) {
+        editDatabase = [frames](TOrvDataBase&) {
+            TOrvAnimationItem& a = *DbAnimations->GetOrCreate(1);
+            a.fileName = "Solid";
+            a.frames.SetCount(frames);
+        };
+    }
+
+    // Map 2 in the game: 20 x 15 of path.
+    void AddPathMap() {
+        writer::InitMap(pathMap, 20, 15);
+        writer::FillRect(pathMap.lowerLayer, 0, 0, 20, 15, writer::kDemoPath);
+        extraMaps.push_back(&pathMap);
     }
 
     TOrvEventPageItem& AddSprite(const std::string& name, int32_t x, int32_t y, int32_t figure,
@@ -119,12 +137,7 @@ struct FieldGame {
         run.events.probe = [&] {
             if (inProbe || !GameSystem || !TitleScene) return;
             inProbe = true;
-            if (!started && GameSystem->sceneNumber == 6 && TitleScene->opened &&
-                TitleScene->commandWindow.IsReady()) {
-                started = true;
-                GameDisplay->Board()->SetBrightness(0);
-                GameSystem->sceneNumber = 0;
-                GameSaveData->StartNewGame();
+            if (moment::StartFromTitle(started)) {
                 if (onStart) onStart();
             } else if (started && onField) {
                 onField();
@@ -203,10 +216,7 @@ TEST(FieldScene, StarTilesCoverThePartyButNotTheUpperLayerEvents) {
 TEST(FieldScene, TransferLoadsTheMapAndSetsTheFacing) {
     for (uint8_t trigger : {3, 4}) {
         FieldGame g;
-        TOrvMap second(2);
-        writer::InitMap(second, 20, 15);
-        writer::FillRect(second.lowerLayer, 0, 0, 20, 15, writer::kDemoPath);
-        g.extraMaps.push_back(&second);
+        g.AddPathMap();
         TOrvEventPageItem& page = g.AddSprite("Door", 1, 1, 1, 0);
         page.trigger = trigger;
         writer::SetCommands(page, {{10810, 0, "", {2, 4, 5, 4}}, {writer::kCmdEnd, 0, "", {}}});
@@ -223,10 +233,7 @@ TEST(FieldScene, TransferLoadsTheMapAndSetsTheFacing) {
 
 TEST(FieldScene, TransferToAnotherMapClearsTheScreenFlash) {
     FieldGame g;
-    TOrvMap second(2);
-    writer::InitMap(second, 20, 15);
-    writer::FillRect(second.lowerLayer, 0, 0, 20, 15, writer::kDemoPath);
-    g.extraMaps.push_back(&second);
+    g.AddPathMap();
     bool requested = false;
     std::vector<double> seen;
     g.Play(4000, [&] {
@@ -250,15 +257,8 @@ TEST(FieldScene, TransferToAnotherMapClearsTheScreenFlash) {
 TEST(FieldScene, TransferByAnEventKeepsTheScreenEffectsAndDropsPicturesOnlyForAnotherMap) {
     for (int32_t target : {2, 1}) {
         FieldGame g;
-        TOrvMap second(2);
-        writer::InitMap(second, 20, 15);
-        writer::FillRect(second.lowerLayer, 0, 0, 20, 15, writer::kDemoPath);
-        g.extraMaps.push_back(&second);
-        g.editDatabase = [](TOrvDataBase&) {
-            TOrvAnimationItem& a = *DbAnimations->GetOrCreate(1);
-            a.fileName = "Solid";
-            a.frames.SetCount(200);
-        };
+        g.AddPathMap();
+        g.AddAnimation(200);
         TOrvEventPageItem& page = g.AddSprite("Door", 1, 1, 1, 0);
         page.trigger = 3;
         writer::SetCommands(
@@ -604,11 +604,7 @@ TEST(FieldScene, ATintOrFlashWaitEndsOnTheFrameTheChangeArrives) {
 // the command, the frame on which the animation stops.
 TEST(FieldScene, AnAnimationWaitEndsOnTheFrameTheAnimationStops) {
     FieldGame g;
-    g.editDatabase = [](TOrvDataBase&) {
-        TOrvAnimationItem& a = *DbAnimations->GetOrCreate(1);
-        a.fileName = "Solid";
-        a.frames.SetCount(4);
-    };
+    g.AddAnimation(4);
     TOrvEventPageItem& page = g.AddSprite("Spark", 1, 1, 1, 0);
     page.trigger = 3;
     writer::SetCommands(page, {{11210, 0, "", {1, 10001, 1, 0}},
@@ -694,10 +690,7 @@ TEST(FieldScene, TransferErasesUnlessTheKindIsTwentyAndStaysBlackWhenBlack) {
     } cases[] = {{false, 0, true, true}, {false, 20, false, true}, {true, 0, false, false}};
     for (const Case& c : cases) {
         FieldGame g;
-        TOrvMap second(2);
-        writer::InitMap(second, 20, 15);
-        writer::FillRect(second.lowerLayer, 0, 0, 20, 15, writer::kDemoPath);
-        g.extraMaps.push_back(&second);
+        g.AddPathMap();
         bool requested = false, sawBlackOnMap1 = false;
         int32_t brightnessLater = -1;
         int framesOnMap2 = 0;

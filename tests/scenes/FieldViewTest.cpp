@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +86,23 @@ struct ViewGame {
         writer::FillRect(map.lowerLayer, 0, 0, w, h, writer::kDemoGrass);
     }
 
+    // Figure 1 of "Two" on the party's level at (x, y), repeating the route at the frequency and speed.
+    TOrvEventPageItem& AddRouteSprite(const std::string& name, int32_t x, int32_t y, int32_t frequency,
+                                      int32_t speed, std::initializer_list<int32_t> route) {
+        TOrvEventPageItem& page = writer::AddEvent(map, name, x, y).pages.ById(1);
+        page.charGraphic = "Two";
+        page.graphicIndex = 1;
+        page.layer = 1;
+        page.moveType = 6;
+        page.moveFrequency = frequency;
+        page.moveSpeed = speed;
+        for (int32_t code : route)
+            page.route.Add(code);
+        page.route.repeat = true;
+        page.route.Encode();
+        return page;
+    }
+
     void Play(uint64_t closeAtMs, const std::function<void(const NullWindow::Frame&)>& onField,
               const std::function<void()>& onProbe = nullptr) {
         {
@@ -112,14 +130,9 @@ struct ViewGame {
             if (inProbe || !GameSystem || !TitleScene) return;
             inProbe = true;
             if (onProbe) onProbe();
-            if (!started && GameSystem->sceneNumber == 6 && TitleScene->opened &&
-                TitleScene->commandWindow.IsReady()) {
-                started = true;
-                GameDisplay->Board()->SetBrightness(0);
-                GameSystem->sceneNumber = 0;
-                GameSaveData->StartNewGame();
-            } else if (started && GameSystem->sceneNumber == 0 && FieldScene->entered &&
-                       GameDisplay->Board()->Brightness() >= 100 && GameSystem->frameCounter != lastFrame) {
+            if (!moment::StartFromTitle(started) && started && GameSystem->sceneNumber == 0 &&
+                FieldScene->entered && GameDisplay->Board()->Brightness() >= 100 &&
+                GameSystem->frameCounter != lastFrame) {
                 lastFrame = GameSystem->frameCounter;
                 onField(run.platform.window.Last);
             }
@@ -169,17 +182,7 @@ TEST(FieldView, ThePartysStartPlacesTheViewInsideTheMap) {
 // frames at rest on each end.
 TEST(FieldView, PageRouteSpriteMovesTwoPixelsAFrameAndRestsBetweenSteps) {
     ViewGame g(20, 15, 9, 7);
-    TOrvEventPageItem& page = writer::AddEvent(g.map, "Walker", 5, 3).pages.ById(1);
-    page.charGraphic = "Two";
-    page.graphicIndex = 1;
-    page.layer = 1;
-    page.moveType = 6;
-    page.moveFrequency = 7;
-    page.moveSpeed = 4;
-    page.route.Add(1);
-    page.route.Add(3);
-    page.route.repeat = true;
-    page.route.Encode();
+    g.AddRouteSprite("Walker", 5, 3, 7, 4, {1, 3});
     std::vector<int32_t> lefts;
     g.Play(3000, [&](const NullWindow::Frame& f) { lefts.push_back(BoxOf(f, kWalker)[0]); });
     EXPECT_TRUE(g.run.platform.window.Messages.empty());
@@ -394,17 +397,7 @@ TEST(FieldView, WaitForAllMovementEndsOnTheFrameTheRouteEnds) {
 // on the frame after.
 TEST(FieldView, JumpingInPlaceLiftsTheSpriteAlongItsArc) {
     ViewGame g(20, 15, 9, 7);
-    TOrvEventPageItem& page = writer::AddEvent(g.map, "Jumper", 5, 3).pages.ById(1);
-    page.charGraphic = "Two";
-    page.graphicIndex = 1;
-    page.layer = 1;
-    page.moveType = 6;
-    page.moveFrequency = 8;
-    page.moveSpeed = 4;
-    page.route.Add(24);
-    page.route.Add(25);
-    page.route.repeat = true;
-    page.route.Encode();
+    g.AddRouteSprite("Jumper", 5, 3, 8, 4, {24, 25});
     std::vector<int32_t> tops, lefts;
     g.Play(2500, [&](const NullWindow::Frame& f) {
         const std::vector<int32_t> box = BoxOf(f, kWalker);
@@ -430,18 +423,8 @@ TEST(FieldView, JumpingInPlaceLiftsTheSpriteAlongItsArc) {
 // shows it stands.
 TEST(FieldView, EventWalkingIntoThePartyStartsOnTheFrameItsStepIsBlocked) {
     ViewGame g(20, 15, 9, 7);
-    TOrvEventItem& walker = writer::AddEvent(g.map, "Walker", 12, 7);
-    TOrvEventPageItem& page = walker.pages.ById(1);
-    page.charGraphic = "Two";
-    page.graphicIndex = 1;
-    page.layer = 1;
+    TOrvEventPageItem& page = g.AddRouteSprite("Walker", 12, 7, 8, 4, {3});
     page.trigger = 2;
-    page.moveType = 6;
-    page.moveFrequency = 8;
-    page.moveSpeed = 4;
-    page.route.Add(3);
-    page.route.repeat = true;
-    page.route.Encode();
     writer::SetCommands(page, writer::MessageCommands({"Bump"}));
     int32_t lastFrame = -1, firstMove = -1, opened = -1, xWhileOpen = -1;
     g.Play(

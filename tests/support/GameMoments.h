@@ -13,6 +13,7 @@
 #include "state/OGD_Party.h"
 #include "state/OGD_Player.h"
 #include "state/OGD_System.h"
+#include "state/SaveData.h"
 #include "tests/support/writer/MapWriter.h"
 
 namespace moment {
@@ -28,6 +29,18 @@ inline bool Lit() {
 
 inline bool TitleReady() {
     return Lit() && Scene() == 6 && TitleScene && TitleScene->opened && TitleScene->commandWindow.IsReady();
+}
+
+// Once the title's commands are ready, at any brightness, starts a new game from a black screen, once;
+// true on the call that starts it.
+inline bool StartFromTitle(bool& started) {
+    if (started || Scene() != 6 || !TitleScene || !TitleScene->opened || !TitleScene->commandWindow.IsReady())
+        return false;
+    started = true;
+    GameDisplay->Board()->SetBrightness(0);
+    GameSystem->sceneNumber = 0;
+    GameSaveData->StartNewGame();
+    return true;
 }
 
 inline bool FieldReady() {
