@@ -75,6 +75,25 @@ struct FieldGame {
         writer::FillRect(map.lowerLayer, 0, 0, 20, 15, writer::kDemoGrass);
     }
 
+    // A page of the event that does nothing, once switch 2 is on.
+    static void QuietOnSwitch2(TOrvEventItem& e) {
+        TOrvEventPageItem& done = writer::AddPage(e);
+        done.condition.flags = TOrvEventCondition::cfSwitch1;
+        done.condition.switch1Id = 2;
+    }
+
+    // The map's only event, an automatic sprite at (1, 1) that runs the command, turns switch 1 on and
+    // then switch 2, which quiets it.
+    void AddCommandThenSwitches(const std::string& name, const writer::Command& command) {
+        TOrvEventPageItem& page = AddSprite(name, 1, 1, 1, 0);
+        page.trigger = 3;
+        writer::SetCommands(page, {command,
+                                   {writer::kCmdSwitches, 0, "", {0, 1, 1, 0}},
+                                   {writer::kCmdSwitches, 0, "", {0, 2, 2, 0}},
+                                   {writer::kCmdEnd, 0, "", {}}});
+        QuietOnSwitch2(*map.events.Find(1));
+    }
+
     // Animation 1 in the database: the given number of frames on the "Solid" picture.
     void AddAnimation(int32_t frames) {
         editDatabase = [frames](TOrvDataBase&) {
@@ -508,9 +527,7 @@ TEST(FieldScene, AFreeInnRestsAtOnceAndRunsTheStayCase) {
                                           {20732, 0, "", {}},
                                           {writer::kCmdSwitches, 0, "", {0, 2, 2, 0}},
                                           {writer::kCmdEnd, 0, "", {}}});
-    TOrvEventPageItem& done = writer::AddPage(e);
-    done.condition.flags = TOrvEventCondition::cfSwitch1;
-    done.condition.switch1Id = 2;
+    FieldGame::QuietOnSwitch2(e);
     bool messageSeen = false;
     std::vector<int32_t> seen;
     g.Play(
@@ -574,17 +591,8 @@ TEST(FieldScene, TheStartingPressEndsNeitherTheKeyWaitNorTheKeyInput) {
 TEST(FieldScene, ATintOrFlashWaitEndsOnTheFrameTheChangeArrives) {
     for (const bool flash : {false, true}) {
         FieldGame g;
-        TOrvEventPageItem& page = g.AddSprite("Lamp", 1, 1, 1, 0);
-        page.trigger = 3;
-        const writer::Command change = flash ? writer::Command{11040, 0, "", {31, 31, 31, 31, 1, 1, 0}}
-                                             : writer::Command{11030, 0, "", {0, 100, 100, 100, 1, 1}};
-        writer::SetCommands(page, {change,
-                                   {writer::kCmdSwitches, 0, "", {0, 1, 1, 0}},
-                                   {writer::kCmdSwitches, 0, "", {0, 2, 2, 0}},
-                                   {writer::kCmdEnd, 0, "", {}}});
-        TOrvEventPageItem& done = writer::AddPage(*g.map.events.Find(1));
-        done.condition.flags = TOrvEventCondition::cfSwitch1;
-        done.condition.switch1Id = 2;
+        g.AddCommandThenSwitches("Lamp", flash ? writer::Command{11040, 0, "", {31, 31, 31, 31, 1, 1, 0}}
+                                               : writer::Command{11030, 0, "", {0, 100, 100, 100, 1, 1}});
         std::vector<std::pair<bool, double>> frames;
         g.Play(4000, [&] {
             if (!OnFieldAndShown() || (!frames.empty() && frames.back().first)) return;
@@ -605,15 +613,7 @@ TEST(FieldScene, ATintOrFlashWaitEndsOnTheFrameTheChangeArrives) {
 TEST(FieldScene, AnAnimationWaitEndsOnTheFrameTheAnimationStops) {
     FieldGame g;
     g.AddAnimation(4);
-    TOrvEventPageItem& page = g.AddSprite("Spark", 1, 1, 1, 0);
-    page.trigger = 3;
-    writer::SetCommands(page, {{11210, 0, "", {1, 10001, 1, 0}},
-                               {writer::kCmdSwitches, 0, "", {0, 1, 1, 0}},
-                               {writer::kCmdSwitches, 0, "", {0, 2, 2, 0}},
-                               {writer::kCmdEnd, 0, "", {}}});
-    TOrvEventPageItem& done = writer::AddPage(*g.map.events.Find(1));
-    done.condition.flags = TOrvEventCondition::cfSwitch1;
-    done.condition.switch1Id = 2;
+    g.AddCommandThenSwitches("Spark", {11210, 0, "", {1, 10001, 1, 0}});
     writer::WritePicture(g.run.folder, "Battle", "Solid", SolidCharacterSheet());
     std::vector<std::vector<int32_t>> frames;
     g.Play(4000, [&] {

@@ -64,6 +64,15 @@ writer::TIndexedImage TwoFigureSheet() {
     return image;
 }
 
+// Runs of equal values, each with its length: the value extends the last run or starts one.
+using Runs = std::vector<std::pair<int32_t, int>>;
+void AddToRuns(Runs& runs, int32_t value) {
+    if (!runs.empty() && runs.back().first == value)
+        ++runs.back().second;
+    else
+        runs.push_back({value, 1});
+}
+
 // The facing row of figure 2 whose colour is at (x, y), -1 for none.
 int32_t FacingAt(const NullWindow::Frame& f, int32_t x, int32_t y) {
     for (int32_t d = 0; d < 4; ++d)
@@ -189,10 +198,7 @@ TEST(FieldView, PageRouteSpriteMovesTwoPixelsAFrameAndRestsBetweenSteps) {
     // Runs of equal positions from the first time the sprite is seen arriving at column 6.
     std::vector<std::pair<int32_t, int>> runs;
     for (int32_t x : lefts)
-        if (!runs.empty() && runs.back().first == x)
-            ++runs.back().second;
-        else
-            runs.push_back({x, 1});
+        AddToRuns(runs, x);
     size_t first = 1;
     while (first < runs.size() && runs[first].first != 92)
         ++first;
@@ -301,10 +307,7 @@ TEST(FieldView, FlyingVehicleRisesAndLandsAPixelEveryTwoFrames) {
             int32_t top = -1;
             for (int32_t d = 0; d < 4 && top < 0; ++d)
                 top = BoxOf(f, Rgb565(kFacingRgb[d]))[1];
-            if (!tops.empty() && tops.back().first == top)
-                ++tops.back().second;
-            else
-                tops.push_back({top, 1});
+            AddToRuns(tops, top);
         },
         [&] { keys.Probe(); });
     EXPECT_TRUE(g.run.platform.window.Messages.empty());
@@ -344,10 +347,7 @@ TEST(FieldView, WalkingPatternsChangeEverySixFramesAtSpeedFour) {
             int32_t pattern = -1;
             for (int32_t p = 0; p < 3; ++p)
                 if (f.At(152, 110) == Rgb565(kPatternRgb[p])) pattern = p;
-            if (!runs.empty() && runs.back().first == pattern)
-                ++runs.back().second;
-            else
-                runs.push_back({pattern, 1});
+            AddToRuns(runs, pattern);
         },
         [&] { keys.Probe(); });
     EXPECT_TRUE(g.run.platform.window.Messages.empty());
