@@ -93,6 +93,14 @@ bool EventDone() {
     return GameSystem && GameSystem->GetSwitch(20) && FieldReady();
 }
 
+// Variables 1 to last.
+std::vector<int32_t> Variables(int32_t last) {
+    std::vector<int32_t> values;
+    for (int32_t id = 1; id <= last; ++id)
+        values.push_back(GameSystem->GetVariable(id));
+    return values;
+}
+
 // The page of a villager on the party's level just below the party's start.
 TOrvEventPageItem& VillagerBelowStart(TOrvMap& map, const std::string& name) {
     TOrvEventPageItem& page = writer::AddEvent(map, name, golden::kStartX, golden::kStartY + 1).pages.ById(1);
@@ -284,8 +292,7 @@ TEST(EventCommandsPlay, TimerLoopScreenPositionsAndThePartyGraphic) {
     play.Play(commands, {}, [&] {
         if (!EventDone() || done) return;
         done = true;
-        for (int32_t id = 1; id <= 12; ++id)
-            vars.push_back(GameSystem->GetVariable(id));
+        vars = Variables(12);
         graphic = PartyCharacter->GraphicIndex;
         first = GamePartyInfo->GetMemberId(0);
     });
@@ -538,8 +545,7 @@ TEST(EventCommandsPlay, EquippingATwoHandedAxeAndRemovingEverything) {
         [&] {
             if (!EventDone() || done) return;
             done = true;
-            for (int32_t id = 1; id <= 10; ++id)
-                vars.push_back(GameSystem->GetVariable(id));
+            vars = Variables(10);
         },
         [] { DbItems->ById(6).twoHanded = 1; });
     EXPECT_TRUE(play.run.platform.window.Messages.empty());
@@ -621,8 +627,7 @@ TEST(EventCommandsPlay, BattlePageReadsTheEnemyAndTheFieldReadsTheCounts) {
         [&] {
             if (!EventDone() || done) return;
             done = true;
-            for (int32_t id = 1; id <= 7; ++id)
-                vars.push_back(GameSystem->GetVariable(id));
+            vars = Variables(7);
         },
         [&] {
             DbBattleSettings->layout = 0;

@@ -23,6 +23,14 @@ class Pictures : public StateTest {
     void ShowPlain(TOrvgPictureItem& p, double x, double y, bool scrolls = false) {
         p.Show("card", x, y, scrolls, 100, 0, 0, false, 100, 100, 100, 100, 0, 0);
     }
+    // Shown at the origin rotating at power 8, then updated the given number of frames.
+    TOrvgPictureItem& Spinning(int32_t id, int frames) {
+        TOrvgPictureItem& p = Pic(id);
+        p.Show("card", 0, 0, false, 100, 0, 0, false, 100, 100, 100, 100, TOrvgPictureItem::efRotation, 8);
+        for (int i = 0; i < frames; ++i)
+            p.Update();
+        return p;
+    }
     std::unique_ptr<TOrvgPicture> pictures;
 };
 
@@ -144,10 +152,7 @@ TEST_F(Pictures, MovesCloseTheGapLinearlyAndLandOnTheTarget) {
 }
 
 TEST_F(Pictures, RotationWindsDownUprightAndWavesFadeOut) {
-    TOrvgPictureItem& p = Pic(2);
-    p.Show("card", 0, 0, false, 100, 0, 0, false, 100, 100, 100, 100, TOrvgPictureItem::efRotation, 8);
-    for (int i = 0; i < 5; ++i)
-        p.Update();
+    TOrvgPictureItem& p = Spinning(2, 5);
     EXPECT_EQ(p.Angle, 40);
     p.MoveTo(0, 0, 100, 0, 0, 100, 100, 100, 100, 0, 0, 60);
     EXPECT_EQ(p.Effect, TOrvgPictureItem::efNone);
@@ -196,10 +201,7 @@ TEST_F(Pictures, RotationWindsDownUprightAndWavesFadeOut) {
 // Power 8 turns once in 32 frames. Moved with effect 0 over 60 frames from 80/256: the full turn at the
 // 22nd update (38 frames left, more than a turn) goes on, the one at the 54th (6 left) stops upright.
 TEST_F(Pictures, RotationSwitchedOffStopsAtTheFirstFullTurnWithinTheLastTurn) {
-    TOrvgPictureItem& p = Pic(6);
-    p.Show("card", 0, 0, false, 100, 0, 0, false, 100, 100, 100, 100, TOrvgPictureItem::efRotation, 8);
-    for (int i = 0; i < 10; ++i)
-        p.Update();
+    TOrvgPictureItem& p = Spinning(6, 10);
     ASSERT_EQ(p.Angle, 80);
     p.MoveTo(0, 0, 100, 0, 0, 100, 100, 100, 100, 0, 0, 60);
     std::vector<double> angles(1, p.Angle);
