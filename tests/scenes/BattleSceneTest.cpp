@@ -189,6 +189,16 @@ class BattleRun : public ::testing::Test {
         };
     }
 
+    // Runs a battle that ends in victory and ends the program; the message window's pages.
+    std::vector<std::string> WonBattlePages() {
+        std::vector<std::string> pages;
+        CollectPages(pages);
+        EXPECT_EQ(RunBattle(60000), 0);
+        EXPECT_EQ(result, 0);
+        watch = nullptr;
+        return pages;
+    }
+
     TGameRunner run;
     // Also called on every sample.
     std::function<void()> watch;
@@ -220,10 +230,7 @@ TEST_F(BattleRun, VictoryMessagesShowTheSumsOneLineAPage) {
         DbVocabulary->moneyGainedAfter = "!";
         DbVocabulary->itemGained = " found";
     });
-    std::vector<std::string> pages;
-    CollectPages(pages);
-    EXPECT_EQ(RunBattle(60000), 0);
-    EXPECT_EQ(result, 0);
+    const std::vector<std::string> pages = WonBattlePages();
     const std::string space = "\x01";
     EXPECT_EQ(pages, (std::vector<std::string>{"Won\\|", "12" + space + "EXP\\.",
                                                "Got" + space + "1234567G!\\.", "Shell found\\."}));
@@ -249,10 +256,7 @@ TEST_F(BattleRun, AVictoryLevelUpFollowsTheRewardsOneLineAPage) {
         DbVocabulary->currency = "G";
         DbVocabulary->itemGained = " found";
     });
-    std::vector<std::string> pages;
-    CollectPages(pages);
-    EXPECT_EQ(RunBattle(60000), 0);
-    EXPECT_EQ(result, 0);
+    const std::vector<std::string> pages = WonBattlePages();
     EXPECT_EQ(pages, (std::vector<std::string>{"Won\\|",
                                                "12\x01"
                                                "EXP\\.",
@@ -354,10 +358,7 @@ TEST_F(BattleRun, AVictoryWithoutRewardsShowsOnlyTheVictoryMessage) {
         slime.money = 0;
         slime.dropItem = 0;
     });
-    std::vector<std::string> pages;
-    CollectPages(pages);
-    EXPECT_EQ(RunBattle(60000), 0);
-    EXPECT_EQ(result, 0);
+    const std::vector<std::string> pages = WonBattlePages();
     EXPECT_EQ(pages, (std::vector<std::string>{"Won\\|"}));
     EXPECT_EQ(money, 0);
     EXPECT_EQ(exp, 0);
@@ -723,10 +724,7 @@ TEST_F(BattleRun, ASelfDestructedEnemyGivesNoRewards) {
         for (int level = 1; level <= 99; ++level)
             hero.SetParameter(2, level, 1);
     });
-    std::vector<std::string> pages;
-    CollectPages(pages);
-    EXPECT_EQ(RunBattle(60000), 0);
-    EXPECT_EQ(result, 0);
+    const std::vector<std::string> pages = WonBattlePages();
     EXPECT_EQ(pages, (std::vector<std::string>{"Won\\|"}));
     EXPECT_EQ(exp, 0);
     EXPECT_EQ(money, 0);
