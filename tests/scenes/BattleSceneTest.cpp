@@ -78,16 +78,20 @@ class BattleRun : public ::testing::Test {
         writer::WriteBytes(path, writer::BmpBytes(image));
     }
 
+    // One of the hero's parameters at every level.
+    static void AtEveryLevel(TOrvPlayerItem& hero, int parameter, int32_t value) {
+        for (int level = 1; level <= 99; ++level)
+            hero.SetParameter(parameter, level, value);
+    }
+
     // A slime that outlasts and outhits a hero of 1 HP, attack and agility at every level.
     static void SlimeWins(TOrvMonsterItem& slime, TOrvPlayerItem& hero) {
         slime.maxHp = 9999;
         slime.attack = 999;
         slime.agility = 999;
-        for (int level = 1; level <= 99; ++level) {
-            hero.SetParameter(0, level, 1);
-            hero.SetParameter(3, level, 1);
-            hero.SetParameter(5, level, 1);
-        }
+        AtEveryLevel(hero, 0, 1);
+        AtEveryLevel(hero, 3, 1);
+        AtEveryLevel(hero, 5, 1);
     }
 
     void WriteGame(const std::function<void(TOrvMonsterItem& monster, TOrvPlayerItem& hero)>& edit) {
@@ -682,8 +686,7 @@ TEST_F(BattleRun, AnEnemyCastsItsSpellWhileItCanPay) {
         slime.maxSp = 10;
         slime.agility = 100;
         OnlyFlatBolt(slime, 7, 3);
-        for (int level = 1; level <= 99; ++level)
-            hero.SetParameter(2, level, 1);
+        AtEveryLevel(hero, 2, 1);
     });
     std::vector<int32_t> hp;
     int32_t sp = -1;
@@ -721,8 +724,7 @@ TEST_F(BattleRun, ASelfDestructedEnemyGivesNoRewards) {
         slime.agility = 200;
         slime.attack = 0;
         slime.actions.Items(0)->basic = TOrvMonsterActItem::baSelfDestruct;
-        for (int level = 1; level <= 99; ++level)
-            hero.SetParameter(2, level, 1);
+        AtEveryLevel(hero, 2, 1);
     });
     const std::vector<std::string> pages = WonBattlePages();
     EXPECT_EQ(pages, (std::vector<std::string>{"Won\\|"}));
@@ -789,10 +791,8 @@ TEST_F(BattleRun, AChargedEnemysFirstLandingHitDoubles) {
         attack.condition = TOrvMonsterActItem::acSwitch;
         attack.conditionSwitch = 1;
         attack.rating = 100;
-        for (int level = 1; level <= 99; ++level) {
-            hero.SetParameter(0, level, 2000);
-            hero.SetParameter(2, level, 1);
-        }
+        AtEveryLevel(hero, 0, 2000);
+        AtEveryLevel(hero, 2, 1);
     });
     std::vector<int32_t> hp;
     CollectHeroHp(hp);
@@ -822,10 +822,8 @@ TEST_F(BattleRun, PoisonTicksAtEveryActionOfEitherSideAndNeverKills) {
         poison.name = "Poison";
         std::fill(std::begin(poison.holdChances), std::end(poison.holdChances), 100);
         poison.hpTurnAmount = 5;
-        for (int level = 1; level <= 99; ++level) {
-            hero.SetParameter(0, level, 23);
-            hero.SetParameter(2, level, 1);
-        }
+        AtEveryLevel(hero, 0, 23);
+        AtEveryLevel(hero, 2, 1);
     });
     std::vector<int32_t> hp;
     CollectHeroHp(hp);
@@ -898,8 +896,7 @@ class BattleStatusArea : public BattleRun {
     Seen Sample(int32_t layout) {
         WriteGame([layout](TOrvMonsterItem&, TOrvPlayerItem& hero) {
             DbBattleSettings->layout = layout;
-            for (int level = 1; level <= 99; ++level)
-                hero.SetParameter(1, level, 0);
+            AtEveryLevel(hero, 1, 0);
         });
         int probes = 0;
         bool checked = false;
