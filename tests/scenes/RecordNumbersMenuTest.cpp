@@ -43,9 +43,8 @@ class RecordNumbers : public MenuFixture {
 // and 10; Mend: 5 points, chunk 11. Both restore hit points (chunk 31) of one ally (chunk 12) by a base
 // of 10 (chunk 24) without influences or variance (chunks 21 to 23).
 const dbtest::Bytes kRing = dbtest::Raw({1, 4, 'R', 'i', 'n', 'g', 3, 1, 5, 27, 1, 1, 0});
-dbtest::Bytes HealingSkill(const char* name, int32_t costChunk, int32_t cost) {
-    dbtest::Bytes b = {1, 4};
-    b.insert(b.end(), name, name + 4);
+dbtest::Bytes HealingSkill(const std::string& name, int32_t costChunk, int32_t cost) {
+    dbtest::Bytes b = dbtest::Chunk(1, dbtest::Bytes(name.begin(), name.end()));
     const dbtest::Bytes costPart =
         costChunk == 10 ? dbtest::Raw({9, 1, 1, 10, 1, cost}) : dbtest::Raw({11, 1, cost});
     dbtest::Append(b, costPart);
