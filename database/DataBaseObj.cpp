@@ -1,5 +1,7 @@
 #include "database/DataBaseObj.h"
 
+#include <algorithm>
+
 #include "platform/Files.h"
 
 TOrvDataBase* DataBase = nullptr;
@@ -141,13 +143,14 @@ void TOrvDataBase::LoadFromFile(const std::string& path) {
     LoadFromStream(file);
 }
 
-void TOrvDataBase::LoadFromStream(TStream& s) {
+void TOrvDataBase::LoadFromStream(TStream& s, std::initializer_list<int32_t> only) {
     ReadFileHeader(s, kHeader);
     while (s.Position() < s.Size()) {
         int32_t chunk = ReadPackedInt(s);
         uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
         uint64_t start = s.Position();
-        Entry e = ByChunk(chunk);
+        const bool wanted = only.size() == 0 || std::find(only.begin(), only.end(), chunk) != only.end();
+        Entry e = wanted ? ByChunk(chunk) : Entry{};
         // The table reads first, so that one cut short is left as far as it read.
         if (e.list)
             e.list->LoadFromStream(s);

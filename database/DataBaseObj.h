@@ -1,6 +1,7 @@
 // The game's database: one table singleton per kind of record, loaded once from "Zandor_RT.odb".
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,8 @@ class TOrvDataBase {
     void Reset();
     void Load();
     void LoadFromFile(const std::string& path);
-    void LoadFromStream(TStream& s);
+    // Reads every table chunk, or only those whose ids are given: the other tables keep what they hold.
+    void LoadFromStream(TStream& s, std::initializer_list<int32_t> only = {});
     // Writes the database file form (header, then every table chunk).
     void SaveToStream(TStream& s);
 

@@ -64,26 +64,6 @@ int64_t Query() {
     return sum;
 }
 
-// The database file read as the database does, but into these four tables alone: the others stay as
-// the reset database holds them, so that the round trip below writes and reads little beyond these
-// four (the database target reads the others).
-void LoadTables(TStream& s) {
-    ReadFileHeader(s, TOrvDataBase::kHeader);
-    while (s.Position() < s.Size()) {
-        int32_t chunk = ReadPackedInt(s);
-        uint32_t len = static_cast<uint32_t>(ReadPackedInt(s));
-        if (len > s.Remaining()) throw EReadError();
-        uint64_t start = s.Position();
-        TCatalog* table = chunk == 15   ? static_cast<TCatalog*>(DbMonsterGroups)
-                          : chunk == 19 ? static_cast<TCatalog*>(DbAnimations)
-                          : chunk == 25 ? static_cast<TCatalog*>(DbCommonEvents)
-                          : chunk == 32 ? static_cast<TCatalog*>(DbBattleCharacters)
-                                        : nullptr;
-        if (table) table->LoadFromStream(s);
-        s.SetPosition(start + len);
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -93,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TOrvDataBase db;
     TReadStream s(data, size);
     try {
-        LoadTables(s);
+        // These four tables alone: the others stay as the reset database holds them, so that the round
+        // trip below writes and reads little beyond them (the database target reads the others).
+        db.LoadFromStream(s, {15, 19, 25, 32});
     } catch (const Exception&) {
         return 0;
     }
